@@ -1,0 +1,238 @@
+#include "FileManager.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "console.h"
+#include "fileio.h"
+#include "numbers.h"
+#include "texts.h"
+
+namespace pos {
+namespace {
+
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads white-space separated fields from a file, knowing where lines end.
+class FieldReader {
+public:
+    explicit FieldReader(std::streambuf* buf) : buf_(buf) {}
+
+    // The next field, or false at the end of the file.
+    bool next(std::string& field) {
+        field.clear();
+        int c = buf_->sgetc();
+        while (c != eof && isSpace(c)) c = buf_->snextc();
+        if (c == eof) return false;
+        while (c != eof && !isSpace(c)) {
+            field.push_back(static_cast<char>(c));
+            c = buf_->snextc();
+        }
+        return true;
+    }
+
+    // Skips the rest of the current line, its line end included.
+    void skipLine() {
+        int c = buf_->sgetc();
+        while (c != eof && c != '\n') c = buf_->snextc();
+        if (c == '\n') buf_->sbumpc();
+    }
+
+private:
+    static constexpr int eof = std::char_traits<char>::eof();
+    std::streambuf* buf_;
+};
+
+void releaseEntries(StockList& list) {
+    Stock* node = list.header.next;
+    while (node != nullptr && node != &list.tailer) {
+        Stock* next = node->next;
+        delete node;
+        node = next;
+    }
+}
+
+void addDefaultStock(StockList& list) {
+    addStock(list, makeStock("fruit", "001", 100, 100));
+    addStock(list, makeStock("beer", "010", 100, 150));
+}
+
+void appendRecord(std::string& content, const Stock& entry) {
+    content += entry.name;
+    content += ' ';
+    content += std::to_string(entry.price);
+    content += ' ';
+    content += entry.barcode;
+    content += ' ';
+    content += std::to_string(entry.quantity);
+}
+
+}  // namespace
+
+StockList::StockList() {
+    header.next = &tailer;
+    tailer.prev = &header;
+}
+
+StockList::~StockList() { releaseEntries(*this); }
+
+void initStockList(StockList& list) {
+    releaseEntries(list);
+    list.header = Stock{};
+    list.tailer = Stock{};
+    list.header.next = &list.tailer;
+    list.tailer.prev = &list.header;
+    list.count = 0;
+}
+
+std::unique_ptr<Stock> makeStock(std::string_view name, std::string_view barcode, int32_t quantity,
+                                 int32_t price) {
+    auto entry = std::make_unique<Stock>();
+    entry->name = name;
+    entry->barcode = barcode;
+    entry->quantity = quantity;
+    entry->price = price;
+    return entry;
+}
+
+void linkStock(Stock* before, std::unique_ptr<Stock> entry) {
+    Stock* node = entry.release();
+    node->prev = before->prev;
+    node->next = before;
+    before->prev->next = node;
+    before->prev = node;
+}
+
+void addStock(StockList& list, std::unique_ptr<Stock> entry) {
+    linkStock(&list.tailer, std::move(entry));
+    if (list.count < INT32_MAX) list.count += 1;
+}
+
+Stock* matchBarcode(const StockList& stockList, std::string_view barcode) {
+    for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+        if (agreeInFirst(s->barcode, barcode, 3)) return s;
+    }
+    return nullptr;
+}
+
+int checkStockList(const StockList& stockList, std::string_view barcode, int32_t& price,
+                   std::string& name) {
+    const Stock* entry = matchBarcode(stockList, barcode);
+    if (entry == nullptr) return 0;
+    price = entry->price;
+    name = entry->name;
+    return 1;
+}
+
+Stock* findBarcode(const StockList& stockList, std::string_view barcode) {
+    for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+        if (s->barcode == barcode) return s;
+    }
+    return nullptr;
+}
+
+StockFile readStockFile(const std::string& path, StockList& list) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? StockFile::missing : StockFile::unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) return StockFile::unreadable;
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) return StockFile::unreadable;
+    FieldReader reader(file.rdbuf());
+    std::string name, price, barcode, quantity;
+    while (reader.next(name)) {
+        if (!reader.next(price)) break;
+        const std::optional<int32_t> priceValue = parseInt32(price);
+        if (!priceValue) {
+            reader.skipLine();
+            continue;
+        }
+        if (!reader.next(barcode) || !reader.next(quantity)) break;
+        const std::optional<int32_t> quantityValue = parseInt32(quantity);
+        if (!quantityValue) {
+            reader.skipLine();
+            continue;
+        }
+        addStock(list, makeStock(name, barcode, *quantityValue, *priceValue));
+    }
+    return StockFile::read;
+}
+
+std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day) {
+    auto list = std::make_unique<StockList>();
+    const StockFile found = readStockFile(path, *list);
+    if (found == StockFile::read) return list;
+    initStockList(*list);
+    if (found == StockFile::missing) {
+        makeStockList(*list, day);
+    } else {
+        // Never write over a real file that merely failed to open.
+        addDefaultStock(*list);
+    }
+    say(text::fileNotOpened);
+    return list;
+}
+
+void makeStockList(StockList& list, int32_t day) {
+    addDefaultStock(list);
+    syncStockFile(list, day);
+}
+
+std::string makesnum3(int32_t n) {
+    if (n <= 9) return "0" + std::to_string(n);
+    return std::to_string(n);
+}
+
+std::string stockFilePath(int32_t day) { return "stock/201709" + makesnum3(day) + "_product.txt"; }
+
+std::string stockFileContent(const StockList& stockList) {
+    std::string content;
+    for (const Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+        if (s != stockList.header.next) content += "\r\n";
+        appendRecord(content, *s);
+    }
+    return content;
+}
+
+void syncStockFile(const StockList& stockList, int32_t day) {
+    if (!replaceFile(stockFilePath(day), stockFileContent(stockList))) say(text::fileNotOpenedSpaced);
+}
+
+void addToQuantity(Stock& entry, int64_t amount) {
+    entry.quantity = clampToInt32(int64_t{entry.quantity} + amount);
+}
+
+void fixStockFile(const StockList& returned, StockList& stockList, const std::string& path) {
+    for (const Stock* r = returned.header.next; r != &returned.tailer; r = r->next) {
+        for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+            if (s->name == r->name) {
+                addToQuantity(*s, r->quantity);
+                break;
+            }
+        }
+    }
+    if (!replaceFile(path, stockFileContent(stockList))) say(text::fileNotOpenedSpaced);
+}
+
+std::string getMyClockFile() {
+    std::ifstream file("time/time.txt", std::ios::binary);
+    if (!file.is_open()) {
+        say(text::fileNotOpenedSpaced);
+        return "";
+    }
+    FieldReader reader(file.rdbuf());
+    std::string word;
+    if (reader.next(word)) say(word);
+    return word;
+}
+
+void setMyClockFile(std::string_view text) {
+    if (!replaceFile("time/time.txt", text)) say(text::fileNotOpenedSpaced);
+}
+
+}  // namespace pos

@@ -1,0 +1,75 @@
+// The simulated calendar, its clock thread and the date stamps.
+//
+// The calendar starts at 27 September 2017, 00:00, and runs 360 times faster
+// than real time: each counted wall-clock second adds six minutes. Only the
+// clock thread writes min, hour and day; the console thread reads them and
+// takes the day-change flag up with one exchange.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pos {
+
+extern std::atomic<int32_t> year;   // 2017; the stamps write the fixed "2017"
+extern std::atomic<int32_t> mon;    // 9; never changes
+extern std::atomic<int32_t> day;    // 27 at start, +1 at each simulated midnight
+extern std::atomic<int32_t> hour;   // 0..23
+extern std::atomic<int32_t> min;    // 0..59
+// 0 while no settlement is due; otherwise the number of the day that ended at
+// the first simulated midnight not yet taken up by the home menu.
+extern std::atomic<int32_t> daychange;
+
+// The clock's own arithmetic, free of threads and wall clocks.
+struct ClockState {
+    int32_t last;  // last counted wall-clock second, -1 standing for 59
+    int32_t min;
+    int32_t hour;
+    int32_t day;
+};
+
+// The last-counted-second value for a seconds field (59 is kept as -1).
+int32_t lastSecondOf(int seconds);
+
+// One poll: counts six minutes when `seconds` is the exact successor of the
+// last counted second, then rolls minutes into hours and hours into days.
+// Returns the ended day's number when this poll passed midnight, else 0.
+int32_t clockStep(ClockState& state, int seconds);
+
+// The seconds field (0..59) of the wall clock's local time.
+int wallSeconds();
+
+// What the clock loop needs from the outside world; tests inject their own.
+struct ClockDriver {
+    std::function<int()> seconds;       // the wall clock's seconds field
+    std::function<void()> pause;        // the wait between two polls
+    std::function<bool()> keepRunning;  // false ends the loop (tests only)
+};
+
+// The clock loop: sets min to the start minute, then polls for ever (or while
+// keepRunning holds), publishing each new calendar value and taking over any
+// start minute handed in by restartClock.
+void runClock(int startMinute, const ClockDriver& driver);
+
+// The clock thread's body with the real wall clock; never returns.
+void myClock(int startMinute);
+
+// Starts the one clock thread of the process with this start minute, or, when
+// it already runs, hands the start minute over to it. Returns once the clock
+// has taken it over, so stamps taken next already see the new minute.
+void startClock(int startMinute);
+
+// Hands a start minute to a running clock loop and waits until it is applied.
+void restartClock(int startMinute);
+
+// Date stamps; each returns a new text.
+std::string makesnum2(int32_t n);  // "07", "27", "100"
+std::string makeY();               // always "2017"
+std::string makeM();               // makesnum2(mon)
+std::string makeCalendar();        // YYYYMMDD, e.g. "20170927"
+void makeCalendar2(std::string& text);  // the same stamp, into the caller's text
+std::string makeDate();            // receipt number YYYYMMDDhhmm
+
+}  // namespace pos

@@ -1,0 +1,69 @@
+// Console input and output for every prompt of the terminal.
+//
+// All dialogue goes through the current console, a pair of streams that
+// defaults to standard input and output; a whole session can be run on other
+// streams (tests, fuzzing) with a ConsoleScope. Reads behave like scanf's:
+// white space before a word is skipped, the read stops right after the word's
+// last character and leaves what follows unread.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pos {
+
+// Routes the console to the given streams for the scope's lifetime.
+// runClear = false skips the shell's "clear" (in-process runs and fuzzing).
+class ConsoleScope {
+public:
+    ConsoleScope(std::istream& in, std::ostream& out, bool runClear);
+    ~ConsoleScope();
+    ConsoleScope(const ConsoleScope&) = delete;
+    ConsoleScope& operator=(const ConsoleScope&) = delete;
+
+private:
+    std::istream* savedIn_;
+    std::ostream* savedOut_;
+    bool savedClear_;
+    bool savedEnded_;
+};
+
+// The stream every screen and message is printed to.
+std::ostream& out();
+
+// Prints a text as it stands.
+void say(std::string_view text);
+
+// Clears the console with the shell command "clear" (flushing first so the
+// order on screen is kept), unless the current console disables it.
+void clearScreen();
+
+// How a numeric prompt was answered.
+enum class Answer { number, invalid, end };
+struct IntAnswer {
+    Answer kind;
+    int32_t value;  // meaningful only for Answer::number
+};
+
+// Reads one word and judges it as a decimal integer. A word that is not a
+// whole decimal integer in the 32-bit range is consumed and is invalid. At the
+// end of input (or on a read error) the answer is end, and stays end.
+IntAnswer readInt();
+
+// Reads one word of any length; nullopt at the end of input.
+std::optional<std::string> readWord();
+
+// Reads and drops exactly one character (the line end after "No:").
+void discardChar();
+
+// The back prompt: prints "1. 뒤로 " and reads until the answer is 1. The end of
+// input counts as 1, so the operation that asked completes.
+void backView();
+
+// True once a read has met the end of input; the session then winds down.
+bool inputEnded();
+
+}  // namespace pos

@@ -1,0 +1,52 @@
+// Writing record files: whole-file replacement that a crash cannot cut, and
+// appends made in one write. Every record write of the system goes through
+// here, so a test can make writes fail.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pos {
+
+// Replaces the file at `path` with `content`: writes a temporary file in the
+// same folder (its name carries the process id), flushes and fsyncs it, and
+// renames it over the old file, so the old or the new content survives a
+// crash, never a cut file. Returns false, leaving the old file untouched and
+// no temporary behind, when any step fails.
+bool replaceFile(const std::string& path, std::string_view content);
+
+// Appends `content` to the file at `path` (creating it) in one write, then
+// fsyncs it. Returns false when the file cannot be opened or written.
+bool appendFile(const std::string& path, std::string_view content);
+
+// An append target opened before its content is ready, for reports that
+// must know first whether their file can be opened. Closed when it goes.
+class Appender {
+public:
+    explicit Appender(const std::string& path);
+    ~Appender();
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // Appends `content` in one write and fsyncs; false on any failure.
+    bool append(std::string_view content);
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+// The temporary name replaceFile uses for `path` in process `pid`.
+std::string temporaryName(const std::string& path, long pid);
+
+// Removes, from each of the given folders, temporaries of replaceFile's
+// naming whose process no longer runs (left by a crash).
+void removeStaleTemporaries(const std::initializer_list<const char*>& folders);
+
+// Test seam: when set, a write to a path for which the hook returns true
+// fails as if the disk refused it. Pass nullptr to clear.
+void setWriteFault(std::function<bool(const std::string& path)> hook);
+
+}  // namespace pos

@@ -1,0 +1,31 @@
+// The refund file and the daily refund log.
+#pragma once
+
+#include <string>
+
+#include "refund.h"
+
+namespace pos {
+
+// The refund file's bytes for a receipt of `rows` rows, with the year and
+// month texts y and m.
+std::string refundFileContent(const ReceiptTable& table, int rows, const std::string& y,
+                              const std::string& m);
+
+// The refund log block's bytes for the same.
+std::string refundLogBlock(const ReceiptTable& table, int rows, const std::string& y,
+                           const std::string& m);
+
+// "refund/refund_" + y + m + the sale's day, hour and minute + ".txt".
+std::string refundFilePath(const ReceiptTable& table, const std::string& y, const std::string& m);
+
+// Writes "refund/refund_" + the sale's time stamp + ".txt" (replacing it),
+// then appends the log block. Returns false (after "file not opened!") when
+// the refund file could not be written; the log is then left alone.
+bool createRefund(const ReceiptTable& table, int rows);
+
+// Appends the refund's block to "refundinfo/" + the sale's date stamp +
+// "_refund_management.txt". Prints "file not opened!" on failure.
+void setRefundmanage(const ReceiptTable& table, int rows);
+
+}  // namespace pos

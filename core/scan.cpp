@@ -1,0 +1,70 @@
+#include "scan.h"
+
+#include "console.h"
+#include "numbers.h"
+#include "texts.h"
+
+namespace pos {
+namespace {
+
+// A sale total after adding `price`, when it stays inside the 32-bit range.
+bool totalTakes(const SaleList& sale, int64_t price) { return fitsInt32(int64_t{sale.total} + price); }
+
+// The first line whose barcode equals `barcode` in full, or nullptr.
+Product* lineWithBarcode(const SaleList& sale, std::string_view barcode) {
+    for (Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
+        if (p->barcode == barcode) return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ScannerSensorInterface(std::string& buffer) {
+    std::optional<std::string> word = readWord();
+    if (!word) return false;
+    buffer = std::move(*word);
+    return true;
+}
+
+int isOnSaleList(const SaleList& saleList, std::string_view barcode) {
+    for (const Product* p = saleList.pl.header.next; p != &saleList.pl.tailer; p = p->next) {
+        if (agreeInFirst(p->barcode, barcode, 3)) return 1;
+    }
+    return 0;
+}
+
+int addQuantity(SaleList& saleList, int32_t price, std::string_view barcode) {
+    Product* line = lineWithBarcode(saleList, barcode);
+    if (line == nullptr) return -1;
+    line->quantity = clampToInt32(int64_t{line->quantity} + 1);
+    saleList.total = clampToInt32(int64_t{saleList.total} + price);
+    return line->quantity;
+}
+
+void addSaleList(SaleList& saleList, int32_t price, std::string_view name, std::string_view barcode) {
+    addProduct(saleList.pl, makeProduct(barcode, 1, price, name));
+    saleList.total = clampToInt32(int64_t{saleList.total} + price);
+}
+
+int barcodeInputView(SaleList& saleList, StockList& stockList) {
+    say(text::scanPrompt);
+    std::string word;
+    if (!ScannerSensorInterface(word)) return -1;
+    const Stock* entry = matchBarcode(stockList, word);
+    if (entry == nullptr) return -1;
+    // The line carries the stock entry's own barcode, so a word such as
+    // "001x" is sold, and taken off the stock, exactly like "001".
+    Product* line = lineWithBarcode(saleList, entry->barcode);
+    // A scan whose line quantity or sale total would leave the range is refused.
+    if (!totalTakes(saleList, entry->price)) return 1;
+    if (line != nullptr) {
+        if (line->quantity == INT32_MAX) return 1;
+        addQuantity(saleList, entry->price, entry->barcode);
+    } else {
+        addSaleList(saleList, entry->price, entry->name, entry->barcode);
+    }
+    return 1;
+}
+
+}  // namespace pos

@@ -1,0 +1,31 @@
+#include "stockreport.h"
+
+#include "clock.h"
+#include "console.h"
+#include "fileio.h"
+#include "texts.h"
+
+namespace pos {
+
+int stockView(SaleList& /*saleList*/, StockList& stockList) {
+    // One reading of the calendar names the file and dates its header.
+    const std::string date = makeCalendar();
+    const std::string dd = makesnum2(day.load());
+    const std::string hh = makesnum2(hour.load());
+    const std::string mm = makesnum2(min.load());
+    std::string listing(text::stockTitle);
+    std::string report = std::string(text::dateLabel) + makeY() + "." + makeM() + "." + dd + "." + hh + "." + mm +
+                         "\r\n";
+    for (const Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+        const std::string line = s->name + ", " + std::to_string(s->price) + ", " + std::to_string(s->quantity);
+        listing += line + "\n";
+        report += line + "\r\n";
+    }
+    say(listing);
+    // A report that cannot be written leaves the listing and the prompt as they are.
+    static_cast<void>(replaceFile("std/stock_" + date + ".txt", report));
+    backView();
+    return 1;
+}
+
+}  // namespace pos

@@ -1,0 +1,114 @@
+#include "terminal.h"
+
+#include <iostream>
+
+#include "checkout.h"
+#include "clock.h"
+#include "console.h"
+#include "fileio.h"
+#include "quantity.h"
+#include "refund.h"
+#include "scan.h"
+#include "screens.h"
+#include "settlement.h"
+#include "stockreport.h"
+#include "texts.h"
+
+namespace pos {
+namespace {
+
+constexpr int kStartMinute = 10;
+
+// The folders whose files are replaced whole, and so may hold temporaries.
+void removeOwnStaleTemporaries() {
+    removeStaleTemporaries({"stock", "sale", "refund", "std", "time"});
+}
+
+// The stock list of a power-on. The first power-on of a run reads the day's
+// file (the default stock when it is missing); later ones keep the running
+// list when the day's file is missing or unreadable, so a new simulated day
+// carries the shop's stock over instead of resetting it.
+std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
+    const int32_t today = day.load();
+    const std::string path = "stock/" + makeCalendar() + "_product.txt";
+    if (!running) return getStockList(path, today);
+    auto fresh = std::make_unique<StockList>();
+    switch (readStockFile(path, *fresh)) {
+        case StockFile::read:
+            return fresh;
+        case StockFile::missing:
+            syncStockFile(*running, today);
+            return running;
+        case StockFile::unreadable:
+            say(text::fileNotOpened);
+            return running;
+    }
+    return running;
+}
+
+}  // namespace
+
+int PowerButtonInterface() {
+    const IntAnswer answer = readInt();
+    if (answer.kind == Answer::end) return -1;
+    return answer.kind == Answer::number && answer.value == 1 ? 1 : 0;
+}
+
+int TouchScreenInterface() {
+    const IntAnswer answer = readInt();
+    if (answer.kind == Answer::end) return 0;
+    if (answer.kind == Answer::number && answer.value >= 1 && answer.value <= 7) return answer.value;
+    return -1;
+}
+
+HomeExit homeView(SaleList& sale, StockList& stockList) {
+    for (;;) {
+        clearScreen();
+        if (const int32_t ended = daychange.exchange(0); ended != 0) {
+            createTotal(sale, stockList, ended);
+        }
+        saleListView(sale);
+        custView(sale);
+        say(text::menuLine);
+        const int choice = TouchScreenInterface();
+        switch (choice) {
+            case 1: barcodeInputView(sale, stockList); break;
+            case 2: numOfGoodsView(sale, stockList); break;
+            case 3: inMoneyView(sale, stockList); break;
+            case 4: returnView(sale, stockList); break;
+            case 5: stockView(sale, stockList); break;
+            case 7: createTotal(sale, stockList); break;
+            case 6: return HomeExit::powerOff;
+            default: break;
+        }
+        if (inputEnded()) return HomeExit::inputEnded;
+    }
+}
+
+void powerView(int state, bool startClockThread) {
+    std::unique_ptr<StockList> stock;
+    for (;;) {
+        if (startClockThread) startClock(kStartMinute);
+        stock = powerOnStock(std::move(stock));
+        SaleList sale;
+        initSaleList(sale);
+        while (state != 1) {
+            clearScreen();
+            say(text::powerOn);
+            state = PowerButtonInterface();
+            if (state < 0) return;
+        }
+        if (homeView(sale, *stock) == HomeExit::inputEnded) return;
+        state = 0;
+    }
+}
+
+int runTerminal(std::istream& in, std::ostream& o, const SessionOptions& options) {
+    ConsoleScope console(in, o, options.runClear);
+    removeOwnStaleTemporaries();
+    getMyClockFile();
+    powerView(0, options.startClock);
+    return 0;
+}
+
+}  // namespace pos
