@@ -3,6 +3,7 @@
 # under TSan).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
+SHOP ?= shop
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
 
 .PHONY: all build run test test-normal test-asan test-tsan bench fuzz clean
@@ -14,7 +15,7 @@ build:
 	$(CMAKE) --build build -j $(JOBS)
 
 run: build
-	./scripts/run-shop.sh build/bin/posterm shop
+	./scripts/run-shop.sh build/bin/posterm $(SHOP)
 
 test: test-normal test-asan test-tsan
 
