@@ -1,0 +1,296 @@
+#!/bin/sh
+# The terminal's benchmarks. Prints figures side by side, as ratios where a
+# growth matters; it asserts nothing, so a slow machine gives slow figures,
+# not a failure. Generated data lives in a temporary folder that is removed
+# at the end.
+#
+#   POSTERM   the program to measure (default: build/bin/posterm)
+#   SCANS     scans of the smaller scripted day (default 10000; checkouts are
+#             a tenth of it, the larger day is twice the size)
+#   ENTRIES   sale-log entries of the smaller settlement (default 100000)
+set -u
+
+bench=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$bench")
+POSTERM=${POSTERM:-$root/build/bin/posterm}
+SCANS=${SCANS:-10000}
+ENTRIES=${ENTRIES:-100000}
+CXX=${CXX:-c++}
+
+case $POSTERM in /*) ;; *) POSTERM=$(pwd)/$POSTERM ;; esac
+if [ ! -x "$POSTERM" ]; then
+    echo "bench: $POSTERM is not built (run make build)" >&2
+    exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/posbench.XXXXXX")
+load_pids=
+cleanup() {
+    for p in $load_pids; do kill "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+have() { command -v "$1" >/dev/null 2>&1; }
+have_time=no; [ -x /usr/bin/time ] && have_time=yes
+have_hyperfine=no; have hyperfine && have_hyperfine=yes
+have_faketime=no; have faketime && have_faketime=yes
+
+# A "clear" that does nothing, early on PATH: what a turn costs without the
+# clearing itself, but still with the shell command that runs it.
+mkdir "$work/stub"
+printf '#!/bin/sh\nexit 0\n' >"$work/stub/clear"
+chmod +x "$work/stub/clear"
+STUBPATH=$work/stub:$PATH
+
+mkshop() {
+    for f in stock sale saleinfo refund refundinfo settle std time; do mkdir -p "$1/$f"; done
+}
+
+now() { date +%s.%N; }
+# Sleeps until the wall clock's fraction of a second is $1 (0 to 1).
+sleep_to_fraction() {
+    sleep "$(date +%s.%N | awk -v f="$1" '{ d = f - ($1 - int($1)); if (d < 0.05) d += 1; printf "%.3f", d }')"
+}
+# CPU time in nanoseconds of every thread of a process so far.
+cpu_ns() {
+    if [ -r "/proc/$1/schedstat" ]; then
+        cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
+    else
+        awk -v tck="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%d", ($12 + $13) * 1e9 / tck }' "/proc/$1/stat"
+    fi
+}
+wakeups() {
+    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { printf "%d", s }'
+}
+wait_for_file() {
+    i=0
+    while [ ! -s "$1" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+}
+# Median seconds of each command, one per line, timed by hyperfine in sh.
+# Usage: timed RUNS PREPARE CMD... (PREPARE "" for none).
+timed() {
+    runs=$1; prep=$2; shift 2
+    json=$work/hf.json
+    rm -f "$json"
+    if [ -n "$prep" ]; then
+        hyperfine --shell=sh --style none --runs "$runs" --prepare "$prep" --export-json "$json" "$@" >/dev/null 2>"$work/hf.err"
+    else
+        hyperfine --shell=sh --style none --runs "$runs" --export-json "$json" "$@" >/dev/null 2>"$work/hf.err"
+    fi || { sed 's/^/   hyperfine: /' "$work/hf.err" >&2; return 1; }
+    awk -F: '/"median"/ { gsub(/[ ,]/, "", $2); print $2 }' "$json"
+}
+ms() { awk -v s="$1" 'BEGIN { printf "%9.1f ms", s * 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
+skip() { echo "   skipped: $*"; }
+
+cores=$(nproc 2>/dev/null || echo 1)
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null)
+echo "posterm benchmarks: $cores cores${cpu:+, $cpu}; $POSTERM"
+echo "tools: hyperfine $have_hyperfine, /usr/bin/time $have_time, faketime $have_faketime"
+
+# ---------------------------------------------------------------------------
+echo
+echo "1. Idle terminal: powered on, waiting at the home menu for 5 s"
+shop=$work/idle; mkshop "$shop"
+mkfifo "$work/idle.in"
+(cd "$shop" && PATH=$STUBPATH exec "$POSTERM" <"$work/idle.in" >/dev/null 2>&1) &
+pid=$!
+exec 3>"$work/idle.in"
+printf '1\n' >&3
+sleep 1
+c0=$(cpu_ns $pid); w0=$(wakeups $pid); t0=$(now)
+sleep 5
+c1=$(cpu_ns $pid); w1=$(wakeups $pid); t1=$(now)
+exec 3>&-
+wait $pid
+awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v w0="$w0" -v w1="$w1" 'BEGIN {
+    real = t1 - t0; cpu = (c1 - c0) / 1e9
+    printf "   CPU %.4f s in %.2f s real: %.3f %% of one core; %.1f wake-ups a second\n", cpu, real, 100 * cpu / real, (w1 - w0) / real
+}'
+
+# ---------------------------------------------------------------------------
+echo
+echo "2. Clock with every core busy ($cores busy loops): counted against real seconds"
+i=0
+while [ $i -lt "$cores" ]; do
+    sh -c 'while :; do :; done' &
+    load_pids="$load_pids $!"
+    i=$((i + 1))
+done
+sleep 1
+shop=$work/clock; mkshop "$shop"
+mkfifo "$work/clock.in"
+# Start and stamp well inside a wall-clock second, so the seconds that the
+# clock should have counted are the second boundaries in between.
+sleep_to_fraction 0.2
+t_start=$(now)
+(cd "$shop" && PATH=$STUBPATH exec "$POSTERM" <"$work/clock.in" >/dev/null 2>&1) &
+pid=$!
+exec 3>"$work/clock.in"
+printf '1\n' >&3
+sleep 9.5
+sleep_to_fraction 0.5
+t_stamp=$(now)
+printf '5\n' >&3
+report=$(ls "$shop"/std/stock_*.txt 2>/dev/null | head -n 1)
+wait_for_file "${report:-$shop/std/stock_20170927.txt}"
+report=$(ls "$shop"/std/stock_*.txt 2>/dev/null | head -n 1)
+printf '1\n' >&3
+exec 3>&-
+wait $pid
+for p in $load_pids; do kill "$p" 2>/dev/null; done
+load_pids=
+if [ -n "$report" ] && [ -s "$report" ]; then
+    # The header "....2017.09.DD.hh.mm": from 00:10, minutes 10 to 58 are the
+    # first nine seconds, then every simulated hour is ten.
+    head -n 1 "$report" | tr -d '\r' | awk -F. -v ts="$t_start" -v te="$t_stamp" '{
+        d = $3 + 0; h = $4 + 0; m = $5 + 0
+        counted = (d - 27) * 240 + (h == 0 ? (m - 10) / 6 : 9 + (h - 1) * 10 + m / 6)
+        boundaries = int(te) - int(ts)
+        printf "   simulated %02d:%02d on day %d after %.2f s real: counted %d of %d wall-clock seconds: %.3f\n", h, m, d, te - ts, counted, boundaries, counted / boundaries
+    }'
+else
+    skip "no stock report was written"
+fi
+
+# ---------------------------------------------------------------------------
+echo
+echo "3. Stock-file load: start, load the stock, power-on prompt, end of input"
+if [ $have_hyperfine = yes ]; then
+    for n in 200000 400000; do
+        mkshop "$work/load$n"
+        LC_ALL=C awk -v n=$n -f "$bench/stock.awk" >"$work/load$n/stock/20170927_product.txt"
+    done
+    mkshop "$work/load0"
+    (cd "$work/load0" && PATH=$STUBPATH "$POSTERM" </dev/null >/dev/null)  # the default stock
+    if t=$(timed 10 "" \
+        "cd '$work/load0' && PATH='$STUBPATH' '$POSTERM' </dev/null >/dev/null" \
+        "cd '$work/load200000' && PATH='$STUBPATH' '$POSTERM' </dev/null >/dev/null" \
+        "cd '$work/load400000' && PATH='$STUBPATH' '$POSTERM' </dev/null >/dev/null"); then
+        set -- $t
+        printf "   %-28s %s\n" "default stock (2 entries)" "$(ms "$1")"
+        printf "   %-28s %s\n" "200,000 entries (5.2 MB)" "$(ms "$2")"
+        printf "   %-28s %s\n" "400,000 entries (10.4 MB)" "$(ms "$3")"
+        awk -v b="$1" -v s="$2" -v l="$3" 'BEGIN {
+            printf "   400k / 200k: %.2f (less the start-up: %.2f); %.2f us per added entry\n", l / s, (l - b) / (s - b), (l - s) / 200000 * 1e6 }'
+    fi
+    # Every entry arrives: the stock report of the larger file lists them all.
+    (cd "$work/load400000" && printf '1\n5\n1\n' | PATH=$STUBPATH "$POSTERM" >/dev/null 2>&1)
+    echo "   stock report of the larger file: $(($(wc -l <"$work/load400000/std/stock_20170927.txt") - 1)) entries"
+    rm -rf "$work"/load*
+else
+    skip "hyperfine is not installed (Debian package hyperfine)"
+fi
+
+# ---------------------------------------------------------------------------
+echo
+small=$SCANS; large=$((SCANS * 2))
+echo "4. Scripted day: $small scans and $((small / 10)) checkouts against $large and $((large / 10))"
+noclear=
+if $CXX -std=c++20 -O2 -DNDEBUG -I "$root/core" "$bench/noclear.cpp" "$(dirname "$(dirname "$POSTERM")")/libposcore.a" \
+    -pthread -o "$work/noclear" 2>"$work/cxx.err"; then
+    noclear=$work/noclear
+fi
+if [ $have_hyperfine = yes ]; then
+    for n in $small $large; do
+        awk -v scans=$n -v checkouts=$((n / 10)) -f "$bench/day.awk" >"$work/day$n.in"
+    done
+    awk -v scans=$small -v checkouts=0 -f "$bench/day.awk" >"$work/scans$small.in"
+    shop=$work/day; mkshop "$shop"
+    if [ $have_faketime = yes ]; then
+        # Seconds frozen: the simulated clock stands at 00:10 of the first day.
+        ft="faketime -f '2020-01-01 00:00:30'"
+        echo "   under $ft: the simulated clock stands still"
+    else
+        ft=
+        echo "   faketime is not installed (Debian package faketime): the simulated clock runs"
+    fi
+    prep="rm -f '$shop'/sale/* '$shop'/saleinfo/* '$shop'/stock/*"
+    # run ENVIRONMENT PROGRAM SCRIPT
+    run() { echo "cd '$shop' && $1 $ft '$2' <'$work/$3.in' >/dev/null"; }
+    real_clear="TERM=\${TERM:-xterm}"
+    stub_clear="PATH='$STUBPATH'"
+    r_small= r_large= s_small= n_small= n_large= n_scans=
+    if t=$(timed 1 "$prep" "$(run "$real_clear" "$POSTERM" day$small)" "$(run "$real_clear" "$POSTERM" day$large)" "$(run "$stub_clear" "$POSTERM" day$small)"); then
+        set -- $t; r_small=$1; r_large=$2; s_small=$3
+    fi
+    if [ -n "$noclear" ]; then
+        if t=$(timed 3 "$prep" "$(run "" "$noclear" day$small)" "$(run "" "$noclear" day$large)" "$(run "" "$noclear" scans$small)"); then
+            set -- $t; n_small=$1; n_large=$2; n_scans=$3
+        fi
+    else
+        echo "   the no-clear variant could not be built:"; sed 's/^/   /' "$work/cxx.err"
+    fi
+    printf "   %-44s %12s %12s %6s\n" "" "$small" "$large" "ratio"
+    [ -n "$r_small" ] && printf "   %-44s %s %s %6s\n" "posterm, real clear (TERM=\${TERM:-xterm})" "$(ms "$r_small")" "$(ms "$r_large")" "$(ratio "$r_large" "$r_small")"
+    [ -n "$s_small" ] && printf "   %-44s %s\n" "posterm, clear a no-op script on PATH" "$(ms "$s_small")"
+    [ -n "$n_small" ] && printf "   %-44s %s %s %6s\n" "same core, no clear at all (bench/noclear)" "$(ms "$n_small")" "$(ms "$n_large")" "$(ratio "$n_large" "$n_small")"
+    [ -n "$n_scans" ] && printf "   %-44s %s\n" "no clear, the scans alone (no checkout)" "$(ms "$n_scans")"
+    if [ -n "$r_small" ] && [ -n "$n_small" ]; then
+        clears=$((small + 2 * (small / 10) + 2))
+        awk -v r="$r_small" -v s="$s_small" -v n="$n_small" -v sc="$n_scans" -v c="$clears" -v k=$((small / 10)) 'BEGIN {
+            printf "   where the time goes (%d clears in the smaller day):\n", c
+            printf "     the per-turn clear: %.1f %% of the run, %.2f ms a turn (%.2f ms with the no-op clear: the shell command, not the clearing)\n", 100 * (r - n) / r, (r - n) / c * 1000, (s - n) / c * 1000
+            printf "     the rest: %.1f %%; of it the checkouts (receipt, log, stock file, each synced) %.2f ms each, the scans %.1f us each\n", 100 * n / r, (n - sc) / k * 1000, sc / (c - 2 * k - 2) * 1e6
+        }'
+    fi
+else
+    skip "hyperfine is not installed (Debian package hyperfine)"
+fi
+
+# ---------------------------------------------------------------------------
+echo
+e1=$ENTRIES; e2=$((ENTRIES * 2))
+echo "5. Settlement (choice 7) of a sale log of $e1 entries against $e2, 3 item lines each"
+if [ $have_hyperfine = yes ]; then
+    # The CP949 words that open an entry and its total line, handed to awk
+    # through the environment (hyperfine takes only UTF-8 command lines).
+    BENCH_RECEIPT=$(printf '\277\265\274\366\301\365'); BENCH_TOTAL=$(printf '\303\321\276\327')
+    export BENCH_RECEIPT BENCH_TOTAL
+    # The same sales section by awk: quantity per name in first-seen order,
+    # the first price, and the sum of the entries' totals.
+    agg='BEGIN{FS=",\t";m=ENVIRON["BENCH_RECEIPT"];t=ENVIRON["BENCH_TOTAL"]} index($0,m)==1{s=NR+1;next} NR==s{next} index($0,t)==1{split($0,a," ");sum+=a[2];next} {if(!($1 in q)){o[++n]=$1;p[$1]=$2+0} q[$1]+=$3} END{for(i=1;i<=n;i++){k=o[i];printf "%s, %d, %d, %d\r\n",k,q[k],p[k],q[k]*p[k]} printf "%d\r\n",sum}'
+    printf '%s\n' "$agg" >"$work/agg.awk"
+    printf '1\n7\n' >"$work/settle.in"
+    printf "   %-32s %12s %12s %6s %10s %10s\n" "" "$e1" "$e2" "ratio" "peak $e1" "peak $e2"
+    for names in fixed growing; do
+        for n in $e1 $e2; do
+            d=$work/settle-$names$n; mkshop "$d"
+            LC_ALL=C awk -v n=$n -v names=$names -f "$bench/salelog.awk" >"$d/saleinfo/20170927_sale_management.txt"
+        done
+        pos() { echo "cd '$work/settle-$names$1' && PATH='$STUBPATH' exec '$POSTERM' <'$work/settle.in' >/dev/null"; }
+        awk1() { echo "LC_ALL=C exec awk -f '$work/agg.awk' '$work/settle-$names$1/saleinfo/20170927_sale_management.txt' >/dev/null"; }
+        mem_p1= mem_p2= mem_a1= mem_a2=
+        if [ $have_time = yes ]; then
+            mem() { /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; }
+            mem_p1=$(mem "$(pos $e1)"); mem_p2=$(mem "$(pos $e2)")
+            mem_a1=$(mem "$(awk1 $e1)"); mem_a2=$(mem "$(awk1 $e2)")
+        fi
+        # The comparison's own check: both give the same product lines and
+        # total, on a settlement file of one report.
+        rm -f "$work"/settle-$names$e1/settle/*
+        (cd "$work/settle-$names$e1" && PATH=$STUBPATH "$POSTERM" <"$work/settle.in" >/dev/null)
+        LC_ALL=C awk -f "$work/agg.awk" "$work/settle-$names$e1/saleinfo/20170927_sale_management.txt" | tr -d '\r' >"$work/awk.out"
+        tr -d '\r' <"$work/settle-$names$e1/settle/settle_20170927.txt" | LC_ALL=C awk 'NR > 2' | LC_ALL=C sed -e '$d' -e 's/^.* : //' >"$work/posterm.out"
+        if cmp -s "$work/awk.out" "$work/posterm.out"; then
+            same="$(($(wc -l <"$work/awk.out") - 1)) product lines and the total alike"
+        else
+            same="posterm and awk disagree"
+        fi
+        prep="rm -f '$work'/settle-$names*/settle/*"
+        label="1,000 names"; [ $names = fixed ] || label="names growing with the log"
+        if t=$(timed 3 "$prep" "$(pos $e1)" "$(pos $e2)" "$(awk1 $e1)" "$(awk1 $e2)"); then
+            set -- $t
+            echo "   $label ($same at $e1):"
+            printf "   %-32s %s %s %6s %10s %10s\n" "  posterm" "$(ms "$1")" "$(ms "$2")" "$(ratio "$2" "$1")" "$mem_p1" "$mem_p2"
+            printf "   %-32s %s %s %6s %10s %10s\n" "  awk one-liner" "$(ms "$3")" "$(ms "$4")" "$(ratio "$4" "$3")" "$mem_a1" "$mem_a2"
+            printf "   %-32s %12s %12s\n" "  awk time / posterm time" "$(ratio "$3" "$1")" "$(ratio "$4" "$2")"
+        fi
+        rm -rf "$work"/settle-$names*
+    done
+    [ $have_time = yes ] || echo "   peak memory skipped: /usr/bin/time is not installed (Debian package time)"
+else
+    skip "hyperfine is not installed (Debian package hyperfine)"
+fi

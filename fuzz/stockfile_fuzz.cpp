@@ -1,0 +1,56 @@
+// The daily stock file reader on any file content.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+
+#include "FileManager.h"
+#include "console.h"
+#include "shop.h"
+
+namespace {
+
+bool sameEntries(const pos::StockList& a, const pos::StockList& b) {
+    const pos::Stock* x = a.header.next;
+    const pos::Stock* y = b.header.next;
+    for (; x != &a.tailer && y != &b.tailer; x = x->next, y = y->next) {
+        if (x->name != y->name || x->barcode != y->barcode || x->price != y->price ||
+            x->quantity != y->quantity) {
+            return false;
+        }
+    }
+    return x == &a.tailer && y == &b.tailer && a.count == b.count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    posfuzz::freshShop();
+    const std::string path = pos::stockFilePath(27);
+    posfuzz::putFile(path, posfuzz::bytesOf(data, size));
+
+    pos::StockList read;
+    if (pos::readStockFile(path, read) != pos::StockFile::read) posfuzz::fail("an existing stock file was not read");
+    for (const pos::Stock* s = read.header.next; s != &read.tailer; s = s->next) {
+        if (s->name.empty() || s->barcode.empty()) posfuzz::fail("an entry with an empty field");
+        const pos::Stock* found = pos::findBarcode(read, s->barcode);
+        if (found == nullptr || found->barcode != s->barcode) posfuzz::fail("an entry's own barcode is not found");
+        int32_t price = 0;
+        std::string name;
+        if (pos::checkStockList(read, s->barcode, price, name) != 1) posfuzz::fail("an entry's barcode misses");
+    }
+
+    // What the writer makes of the list reads back as the same list.
+    const std::string again = pos::stockFilePath(26);
+    posfuzz::putFile(again, pos::stockFileContent(read));
+    pos::StockList reread;
+    pos::readStockFile(again, reread);
+    if (!sameEntries(read, reread)) posfuzz::fail("the rewritten stock file reads back differently");
+
+    // The power-on reader sees the same entries and writes nothing.
+    std::istringstream noInput;
+    pos::ConsoleScope console(noInput, posfuzz::nullOut(), false);
+    const std::unique_ptr<pos::StockList> loaded = pos::getStockList(path, 27);
+    if (!sameEntries(read, *loaded)) posfuzz::fail("getStockList differs from readStockFile");
+    posfuzz::checkShop();
+    return 0;
+}

@@ -1,0 +1,510 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "texts.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Ms = std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+// How long one poll of the program waits when nothing happens: short, so a
+// file condition is seen soon after the program makes it true.
+constexpr Ms kSlice{20};
+
+std::string tail(std::string_view text, std::size_t n = 2000) {
+    return std::string(text.size() > n ? text.substr(text.size() - n) : text);
+}
+
+// The full path of a program found on PATH, or "".
+std::string onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+const char* fakeTimeSpec(Clock clock) {
+    switch (clock) {
+        case Clock::frozen: return "2020-01-01 00:00:30";
+        case Clock::fast: return "+0 x40";
+        case Clock::real: break;
+    }
+    return nullptr;
+}
+
+// The environment of a run: ours, with the fake `clear` first on PATH and the
+// sanitizer told not to insist on coming first in the link order.
+std::vector<std::string> childEnvironment(const std::string& bin) {
+    std::vector<std::string> env;
+    std::string path = bin;
+    std::string asan = "verify_asan_link_order=0";
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with("PATH=")) {
+            path += ":" + std::string(entry.substr(5));
+        } else if (entry.starts_with("ASAN_OPTIONS=")) {
+            asan += ":" + std::string(entry.substr(13));
+        } else {
+            env.emplace_back(entry);
+        }
+    }
+    env.push_back("PATH=" + path);
+    env.push_back("ASAN_OPTIONS=" + asan);
+    return env;
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+std::string describeStatus(const RunResult& r) {
+    std::ostringstream s;
+    if (r.timedOut) s << "timed out and killed; ";
+    if (r.signal != 0) s << "ended by signal " << r.signal << "; ";
+    s << "exit code " << r.exitCode;
+    return s.str();
+}
+
+}  // namespace
+
+// ==== The programs ====
+
+const std::string& posterm() {
+    static const std::string path = POSTERM_PATH;
+    return path;
+}
+
+const std::string& poscheck() {
+    static const std::string path = POSCHECK_PATH;
+    return path;
+}
+
+// ==== Session ====
+
+Session::Session(pid_t pid, int in, int out, int err, std::string root, Ms timeout)
+    : pid_(pid), in_(in), out_fd_(out), err_fd_(err), root_(std::move(root)), timeout_(timeout) {}
+
+Session::Session(Session&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      in_(std::exchange(other.in_, -1)),
+      out_fd_(std::exchange(other.out_fd_, -1)),
+      err_fd_(std::exchange(other.err_fd_, -1)),
+      root_(std::move(other.root_)),
+      timeout_(other.timeout_),
+      pending_(std::move(other.pending_)),
+      closeWanted_(other.closeWanted_),
+      out_(std::move(other.out_)),
+      err_(std::move(other.err_)),
+      mark_(other.mark_),
+      exited_(other.exited_),
+      status_(other.status_) {}
+
+Session::~Session() {
+    if (pid_ > 0 && !exited_) kill();
+    for (int fd : {in_, out_fd_, err_fd_}) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+void Session::send(std::string_view bytes) { pending_.append(bytes); }
+
+void Session::closeInput() { closeWanted_ = true; }
+
+std::string_view Session::unread() const { return std::string_view(out_).substr(mark_); }
+
+void Session::pump(Ms slice) {
+    if (in_ >= 0 && pending_.empty() && closeWanted_) {
+        ::close(in_);
+        in_ = -1;
+    }
+    pollfd fds[3];
+    nfds_t n = 0;
+    if (out_fd_ >= 0) fds[n++] = {out_fd_, POLLIN, 0};
+    if (err_fd_ >= 0) fds[n++] = {err_fd_, POLLIN, 0};
+    if (in_ >= 0 && !pending_.empty()) fds[n++] = {in_, POLLOUT, 0};
+    // With nothing to watch, poll only waits out the slice.
+    const int ready = ::poll(fds, n, static_cast<int>(slice.count()));
+    if (ready <= 0) return;
+    for (nfds_t i = 0; i < n; ++i) {
+        if (fds[i].revents == 0) continue;
+        if (fds[i].fd == in_) {
+            const ssize_t w = ::write(in_, pending_.data(), pending_.size());
+            if (w > 0) {
+                pending_.erase(0, static_cast<std::size_t>(w));
+            } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+                // The program no longer reads (it ended): drop what is left.
+                pending_.clear();
+                ::close(in_);
+                in_ = -1;
+            }
+            continue;
+        }
+        int& fd = fds[i].fd == out_fd_ ? out_fd_ : err_fd_;
+        std::string& sink = &fd == &out_fd_ ? out_ : err_;
+        char buffer[65536];
+        const ssize_t r = ::read(fd, buffer, sizeof buffer);
+        if (r > 0) {
+            sink.append(buffer, static_cast<std::size_t>(r));
+        } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+}
+
+void Session::reap(bool block) {
+    if (exited_ || pid_ <= 0) return;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+    if (done == pid_) {
+        exited_ = true;
+        status_ = status;
+    }
+}
+
+void Session::kill() {
+    ::kill(-pid_, SIGKILL);  // the program, faketime's wrapper and any `clear`
+    reap(true);
+}
+
+std::string Session::describe() const {
+    std::ostringstream s;
+    s << "\n--- output so far (last part) ---\n" << tail(out_) << "\n--- unread after the mark ---\n"
+      << tail(unread()) << "\n--- standard error ---\n" << tail(err_);
+    return s.str();
+}
+
+bool Session::waitUntil(const std::function<bool()>& condition, std::string_view what, Ms timeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (SteadyClock::now() >= deadline) break;
+        pump(kSlice);
+        reap(false);
+        // Once the program has ended and its output is in, nothing can change.
+        if (exited_ && out_fd_ < 0 && err_fd_ < 0) {
+            if (condition()) return true;
+            ADD_FAILURE() << "the program ended while waiting for " << what << describe();
+            return false;
+        }
+    }
+    ADD_FAILURE() << "timed out after " << timeout.count() << " ms waiting for " << what << describe();
+    return false;
+}
+
+bool Session::expect(std::string_view text, Ms timeout) {
+    std::size_t found = std::string::npos;
+    const bool seen = waitUntil(
+        [&] {
+            found = out_.find(text, mark_);
+            return found != std::string::npos;
+        },
+        "the output \"" + std::string(text) + "\"", timeout);
+    if (seen) mark_ = found + text.size();
+    return seen;
+}
+
+bool Session::waitForFile(const std::string& relative, Ms timeout) {
+    const std::string path = root_ + "/" + relative;
+    return waitUntil([&] { return ::access(path.c_str(), F_OK) == 0; }, "the file " + relative, timeout);
+}
+
+bool Session::waitForContent(const std::string& relative, std::string_view content, Ms timeout) {
+    const std::string path = root_ + "/" + relative;
+    return waitUntil(
+        [&] {
+            std::ifstream file(path, std::ios::binary);
+            if (!file) return false;
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return bytes == content;
+        },
+        "the file " + relative + " to hold its expected bytes", timeout);
+}
+
+RunResult Session::finish() { return finish(timeout_); }
+
+RunResult Session::finish(Ms timeout) {
+    closeInput();
+    RunResult result;
+    const auto deadline = SteadyClock::now() + timeout;
+    while (!(exited_ && out_fd_ < 0 && err_fd_ < 0)) {
+        if (SteadyClock::now() >= deadline) {
+            result.timedOut = true;
+            kill();
+            pump(Ms{0});
+            break;
+        }
+        pump(kSlice);
+        reap(false);
+    }
+    reap(true);
+    result.out = out_;
+    result.err = err_;
+    if (WIFEXITED(status_)) result.exitCode = WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
+    if (result.timedOut || result.signal != 0) {
+        ADD_FAILURE() << "the program " << describeStatus(result) << describe();
+    }
+    return result;
+}
+
+// ==== Shop ====
+
+Shop::Shop() {
+    // A write to a program that has ended must come back as EPIPE, not kill us.
+    ::signal(SIGPIPE, SIG_IGN);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pos-e2e-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a temporary folder: " << std::strerror(errno);
+        return;
+    }
+    base_ = pattern;
+    root_ = base_ + "/shop";
+    bin_ = base_ + "/bin";
+    fs::create_directory(root_);
+    for (const char* folder : kShopFolders) fs::create_directory(root_ + "/" + folder);
+    fs::create_directory(bin_);
+    {
+        std::ofstream clear(bin_ + "/clear", std::ios::binary);
+        clear << "#!/bin/sh\nprintf '%s' '" << kClear << "'\n";
+    }
+    fs::permissions(bin_ + "/clear", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+Shop::~Shop() {
+    if (base_.empty()) return;
+    if (const char* keep = std::getenv("E2E_KEEP"); keep != nullptr && *keep != '\0' && *keep != '0') {
+        std::cerr << "e2e: kept the shop folder " << root_ << "\n";
+        return;
+    }
+    std::error_code ignored;
+    fs::remove_all(base_, ignored);
+}
+
+std::string Shop::path(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+
+void Shop::write(std::string_view relative, std::string_view bytes) const {
+    std::ofstream file(path(relative), std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) ADD_FAILURE() << "cannot write " << relative;
+}
+
+std::string Shop::read(std::string_view relative) const {
+    std::ifstream file(path(relative), std::ios::binary);
+    if (!file) {
+        ADD_FAILURE() << "the file " << relative << " is missing";
+        return "";
+    }
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool Shop::exists(std::string_view relative) const {
+    return ::access(path(relative).c_str(), F_OK) == 0;
+}
+
+void Shop::remove(std::string_view relative) const {
+    std::error_code ignored;
+    fs::remove_all(path(relative), ignored);
+}
+
+std::vector<std::string> Shop::list(std::string_view folder) const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(path(folder), error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Session Shop::start(const std::string& program, const RunOptions& options) const {
+    std::vector<std::string> argv;
+    if (const char* spec = fakeTimeSpec(options.clock)) {
+        static const std::string faketime = onPath("faketime");
+        if (faketime.empty()) ADD_FAILURE() << "faketime is not installed (Debian package faketime)";
+        argv = {faketime, "-f", spec};
+    }
+    argv.push_back(program);
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
+    const std::vector<std::string> env = childEnvironment(bin_);
+
+    // Everything the child needs is built before fork: after it, only calls
+    // that are safe in a child of a (possibly threaded) process.
+    std::vector<char*> argp, envp;
+    for (const std::string& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
+    argp.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        if (::chdir(root_.c_str()) != 0) ::_exit(126);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+    ::setpgid(pid, pid);  // also here, so a kill of the group never misses it
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    setNonBlocking(in[1]);
+    setNonBlocking(out[0]);
+    setNonBlocking(err[0]);
+    return Session(pid, in[1], out[0], err[0], root_, options.timeout);
+}
+
+RunResult Shop::run(const std::string& program, std::string_view input, const RunOptions& options) const {
+    Session session = start(program, options);
+    session.send(input);
+    return session.finish();
+}
+
+// ==== Expected bytes ====
+
+std::string cashierScreen(const std::vector<Line>& lines) {
+    std::string s = "\n";
+    s += pos::text::rule;
+    s += pos::text::casherTitle;
+    s += pos::text::rule;
+    s += pos::text::columnHeads;
+    int number = 0;
+    for (const Line& l : lines) {
+        s += " " + std::to_string(++number) + "\t  " + l.name + "\t  " + std::to_string(l.price) + "\t\t  " +
+             std::to_string(l.quantity) + "\t\t  " + std::to_string(int64_t{l.price} * l.quantity) + "\n";
+    }
+    s += pos::text::closingRule;
+    s += "\n";
+    return s;
+}
+
+std::string customerScreen(int32_t total, int32_t cash, int32_t change) {
+    std::string s = "\n";
+    s += pos::text::rule;
+    s += pos::text::customerTitle;
+    s += pos::text::rule;
+    s += std::string(pos::text::totalBuy) + std::to_string(total) + std::string(pos::text::amountEnd);
+    s += std::string(pos::text::cashLabel) + std::to_string(cash) + std::string(pos::text::amountEnd);
+    s += std::string(pos::text::changeLabel) + std::to_string(change) + std::string(pos::text::amountEnd);
+    s += pos::text::rule;
+    return s;
+}
+
+namespace {
+int64_t totalOf(const std::vector<Line>& lines) {
+    int64_t total = 0;
+    for (const Line& l : lines) total += int64_t{l.price} * l.quantity;
+    return total;
+}
+}  // namespace
+
+std::string homeTurn(const std::vector<Line>& lines, int32_t cash, int32_t change) {
+    return std::string(kClear) + cashierScreen(lines) +
+           customerScreen(static_cast<int32_t>(totalOf(lines)), cash, change) + std::string(pos::text::menuLine);
+}
+
+std::string powerOnPrompt() { return std::string(kClear) + std::string(pos::text::powerOn); }
+
+std::string stockFile(const std::vector<StockRecord>& records) {
+    std::string s;
+    for (const StockRecord& r : records) {
+        if (!s.empty()) s += "\r\n";
+        s += r.name + " " + std::to_string(r.price) + " " + r.barcode + " " + std::to_string(r.quantity);
+    }
+    return s;
+}
+
+std::string defaultStockFile() { return stockFile({{"fruit", 100, "001", 100}, {"beer", 150, "010", 100}}); }
+
+namespace {
+std::string items(const std::vector<Line>& lines, std::string_view separator) {
+    std::string s;
+    for (const Line& l : lines) {
+        s += l.name + std::string(separator) + std::to_string(l.price) + std::string(separator) +
+             std::to_string(l.quantity) + std::string(separator) + std::to_string(int64_t{l.price} * l.quantity) +
+             "\r\n";
+    }
+    return s;
+}
+
+std::string receiptNumber(std::string_view dd, std::string_view hh, std::string_view mm) {
+    return std::string(pos::text::receiptNumberLabel) + std::string(pos::text::fixedYearMonth) + std::string(dd) +
+           "." + std::string(hh) + "." + std::string(mm);
+}
+}  // namespace
+
+std::string receiptFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
+                        std::string_view mm) {
+    return receiptNumber(dd, hh, mm) + ".\r\n" + std::string(pos::text::dateLabel) +
+           std::string(pos::text::fixedYearMonth) + std::string(dd) + ".\r\n" + std::string(pos::text::soldSection) +
+           items(lines, ", ") + std::string(pos::text::totalLabel) + std::to_string(totalOf(lines));
+}
+
+std::string saleLogEntry(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
+                         std::string_view mm) {
+    return receiptNumber(dd, hh, mm) + "\r\n" + std::string(pos::text::soldSection) + items(lines, ",\t") +
+           std::string(pos::text::totalLabel) + std::to_string(totalOf(lines)) + "\r\n";
+}
+
+std::string withBaseNames(std::string_view output) {
+    constexpr std::string_view kFail = "[FAIL] ";
+    std::string result;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        std::size_t end = output.find('\n', at);
+        end = end == std::string_view::npos ? output.size() : end + 1;
+        std::string_view line = output.substr(at, end - at);
+        at = end;
+        if (line.starts_with(kFail)) {
+            // The path runs up to the ':' before the line number.
+            const std::size_t colon = line.find(':', kFail.size());
+            if (colon != std::string_view::npos) {
+                const std::string_view path = line.substr(kFail.size(), colon - kFail.size());
+                const std::size_t slash = path.rfind('/');
+                result += kFail;
+                result += slash == std::string_view::npos ? path : path.substr(slash + 1);
+                result += line.substr(colon);
+                continue;
+            }
+        }
+        result += line;
+    }
+    return result;
+}
+
+}  // namespace e2e

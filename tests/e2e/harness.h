@@ -1,0 +1,247 @@
+// The end-to-end harness: runs the real programs (posterm, poscheck) in a
+// temporary shop folder, feeds their standard input and hands back their
+// console output and exit status byte for byte.
+//
+// Typical use, in a GoogleTest test:
+//
+//   e2e::Shop shop;                                  // fresh folder, eight sub-folders
+//   shop.write("time/time.txt", "T1");
+//   e2e::RunResult r = shop.run(e2e::posterm(), "1\n", e2e::onClock(e2e::Clock::frozen));
+//   EXPECT_EQ(r.exitCode, 0);
+//   EXPECT_EQ(r.out, "T1" + std::string(e2e::kClear) + ...);
+//   EXPECT_EQ(shop.read("stock/20170927_product.txt"), e2e::stockFile({...}));
+//
+// or, for a dialogue that must wait on the program:
+//
+//   e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(e2e::Clock::fast));
+//   s.send("1\n");
+//   ASSERT_TRUE(s.expect(pos::text::menuLine));       // output after the last match
+//   ASSERT_TRUE(s.waitForFile("std/stock_20170928.txt"));
+//   e2e::RunResult r = s.finish();                    // closes stdin, waits for exit
+//
+// Every wait has a generous time-out (the suite must pass on a loaded 2-core
+// machine). A wait that times out records a GoogleTest failure that shows what
+// was awaited and the output so far, and returns false, so tests write
+// ASSERT_TRUE(s.expect(...)). A run that times out is killed (its whole
+// process group) and fails the test the same way.
+//
+// The environment of every run:
+// - the working directory is the shop folder;
+// - PATH starts with a folder holding a fake `clear` that prints kClear, so a
+//   test sees exactly where the screen is cleared;
+// - ASAN_OPTIONS has verify_asan_link_order=0, so the sanitizer build runs
+//   under faketime's LD_PRELOAD;
+// - Clock::frozen runs the program under `faketime -f '2020-01-01 00:00:30'`:
+//   the wall clock's seconds field never changes, so the simulated clock stays
+//   at 00:10 on day 27 and receipt numbers are fixed (sale/sale_201709270010.txt);
+// - Clock::fast runs it under `faketime -f '+0 x40'`: a simulated day (240
+//   counted seconds) passes in about 6 real seconds.
+//
+// Set E2E_KEEP=1 in the environment to keep the shop folders for a look after
+// the run; their paths are printed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// ==== The programs and their environment ====
+
+// Paths of the programs under test, as the build made them.
+const std::string& posterm();
+const std::string& poscheck();
+
+// What the fake `clear` prints (no line end).
+inline constexpr std::string_view kClear = "<CLEAR>";
+
+// The record folders of a shop, as the programs expect them.
+inline constexpr const char* kShopFolders[] = {"stock",  "sale",   "saleinfo", "refund",
+                                               "refundinfo", "settle", "std",      "time"};
+
+enum class Clock {
+    real,    // the machine's clock: the simulated clock runs at its normal speed
+    frozen,  // faketime, the seconds field stands still: 00:10 on day 27 for ever
+    fast,    // faketime at 40 times real speed: a simulated day in about 6 s
+};
+
+// The generous default for every wait and every run.
+inline constexpr std::chrono::milliseconds kWait{120'000};
+
+struct RunOptions {
+    Clock clock = Clock::real;
+    std::chrono::milliseconds timeout = kWait;  // for run() and finish()
+    std::vector<std::string> args;              // command-line arguments
+};
+
+// The default options on another clock: shop.run(posterm(), in, onClock(Clock::frozen)).
+inline RunOptions onClock(Clock clock) {
+    RunOptions options;
+    options.clock = clock;
+    return options;
+}
+
+struct RunResult {
+    std::string out;        // standard output, byte for byte
+    std::string err;        // standard error (sanitizer reports land here)
+    int exitCode = -1;      // the exit status, or -1 when a signal ended it
+    int signal = 0;         // the signal that ended it, or 0
+    bool timedOut = false;  // killed by the harness after the time-out
+};
+
+// ==== An interactive run ====
+
+// A program running in a shop folder. Its output is collected while any of
+// the calls below waits, so it never blocks on a full pipe. Movable, not
+// copyable; the destructor kills a program that is still running.
+class Session {
+public:
+    Session(Session&& other) noexcept;
+    Session& operator=(Session&&) = delete;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    // Queues bytes for the program's standard input; they are written as the
+    // program reads them (while this or a later call waits).
+    void send(std::string_view bytes);
+
+    // Closes standard input once everything queued is written (end of input).
+    void closeInput();
+
+    // Waits until `text` appears in the output after the mark, then moves the
+    // mark just past it. The mark starts at the beginning of the output, so
+    // successive expects walk through the dialogue in order.
+    bool expect(std::string_view text, std::chrono::milliseconds timeout = kWait);
+
+    // Waits until the file (relative to the shop folder) exists.
+    bool waitForFile(const std::string& relative, std::chrono::milliseconds timeout = kWait);
+
+    // Waits until the file exists and holds exactly `content`.
+    bool waitForContent(const std::string& relative, std::string_view content,
+                        std::chrono::milliseconds timeout = kWait);
+
+    // Waits until `condition` holds, checking it between short polls of the
+    // program's output; `what` names the condition in a failure message.
+    bool waitUntil(const std::function<bool()>& condition, std::string_view what,
+                   std::chrono::milliseconds timeout = kWait);
+
+    // All output so far, and the part after the mark.
+    const std::string& output() const { return out_; }
+    std::string_view unread() const;
+
+    // Closes standard input and waits for the program to end (killing it after
+    // `timeout`, default the run's time-out).
+    RunResult finish();
+    RunResult finish(std::chrono::milliseconds timeout);
+
+private:
+    friend class Shop;
+    Session(pid_t pid, int in, int out, int err, std::string root, std::chrono::milliseconds timeout);
+
+    // Moves pending input out and output in for at most `slice`.
+    void pump(std::chrono::milliseconds slice);
+    void reap(bool block);
+    void kill();
+    std::string describe() const;
+
+    pid_t pid_ = -1;
+    int in_ = -1, out_fd_ = -1, err_fd_ = -1;
+    std::string root_;
+    std::chrono::milliseconds timeout_;
+    std::string pending_;
+    bool closeWanted_ = false;
+    std::string out_, err_;
+    std::size_t mark_ = 0;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+// ==== The shop folder ====
+
+// A fresh temporary shop folder with the eight record folders, removed again
+// when the Shop goes. Paths taken by the helpers are relative to it.
+class Shop {
+public:
+    Shop();
+    ~Shop();
+    Shop(const Shop&) = delete;
+    Shop& operator=(const Shop&) = delete;
+
+    // The shop folder (the programs' working directory), and a path in it.
+    const std::string& root() const { return root_; }
+    std::string path(std::string_view relative) const;
+
+    // Writes `bytes` to the file exactly (binary, replacing it).
+    void write(std::string_view relative, std::string_view bytes) const;
+    // The file's bytes; a missing file records a test failure and gives "".
+    std::string read(std::string_view relative) const;
+    bool exists(std::string_view relative) const;
+    // Removes a file or a whole folder.
+    void remove(std::string_view relative) const;
+    // The names in a folder, sorted (hidden temporaries included).
+    std::vector<std::string> list(std::string_view folder) const;
+
+    // Runs a program to completion on the given standard input.
+    RunResult run(const std::string& program, std::string_view input, const RunOptions& options = {}) const;
+    // Starts a program for an interactive run.
+    Session start(const std::string& program, const RunOptions& options = {}) const;
+
+private:
+    std::string base_;  // holds the shop folder and the fake `clear`
+    std::string root_;
+    std::string bin_;
+};
+
+// ==== Expected bytes ====
+// Built from the system's own texts (core/texts.h), so a test states only
+// what varies.
+
+// One sale line as the screens and records show it.
+struct Line {
+    std::string name;
+    int32_t price;
+    int32_t quantity;
+};
+
+// The cashier screen for these lines.
+std::string cashierScreen(const std::vector<Line>& lines);
+// The customer screen.
+std::string customerScreen(int32_t total, int32_t cash, int32_t change);
+// One home menu turn: the clear, both screens and the menu line (a turn that
+// settles a day prints the settlement between the clear and the screens).
+std::string homeTurn(const std::vector<Line>& lines = {}, int32_t cash = 0, int32_t change = 0);
+// The power-on prompt on a cleared screen.
+std::string powerOnPrompt();
+
+// One stock entry in the daily stock file's field order.
+struct StockRecord {
+    std::string name;
+    int32_t price;
+    std::string barcode;
+    int32_t quantity;
+};
+
+// A daily stock file: records joined by CR LF, none after the last.
+std::string stockFile(const std::vector<StockRecord>& records);
+// The default stock: fruit 100 001 100, beer 150 010 100 (35 bytes).
+std::string defaultStockFile();
+
+// A receipt file and a sale log entry for a sale at day dd, hh:mm (two-digit
+// texts, e.g. "27", "00", "10").
+std::string receiptFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
+                        std::string_view mm);
+std::string saleLogEntry(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
+                         std::string_view mm);
+
+// The output with each "[FAIL] <path>:" of poscheck cut down to the path's
+// base name, since the path is the compiler's __FILE__.
+std::string withBaseNames(std::string_view output);
+
+}  // namespace e2e

@@ -1,0 +1,82 @@
+// The self-check program end to end: its console, its exit status and what
+// it leaves in the daily stock file.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "texts.h"
+
+namespace {
+
+namespace text = pos::text;
+
+const std::string kStockFile = "stock/20170927_product.txt";
+
+std::string str(std::string_view s) { return std::string(s); }
+
+std::string group(std::string_view name) { return "> " + str(name) + "...\n"; }
+
+std::string summary(int run, int passes, int failures) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "\n--- Results ---\nTests run:%5d\nPasses:   %5d\nFailures: %5d\n", run,
+                  passes, failures);
+    return buffer;
+}
+
+// The seven group lines with `inside[i]` printed within group i + 1.
+std::string groups(const std::vector<std::string>& inside) {
+    static const char* const kNames[] = {"checkStock Test", "IsOnSaleList Test", "AddQuantiy Test", "AddList Test",
+                                         "sale Test",       "refund Test",       "NOG Test"};
+    std::string s;
+    for (std::size_t i = 0; i < 7; ++i) s += group(kNames[i]) + (i < inside.size() ? inside[i] : "");
+    return s;
+}
+
+class Poscheck : public testing::Test {
+protected:
+    e2e::RunResult run() const { return shop.run(e2e::poscheck(), ""); }
+    e2e::Shop shop;
+};
+
+// An empty stock folder: the first read creates the default stock; every run
+// then adds 2 to fruit and 1 to beer.
+TEST_F(Poscheck, EmptyStockFolderPassesAndEachRunRaisesTheStock) {
+    e2e::RunResult r = run();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, groups({str(text::fileNotOpened)}) + summary(7, 10, 0));
+    EXPECT_EQ(shop.read(kStockFile), "fruit 100 001 102\r\nbeer 150 010 101");
+
+    r = run();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, groups({}) + summary(7, 10, 0));
+    EXPECT_EQ(shop.read(kStockFile), "fruit 100 001 104\r\nbeer 150 010 102");
+    EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"}) << "no temporary left";
+}
+
+// Without beer's "010" the two lookups of it fail; the context is the name the
+// last successful lookup left, fruit. The exit status counts the failures.
+TEST_F(Poscheck, StockWithoutBeerFailsTwoChecks) {
+    shop.write(kStockFile, "fruit 100 001 100");
+    const e2e::RunResult r = run();
+    EXPECT_EQ(r.exitCode, 2);
+    const std::string failure = " : (fruit) : checkStockList(stockList, \"010\", &a, name) fails  \n";
+    EXPECT_EQ(e2e::withBaseNames(r.out),
+              groups({"[FAIL] test.cpp:24" + failure + "[FAIL] test.cpp:25" + failure}) + summary(7, 8, 2));
+    // The failure line names the checks' source file as the build gave it.
+    EXPECT_NE(r.out.find("test.cpp:24 : (fruit)"), std::string::npos);
+    // Sold one fruit in group 5, restocked three in group 6; nothing for beer.
+    EXPECT_EQ(shop.read(kStockFile), "fruit 100 001 102");
+}
+
+// Without a stock folder every read falls back to the default list in memory
+// and every write fails with its line; all checks still pass.
+TEST_F(Poscheck, NoStockFolderStillPasses) {
+    shop.remove("stock");
+    const e2e::RunResult r = run();
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string read = str(text::fileNotOpenedSpaced) + str(text::fileNotOpened);
+    const std::string write = str(text::fileNotOpenedSpaced);
+    EXPECT_EQ(r.out, groups({read, "", "", "", read + read + write, read + read + write}) + summary(7, 10, 0));
+    EXPECT_FALSE(shop.exists("stock")) << "the program never makes a folder";
+}
+
+}  // namespace

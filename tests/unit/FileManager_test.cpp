@@ -1,0 +1,479 @@
+// The stock list, the daily stock file and the time file, each test in a
+// fresh shop folder of its own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FileManager.h"
+#include "console.h"
+#include "fileio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// The names in a folder, sorted, dot files included.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh shop folder with its eight sub-folders as the working directory;
+// the console prints into `out`. Everything is put back afterwards.
+class ShopFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = fs::current_path();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pos-unit-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        shop_ = pattern;
+        for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
+            fs::create_directory(shop_ / sub);
+        }
+        fs::current_path(shop_);
+    }
+    void TearDown() override {
+        pos::setWriteFault(nullptr);
+        fs::current_path(saved_);
+        fs::remove_all(shop_);
+    }
+
+    std::istringstream in_;
+    std::ostringstream out_;
+    pos::ConsoleScope console_{in_, out_, false};
+
+private:
+    fs::path saved_;
+    fs::path shop_;
+};
+
+struct Entry {
+    std::string name;
+    std::string barcode;
+    int32_t price;
+    int32_t quantity;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << "{" << e.name << " " << e.barcode << " " << e.price << " " << e.quantity << "}";
+}
+
+std::vector<Entry> entriesOf(const pos::StockList& list) {
+    std::vector<Entry> entries;
+    for (const pos::Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+        entries.push_back({s->name, s->barcode, s->price, s->quantity});
+        EXPECT_EQ(s->next->prev, s);
+    }
+    EXPECT_EQ(list.header.prev, nullptr);
+    EXPECT_EQ(list.tailer.next, nullptr);
+    return entries;
+}
+
+void fill(pos::StockList& list, const std::vector<Entry>& entries) {
+    for (const Entry& e : entries) pos::addStock(list, pos::makeStock(e.name, e.barcode, e.quantity, e.price));
+}
+
+const std::vector<Entry> kDefault{{"fruit", "001", 100, 100}, {"beer", "010", 150, 100}};
+const std::string kDefaultBytes = "fruit 100 001 100\r\nbeer 150 010 100";
+const std::string kToday = "stock/20170927_product.txt";
+
+// ==== Reading the daily stock file ====
+
+using StockFile = ShopFolder;
+
+TEST_F(StockFile, MissingFileGivesTheDefaultStockAndWritesIt) {
+    const auto list = pos::getStockList(kToday, 27);
+    EXPECT_EQ(entriesOf(*list), kDefault);
+    EXPECT_EQ(list->count, 2);
+    EXPECT_EQ(readFile(kToday), kDefaultBytes);
+    EXPECT_EQ(readFile(kToday).size(), 35u);
+    EXPECT_EQ(out_.str(), "file not opened!\n");
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+}
+
+TEST_F(StockFile, DefaultStockGoesToTheFileOfTheGivenDay) {
+    const auto list = pos::getStockList("stock/20170915_product.txt", 27);
+    EXPECT_EQ(entriesOf(*list), kDefault);
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(out_.str(), "file not opened!\n");
+}
+
+TEST_F(StockFile, WithoutStockFolderBothFailureLinesAndTheDefaultList) {
+    fs::remove("stock");
+    const auto list = pos::getStockList(kToday, 27);
+    EXPECT_EQ(entriesOf(*list), kDefault);
+    EXPECT_EQ(out_.str(), " file not opened\nfile not opened!\n");
+    EXPECT_FALSE(fs::exists("stock"));
+}
+
+// A stock file that is there but cannot be read is never replaced.
+TEST_F(StockFile, UnreadableFileGivesTheDefaultListAndIsLeftAlone) {
+    fs::create_directory(kToday);
+    fs::create_directory("stock/20170915_product.txt");
+    for (const std::string& path : {kToday, std::string("stock/20170915_product.txt")}) {
+        out_.str("");
+        const auto list = pos::getStockList(path, 27);
+        EXPECT_EQ(entriesOf(*list), kDefault);
+        EXPECT_EQ(list->count, 2);
+        EXPECT_EQ(out_.str(), "file not opened!\n");
+        EXPECT_TRUE(fs::is_directory(path));
+        EXPECT_EQ(namesIn("stock"),
+                  (std::vector<std::string>{"20170915_product.txt", "20170927_product.txt"}));
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    std::vector<Entry> entries;
+};
+
+class StockFileRead : public ShopFolder, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(StockFileRead, BuildsAnEntryFromEveryWholeRecord) {
+    writeFile(kToday, GetParam().content);
+    const auto list = pos::getStockList(kToday, 27);
+    EXPECT_EQ(entriesOf(*list), GetParam().entries);
+    EXPECT_EQ(list->count, static_cast<int32_t>(GetParam().entries.size()));
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(readFile(kToday), GetParam().content) << "reading must not change the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StockFileRead,
+    testing::ValuesIn(std::vector<ReadCase>{
+        {"DefaultBytes", kDefaultBytes, kDefault},
+        {"TrailingCrLf", kDefaultBytes + "\r\n", kDefault},
+        {"TrailingWhiteSpace", kDefaultBytes + " \t\r\n\r\n  ", kDefault},
+        {"Empty", "", {}},
+        {"OnlyWhiteSpace", "\r\n \r\n", {}},
+        {"AnyWhiteSpaceSeparates", "fruit\t100  001\n100\r\n\r\n  beer 150\t\t010 100", kDefault},
+        {"Negative", "fruit -100 001 -5", {{"fruit", "001", -100, -5}}},
+        {"Limits", "a 2147483647 001 -2147483648", {{"a", "001", INT32_MAX, INT32_MIN}}},
+        {"LongTextsReadWhole", "watermelon 300 0123456789 5\r\nbeer 150 010 100",
+         {{"watermelon", "0123456789", 300, 5}, {"beer", "010", 150, 100}}},
+        {"KoreanName", "\xBB\xE7\xB0\xFA 500 002 7", {{"\xBB\xE7\xB0\xFA", "002", 500, 7}}},
+        {"BadPriceSkipsToTheNextLine", "fruit abc 001 100\r\n" "beer 150 010 100", {kDefault[1]}},
+        {"BadQuantitySkipsToTheNextLine", "fruit 100 001 1x\r\n" "beer 150 010 100", {kDefault[1]}},
+        {"PriceOutOfRange", "fruit 2147483648 001 100\r\n" "beer 150 010 100", {kDefault[1]}},
+        {"QuantityOutOfRange", "fruit 100 001 -2147483649\r\n" "beer 150 010 100", {kDefault[1]}},
+        {"BadRecordInTheMiddle", "a 1 001 1\r\nb x 002 2\r\nc 3 003 3",
+         {{"a", "001", 1, 1}, {"c", "003", 3, 3}}},
+        {"BadLastRecord", "fruit 100 001 100\r\nbeer 150 010 many", {kDefault[0]}},
+        {"CutLastRecord", "fruit 100 001 100\r\nbeer 150 010", {kDefault[0]}},
+        {"CutAfterName", "fruit", {}},
+        {"BinaryNoise", std::string("\x01\xFF\x7F 5 x 1", 9), {{"\x01\xFF\x7F", "x", 5, 1}}},
+    }),
+    [](const testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+
+// ==== Writing it ====
+
+struct WriteCase {
+    const char* name;
+    std::vector<Entry> entries;
+    std::string content;
+};
+
+class StockFileWrite : public ShopFolder, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(StockFileWrite, WritesRecordsThatReadBackTheSame) {
+    pos::StockList list;
+    fill(list, GetParam().entries);
+    pos::syncStockFile(list, 27);
+    EXPECT_EQ(readFile(kToday), GetParam().content);
+    const auto back = pos::getStockList(kToday, 27);
+    EXPECT_EQ(entriesOf(*back), GetParam().entries);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"}) << "no temporary left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StockFileWrite,
+    testing::ValuesIn(std::vector<WriteCase>{
+        {"Default", kDefault, kDefaultBytes},
+        {"OneEntryHasNoLineEnd", {{"fruit", "001", 100, 100}}, "fruit 100 001 100"},
+        {"EmptyListEmptyFile", {}, ""},
+        {"Negative", {{"fruit", "001", -1, -250}, {"beer", "010", 150, 0}}, "fruit -1 001 -250\r\nbeer 150 010 0"},
+        {"Limits", {{"a", "1", INT32_MIN, INT32_MAX}}, "a -2147483648 1 2147483647"},
+        {"LongAndKorean",
+         {{"watermelon", "0123456789", 3, 4}, {"\xBB\xE7\xB0\xFA", "002", 5, 6}},
+         "watermelon 3 0123456789 4\r\n\xBB\xE7\xB0\xFA 5 002 6"},
+    }),
+    [](const testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
+
+TEST_F(StockFile, FileNameCarriesTheTwoDigitDay) {
+    pos::StockList list;
+    fill(list, kDefault);
+    pos::syncStockFile(list, 5);
+    EXPECT_EQ(readFile("stock/20170905_product.txt"), kDefaultBytes);
+    EXPECT_EQ(pos::stockFilePath(5), "stock/20170905_product.txt");
+    EXPECT_EQ(pos::stockFilePath(27), kToday);
+    EXPECT_EQ(pos::stockFilePath(100), "stock/201709100_product.txt");
+    EXPECT_EQ(pos::makesnum3(0), "00");
+    EXPECT_EQ(pos::makesnum3(9), "09");
+    EXPECT_EQ(pos::makesnum3(10), "10");
+    EXPECT_EQ(pos::makesnum3(31), "31");
+}
+
+TEST_F(StockFile, FailedWriteKeepsTheOldFile) {
+    writeFile(kToday, "old 1 001 1");
+    pos::setWriteFault([](const std::string& path) { return path == "stock/20170927_product.txt"; });
+    pos::StockList list;
+    fill(list, kDefault);
+    pos::syncStockFile(list, 27);
+    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(readFile(kToday), "old 1 001 1");
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+}
+
+TEST_F(StockFile, CountIsTheNumberOfEntriesAppended) {
+    pos::StockList list;
+    EXPECT_EQ(list.count, 0);
+    pos::makeStockList(list, 27);
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(readFile(kToday), kDefaultBytes);
+    pos::initStockList(list);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(entriesOf(list), std::vector<Entry>{});
+    EXPECT_EQ(list.header.next, &list.tailer);
+    EXPECT_EQ(list.tailer.prev, &list.header);
+    const auto read = pos::getStockList(kToday, 27);
+    EXPECT_EQ(read->count, 2);
+}
+
+TEST_F(StockFile, LinkStockInsertsBeforeTheGivenEntry) {
+    pos::StockList list;
+    fill(list, kDefault);
+    pos::Stock* beer = list.tailer.prev;
+    pos::linkStock(beer, pos::makeStock("milk", "100", 7, 80));
+    EXPECT_EQ(entriesOf(list),
+              (std::vector<Entry>{kDefault[0], {"milk", "100", 80, 7}, kDefault[1]}));
+    EXPECT_EQ(list.count, 2) << "linkStock alone does not count";
+}
+
+// ==== Lookups ====
+
+struct LookupCase {
+    const char* barcode;
+    int found;               // checkStockList's result
+    const char* checkName;   // the name it gives, or the untouched one
+    int32_t price;
+    const char* exactName;   // findBarcode's entry, or nullptr
+};
+
+class StockLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(StockLookup, ComparesThreeBytesOrTheWholeBarcode) {
+    const LookupCase& c = GetParam();
+    pos::StockList list;
+    fill(list, kDefault);
+    int32_t price = -7;
+    std::string name = "untouched";
+    EXPECT_EQ(pos::checkStockList(list, c.barcode, price, name), c.found);
+    EXPECT_EQ(name, c.checkName);
+    EXPECT_EQ(price, c.price);
+    const pos::Stock* exact = pos::findBarcode(list, c.barcode);
+    if (c.exactName == nullptr) {
+        EXPECT_EQ(exact, nullptr);
+    } else {
+        ASSERT_NE(exact, nullptr);
+        EXPECT_EQ(exact->name, c.exactName);
+    }
+    const pos::Stock* prefix = pos::matchBarcode(list, c.barcode);
+    EXPECT_EQ(prefix != nullptr, c.found == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StockLookup,
+                         testing::ValuesIn(std::vector<LookupCase>{
+                             {"001", 1, "fruit", 100, "fruit"},
+                             {"010", 1, "beer", 150, "beer"},
+                             {"011", 0, "untouched", -7, nullptr},
+                             {"0012", 1, "fruit", 100, nullptr},
+                             {"0109", 1, "beer", 150, nullptr},
+                             {"01", 0, "untouched", -7, nullptr},
+                             {"00", 0, "untouched", -7, nullptr},
+                             {"", 0, "untouched", -7, nullptr},
+                             {"100", 0, "untouched", -7, nullptr},
+                         }));
+
+TEST(StockLookupEmpty, EmptyListFindsNothing) {
+    pos::StockList list;
+    int32_t price = 3;
+    std::string name = "x";
+    EXPECT_EQ(pos::checkStockList(list, "001", price, name), 0);
+    EXPECT_EQ(pos::findBarcode(list, "001"), nullptr);
+    EXPECT_EQ(price, 3);
+}
+
+TEST(StockLookupShort, ShortBarcodeMatchesOnlyItself) {
+    pos::StockList list;
+    fill(list, {{"long", "012", 1, 1}, {"short", "01", 2, 2}});
+    int32_t price = 0;
+    std::string name;
+    EXPECT_EQ(pos::checkStockList(list, "01", price, name), 1);
+    EXPECT_EQ(name, "short");
+    EXPECT_EQ(pos::findBarcode(list, "01")->name, "short");
+}
+
+// ==== Restocking ====
+
+using FixStock = ShopFolder;
+
+TEST_F(FixStock, AddsReturnedQuantitiesAndWritesThePath) {
+    pos::StockList stock;
+    fill(stock, kDefault);
+    pos::StockList returned;
+    fill(returned, {{"fruit", "", 0, 3}, {"beer", "", 0, 2}});
+    pos::fixStockFile(returned, stock, "stock/20170926_product.txt");
+    EXPECT_EQ(entriesOf(stock), (std::vector<Entry>{{"fruit", "001", 100, 103}, {"beer", "010", 150, 102}}));
+    EXPECT_EQ(readFile("stock/20170926_product.txt"), "fruit 100 001 103\r\nbeer 150 010 102");
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170926_product.txt"});
+}
+
+struct FixCase {
+    const char* name;
+    std::vector<Entry> stock;
+    std::vector<Entry> returned;
+    std::vector<Entry> after;
+};
+
+class FixStockNames : public ShopFolder, public testing::WithParamInterface<FixCase> {};
+
+TEST_P(FixStockNames, RestocksTheFirstEntryOfTheSameName) {
+    pos::StockList stock;
+    fill(stock, GetParam().stock);
+    pos::StockList returned;
+    fill(returned, GetParam().returned);
+    pos::fixStockFile(returned, stock, kToday);
+    EXPECT_EQ(entriesOf(stock), GetParam().after);
+    const auto back = pos::getStockList(kToday, 27);
+    EXPECT_EQ(entriesOf(*back), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FixStockNames,
+    testing::ValuesIn(std::vector<FixCase>{
+        {"WholeNameNotItsPrefix",
+         {{"beers", "020", 10, 5}, {"beer", "010", 150, 100}},
+         {{"beer", "", 0, 2}},
+         {{"beers", "020", 10, 5}, {"beer", "010", 150, 102}}},
+        {"LongerNameFindsOnlyItself",
+         {{"beer", "010", 150, 100}, {"beers", "020", 10, 5}},
+         {{"beers", "", 0, 4}},
+         {{"beer", "010", 150, 100}, {"beers", "020", 10, 9}}},
+        {"ShorterNameFindsNothing", kDefault, {{"bee", "", 0, 4}, {"fruits", "", 0, 1}}, kDefault},
+        {"UnknownNameChangesNothing", kDefault, {{"melon", "", 0, 9}}, kDefault},
+        {"OnlyTheFirstOfTwoSameNames",
+         {{"fruit", "001", 100, 1}, {"fruit", "002", 200, 1}},
+         {{"fruit", "", 0, 5}},
+         {{"fruit", "001", 100, 6}, {"fruit", "002", 200, 1}}},
+        {"ReturnedTwiceAddsTwice", kDefault, {{"beer", "", 0, 1}, {"beer", "", 0, 1}},
+         {kDefault[0], {"beer", "010", 150, 102}}},
+        {"HeldAtTheUpperLimit",
+         {{"fruit", "001", 100, INT32_MAX - 1}},
+         {{"fruit", "", 0, 5}},
+         {{"fruit", "001", 100, INT32_MAX}}},
+        {"HeldAtTheLowerLimit",
+         {{"fruit", "001", 100, INT32_MIN + 1}},
+         {{"fruit", "", 0, -5}},
+         {{"fruit", "001", 100, INT32_MIN}}},
+        {"NegativeStockGoesUp", {{"fruit", "001", 100, -3}}, {{"fruit", "", 0, 5}}, {{"fruit", "001", 100, 2}}},
+    }),
+    [](const testing::TestParamInfo<FixCase>& param) { return std::string(param.param.name); });
+
+TEST_F(FixStock, UnwritablePathKeepsTheAddedQuantities) {
+    pos::StockList stock;
+    fill(stock, kDefault);
+    pos::StockList returned;
+    fill(returned, {{"fruit", "", 0, 3}});
+    pos::fixStockFile(returned, stock, "nofolder/20170927_product.txt");
+    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(stock.header.next->quantity, 103);
+    EXPECT_FALSE(fs::exists("nofolder"));
+}
+
+TEST_F(FixStock, WriteFaultLeavesTheOldFileByteIdentical) {
+    writeFile(kToday, kDefaultBytes);
+    pos::setWriteFault([](const std::string&) { return true; });
+    pos::StockList stock;
+    fill(stock, kDefault);
+    pos::StockList returned;
+    fill(returned, {{"beer", "", 0, 3}});
+    pos::fixStockFile(returned, stock, kToday);
+    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(readFile(kToday), kDefaultBytes);
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+}
+
+// ==== The time file ====
+
+using TimeFile = ShopFolder;
+
+TEST_F(TimeFile, EchoesAndReturnsTheFirstWord) {
+    writeFile("time/time.txt", "\r\n  alpha beta\r\n");
+    EXPECT_EQ(pos::getMyClockFile(), "alpha");
+    EXPECT_EQ(out_.str(), "alpha");
+}
+
+TEST_F(TimeFile, LongWordReadWhole) {
+    const std::string word(5000, 't');
+    writeFile("time/time.txt", word);
+    EXPECT_EQ(pos::getMyClockFile(), word);
+    EXPECT_EQ(out_.str(), word);
+}
+
+TEST_F(TimeFile, EmptyFileGivesNothing) {
+    writeFile("time/time.txt", "");
+    EXPECT_EQ(pos::getMyClockFile(), "");
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(TimeFile, MissingFileOrFolderPrintsTheFailureLine) {
+    EXPECT_EQ(pos::getMyClockFile(), "");
+    EXPECT_EQ(out_.str(), " file not opened\n");
+    fs::remove("time");
+    out_.str("");
+    EXPECT_EQ(pos::getMyClockFile(), "");
+    EXPECT_EQ(out_.str(), " file not opened\n");
+}
+
+TEST_F(TimeFile, SetWritesTheTextAsItStands) {
+    writeFile("time/time.txt", "an older and longer text");
+    pos::setMyClockFile("20170927 x\r\n");
+    EXPECT_EQ(readFile("time/time.txt"), "20170927 x\r\n");
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(pos::getMyClockFile(), "20170927");
+    EXPECT_EQ(namesIn("time"), std::vector<std::string>{"time.txt"});
+}
+
+TEST_F(TimeFile, SetWithoutFolderPrintsTheFailureLine) {
+    fs::remove("time");
+    pos::setMyClockFile("x");
+    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_FALSE(fs::exists("time"));
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Whole-file replacement, appends, and the clean-up of temporaries left by a
+// crash, each test in a fresh shop folder of its own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fileio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A process id that surely no longer runs: a child that has exited and been
+// reaped.
+long deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<long>(child);
+}
+
+// A fresh shop folder with its eight sub-folders as the working directory.
+class ShopFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = fs::current_path();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pos-unit-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        shop_ = pattern;
+        for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
+            fs::create_directory(shop_ / sub);
+        }
+        fs::current_path(shop_);
+    }
+    void TearDown() override {
+        pos::setWriteFault(nullptr);
+        fs::current_path(saved_);
+        fs::remove_all(shop_);
+    }
+
+private:
+    fs::path saved_;
+    fs::path shop_;
+};
+
+const std::string kPath = "stock/20170927_product.txt";
+const std::string kOld = "fruit 100 001 100\r\nbeer 150 010 100";
+
+using ReplaceFile = ShopFolder;
+
+TEST_F(ReplaceFile, WritesTheContentByteForByte) {
+    const std::string content("a\r\nb\0c\r\n\xB5\xDA", 9);
+    EXPECT_TRUE(pos::replaceFile(kPath, content));
+    EXPECT_EQ(readFile(kPath), content);
+    EXPECT_TRUE(pos::replaceFile(kPath, "x"));
+    EXPECT_EQ(readFile(kPath), "x");
+    EXPECT_TRUE(pos::replaceFile(kPath, ""));
+    EXPECT_EQ(readFile(kPath), "");
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+}
+
+TEST_F(ReplaceFile, InTheWorkingFolderItself) {
+    EXPECT_TRUE(pos::replaceFile("plain.txt", "p"));
+    EXPECT_EQ(readFile("plain.txt"), "p");
+    EXPECT_FALSE(fs::exists(pos::temporaryName("plain.txt", ::getpid())));
+}
+
+TEST_F(ReplaceFile, WriteFaultLeavesTheOldFileAndNoTemporary) {
+    writeFile(kPath, kOld);
+    std::vector<std::string> asked;
+    pos::setWriteFault([&asked](const std::string& path) {
+        asked.push_back(path);
+        return path == kPath;
+    });
+    EXPECT_FALSE(pos::replaceFile(kPath, "new content that must not land"));
+    EXPECT_EQ(readFile(kPath), kOld);
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(asked, std::vector<std::string>{kPath});
+    // Other paths are not hit.
+    EXPECT_TRUE(pos::replaceFile("stock/20170928_product.txt", "other"));
+    EXPECT_EQ(readFile("stock/20170928_product.txt"), "other");
+    // Cleared, the same write goes through.
+    pos::setWriteFault(nullptr);
+    EXPECT_TRUE(pos::replaceFile(kPath, "new"));
+    EXPECT_EQ(readFile(kPath), "new");
+}
+
+TEST_F(ReplaceFile, WriteFaultOnANewFileCreatesNothing) {
+    pos::setWriteFault([](const std::string&) { return true; });
+    EXPECT_FALSE(pos::replaceFile(kPath, "x"));
+    EXPECT_TRUE(namesIn("stock").empty());
+}
+
+TEST_F(ReplaceFile, TemporaryThatCannotBeCreatedFails) {
+    writeFile(kPath, kOld);
+    const std::string temp = pos::temporaryName(kPath, ::getpid());
+    fs::create_directory(temp);  // the temporary's name is taken by a folder
+    EXPECT_FALSE(pos::replaceFile(kPath, "new"));
+    EXPECT_EQ(readFile(kPath), kOld);
+    EXPECT_TRUE(fs::is_directory(temp));
+}
+
+TEST_F(ReplaceFile, MissingFolderFails) {
+    EXPECT_FALSE(pos::replaceFile("nofolder/file.txt", "x"));
+    EXPECT_FALSE(fs::exists("nofolder"));
+}
+
+TEST_F(ReplaceFile, AFolderInThePlaceOfTheFileIsKept) {
+    fs::create_directory(kPath);
+    EXPECT_FALSE(pos::replaceFile(kPath, "x"));
+    EXPECT_TRUE(fs::is_directory(kPath));
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+}
+
+TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
+    EXPECT_EQ(pos::temporaryName("stock/20170927_product.txt", 123), "stock/.20170927_product.txt.tmp.123");
+    EXPECT_EQ(pos::temporaryName("time.txt", 7), ".time.txt.tmp.7");
+    EXPECT_EQ(pos::temporaryName("a/b/c", 45678), "a/b/.c.tmp.45678");
+}
+
+using AppendFile = ShopFolder;
+
+TEST_F(AppendFile, CreatesAndAppends) {
+    const std::string log = "saleinfo/20170927_sale_management.txt";
+    EXPECT_TRUE(pos::appendFile(log, "one\r\n"));
+    EXPECT_TRUE(pos::appendFile(log, std::string("two\0\r\n", 6)));
+    EXPECT_EQ(readFile(log), std::string("one\r\ntwo\0\r\n", 11));
+}
+
+TEST_F(AppendFile, FaultOrMissingFolderWritesNothing) {
+    const std::string log = "saleinfo/log.txt";
+    writeFile(log, "kept\r\n");
+    pos::setWriteFault([&log](const std::string& path) { return path == log; });
+    EXPECT_FALSE(pos::appendFile(log, "lost\r\n"));
+    EXPECT_EQ(readFile(log), "kept\r\n");
+    EXPECT_FALSE(pos::appendFile("nofolder/log.txt", "x"));
+    EXPECT_FALSE(fs::exists("nofolder"));
+}
+
+TEST_F(AppendFile, AppenderKnowsWhetherItsFileOpened) {
+    {
+        pos::Appender missing("nofolder/report.txt");
+        EXPECT_FALSE(missing.isOpen());
+        EXPECT_FALSE(missing.append("x"));
+    }
+    {
+        pos::Appender report("settle/settle_20170927.txt");
+        ASSERT_TRUE(report.isOpen());
+        EXPECT_TRUE(report.append("a\r\n"));
+        EXPECT_TRUE(report.append("b\r\n"));
+    }
+    pos::Appender again("settle/settle_20170927.txt");
+    EXPECT_TRUE(again.append("c\r\n"));
+    EXPECT_EQ(readFile("settle/settle_20170927.txt"), "a\r\nb\r\nc\r\n");
+}
+
+using StaleTemporaries = ShopFolder;
+
+TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
+    const long dead = deadPid();
+    const long live = static_cast<long>(::getppid());
+    const long own = static_cast<long>(::getpid());
+    const std::string deadTemp = pos::temporaryName(kPath, dead);
+    const std::string deadSale = pos::temporaryName("sale/sale_201709270010.txt", dead);
+    const std::string deadLog = pos::temporaryName("saleinfo/log.txt", dead);  // a folder not asked for
+    const std::vector<std::string> kept{
+        pos::temporaryName(kPath, live),
+        pos::temporaryName(kPath, own),
+        kPath,
+        "stock/.hidden",
+        "stock/notes.tmp." + std::to_string(dead),  // not a dot file
+        "stock/.x.tmp.",
+        "stock/.x.tmp.12a",
+        "stock/.x.tmp.0",
+        "stock/.x.tmp.-" + std::to_string(dead),
+        deadLog,
+    };
+    for (const std::string& path : kept) writeFile(path, "keep");
+    writeFile(deadTemp, "stale");
+    writeFile(deadSale, "stale");
+
+    pos::removeStaleTemporaries({"stock", "sale", "refund", "nofolder"});
+
+    EXPECT_FALSE(fs::exists(deadTemp));
+    EXPECT_FALSE(fs::exists(deadSale));
+    for (const std::string& path : kept) EXPECT_EQ(readFile(path), "keep") << path;
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// Shared pieces of the sale, refund, settlement and stock report tests: a
+// temporary shop folder to work in, a saved calendar, a console fed from a
+// string, and small builders for stock lists and sales.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FileManager.h"
+#include "clock.h"
+#include "console.h"
+#include "fileio.h"
+#include "refund.h"
+#include "salelist.h"
+#include "salerecords.h"
+#include "tokenizer.h"
+
+namespace postest {
+
+namespace fs = std::filesystem;
+
+// The whole content of a file, or nullopt when it cannot be read.
+inline std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) return std::nullopt;
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// Writes `content` byte for byte, replacing the file.
+inline void writeFile(const fs::path& path, std::string_view content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// The names of the entries of a folder, sorted.
+inline std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh shop folder with the eight record folders; the test runs inside it
+// and is taken back to where it was when the folder goes.
+class ShopFolder {
+public:
+    ShopFolder() : previous_(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "pos-unit-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "no temporary folder";
+            return;
+        }
+        root_ = pattern;
+        for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
+            fs::create_directory(root_ / sub);
+        }
+        fs::current_path(root_);
+    }
+    ~ShopFolder() {
+        std::error_code ec;
+        fs::current_path(previous_, ec);
+        if (!root_.empty()) fs::remove_all(root_, ec);
+    }
+    ShopFolder(const ShopFolder&) = delete;
+    ShopFolder& operator=(const ShopFolder&) = delete;
+
+    const fs::path& root() const { return root_; }
+
+private:
+    fs::path previous_;
+    fs::path root_;
+};
+
+// Sets the calendar for one test and puts the earlier values back.
+class CalendarAt {
+public:
+    CalendarAt(int32_t d, int32_t h, int32_t m)
+        : day_(pos::day.load()), hour_(pos::hour.load()), min_(pos::min.load()) {
+        set(d, h, m);
+    }
+    ~CalendarAt() { set(day_, hour_, min_); }
+    CalendarAt(const CalendarAt&) = delete;
+    CalendarAt& operator=(const CalendarAt&) = delete;
+
+    static void set(int32_t d, int32_t h, int32_t m) {
+        pos::day.store(d);
+        pos::hour.store(h);
+        pos::min.store(m);
+    }
+
+private:
+    int32_t day_, hour_, min_;
+};
+
+// The console for one dialogue: reads `input`, records what is printed.
+class Dialogue {
+public:
+    explicit Dialogue(std::string input = "")
+        : in_(std::move(input)), scope_(std::make_unique<pos::ConsoleScope>(in_, out_, false)) {}
+    std::string printed() const { return out_.str(); }
+    // What the dialogue left unread.
+    std::string unread() {
+        std::string rest;
+        std::getline(in_, rest, '\0');
+        return rest;
+    }
+
+private:
+    std::istringstream in_;
+    std::ostringstream out_;
+    std::unique_ptr<pos::ConsoleScope> scope_;
+};
+
+// Clears the write fault hook however the test ends.
+struct WriteFaultGuard {
+    ~WriteFaultGuard() { pos::setWriteFault(nullptr); }
+};
+
+struct StockRow {
+    std::string name;
+    std::string barcode;
+    int32_t price;
+    int32_t quantity;
+};
+
+inline void fillStock(pos::StockList& list, std::initializer_list<StockRow> rows) {
+    pos::initStockList(list);
+    for (const StockRow& r : rows) pos::addStock(list, pos::makeStock(r.name, r.barcode, r.quantity, r.price));
+}
+
+// The shop's default stock: fruit 001 at 100 and beer 010 at 150, 100 each.
+inline void fillDefaultStock(pos::StockList& list) {
+    fillStock(list, {{"fruit", "001", 100, 100}, {"beer", "010", 150, 100}});
+}
+
+struct LineRow {
+    std::string barcode;
+    std::string name;
+    int32_t price;
+    int32_t quantity;
+};
+
+// Fills a sale with lines and a total that agrees with them; count as the
+// cashier screen would have left it.
+inline void fillSale(pos::SaleList& sale, std::initializer_list<LineRow> rows) {
+    pos::initSaleList(sale);
+    int64_t total = 0;
+    for (const LineRow& r : rows) {
+        pos::addProduct(sale.pl, pos::makeProduct(r.barcode, r.quantity, r.price, r.name));
+        total += int64_t{r.price} * r.quantity;
+    }
+    sale.total = static_cast<int32_t>(total);
+    sale.pl.count = static_cast<int32_t>(rows.size());
+}
+
+// The lines of a sale as (barcode, name, price, quantity) rows.
+inline std::vector<LineRow> linesOf(const pos::SaleList& sale) {
+    std::vector<LineRow> lines;
+    for (const pos::Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
+        lines.push_back({p->barcode, p->name, p->price, p->quantity});
+    }
+    return lines;
+}
+
+inline bool operator==(const LineRow& a, const LineRow& b) {
+    return a.barcode == b.barcode && a.name == b.name && a.price == b.price && a.quantity == b.quantity;
+}
+
+inline void PrintTo(const LineRow& r, std::ostream* os) {
+    *os << "{" << r.barcode << ", " << r.name << ", " << r.price << ", " << r.quantity << "}";
+}
+
+// The receipt bytes checkout writes for these lines at day, hour and minute.
+inline std::string receiptOf(std::initializer_list<LineRow> lines, const char* dd, const char* hh,
+                             const char* mm) {
+    pos::SaleList sale;
+    fillSale(sale, lines);
+    return pos::receiptContent(sale, dd, hh, mm);
+}
+
+// The table the refund reads from a receipt: one row per line, CR LF kept.
+inline pos::ReceiptTable tableOf(const std::string& receipt) {
+    pos::ReceiptTable table;
+    std::size_t start = 0;
+    while (start < receipt.size()) {
+        std::size_t end = receipt.find('\n', start);
+        end = end == std::string::npos ? receipt.size() : end + 1;
+        table.rows.push_back(pos::tokenize(receipt.substr(start, end - start)));
+        start = end;
+    }
+    return table;
+}
+
+// A test name made of the letters and digits of a case's `what`.
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    }
+    return name;
+}
+
+// The quantities of a stock list, in list order.
+inline std::vector<int32_t> quantitiesOf(const pos::StockList& list) {
+    std::vector<int32_t> q;
+    for (const pos::Stock* s = list.header.next; s != &list.tailer; s = s->next) q.push_back(s->quantity);
+    return q;
+}
+
+}  // namespace postest
