@@ -69,22 +69,26 @@ wait_for_file() {
     while [ ! -s "$1" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
 }
 # Median seconds of each command, one per line, timed by hyperfine in sh.
-# Usage: timed RUNS PREPARE CMD... (PREPARE "" for none).
+# Usage: timed RUNS WARMUP PREPARE CMD... (PREPARE "" for none).
 timed() {
-    runs=$1; prep=$2; shift 2
+    runs=$1; warm=$2; prep=$3; shift 3
     json=$work/hf.json
     rm -f "$json"
     if [ -n "$prep" ]; then
-        hyperfine --shell=sh --style none --runs "$runs" --prepare "$prep" --export-json "$json" "$@" >/dev/null 2>"$work/hf.err"
+        hyperfine --shell=sh --style none --runs "$runs" --warmup "$warm" --prepare "$prep" --export-json "$json" "$@" >/dev/null 2>"$work/hf.err"
     else
-        hyperfine --shell=sh --style none --runs "$runs" --export-json "$json" "$@" >/dev/null 2>"$work/hf.err"
+        hyperfine --shell=sh --style none --runs "$runs" --warmup "$warm" --export-json "$json" "$@" >/dev/null 2>"$work/hf.err"
     fi || { sed 's/^/   hyperfine: /' "$work/hf.err" >&2; return 1; }
     awk -F: '/"median"/ { gsub(/[ ,]/, "", $2); print $2 }' "$json"
+    # CPU seconds of each command (user + system, its children included),
+    # less swayed than the wall time by whatever else the machine runs.
+    awk -F: '/"user"/ { gsub(/[ ,]/, "", $2); u = $2 } /"system"/ { gsub(/[ ,]/, "", $2); print u + $2 }' "$json" >"$work/cpu"
 }
 ms() { awk -v s="$1" 'BEGIN { printf "%9.1f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
 skip() { echo "   skipped: $*"; }
 
+began=$(date +%s)
 cores=$(nproc 2>/dev/null || echo 1)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null)
 echo "posterm benchmarks: $cores cores${cpu:+, $cpu}; $POSTERM"
@@ -165,7 +169,7 @@ if [ $have_hyperfine = yes ]; then
     done
     mkshop "$work/load0"
     (cd "$work/load0" && PATH=$STUBPATH "$POSTERM" </dev/null >/dev/null)  # the default stock
-    if t=$(timed 10 "" \
+    if t=$(timed 10 2 "" \
         "cd '$work/load0' && PATH='$STUBPATH' '$POSTERM' </dev/null >/dev/null" \
         "cd '$work/load200000' && PATH='$STUBPATH' '$POSTERM' </dev/null >/dev/null" \
         "cd '$work/load400000' && PATH='$STUBPATH' '$POSTERM' </dev/null >/dev/null"); then
@@ -212,28 +216,39 @@ if [ $have_hyperfine = yes ]; then
     run() { echo "cd '$shop' && $1 $ft '$2' <'$work/$3.in' >/dev/null"; }
     real_clear="TERM=\${TERM:-xterm}"
     stub_clear="PATH='$STUBPATH'"
-    r_small= r_large= s_small= n_small= n_large= n_scans=
-    if t=$(timed 1 "$prep" "$(run "$real_clear" "$POSTERM" day$small)" "$(run "$real_clear" "$POSTERM" day$large)" "$(run "$stub_clear" "$POSTERM" day$small)"); then
+    r_small='' r_large='' s_small='' n_small='' n_large='' n_scans=''
+    rc_small='' rc_large='' sc_small='' nc_small='' nc_large='' nc_scans=''
+    if t=$(timed 1 0 "$prep" "$(run "$real_clear" "$POSTERM" day$small)" "$(run "$real_clear" "$POSTERM" day$large)" "$(run "$stub_clear" "$POSTERM" day$small)"); then
         set -- $t; r_small=$1; r_large=$2; s_small=$3
+        cpu=$(cat "$work/cpu"); set -- $cpu; rc_small=$1; rc_large=$2; sc_small=$3
     fi
     if [ -n "$noclear" ]; then
-        if t=$(timed 3 "$prep" "$(run "" "$noclear" day$small)" "$(run "" "$noclear" day$large)" "$(run "" "$noclear" scans$small)"); then
+        if t=$(timed 3 0 "$prep" "$(run "" "$noclear" day$small)" "$(run "" "$noclear" day$large)" "$(run "" "$noclear" scans$small)"); then
             set -- $t; n_small=$1; n_large=$2; n_scans=$3
+            cpu=$(cat "$work/cpu"); set -- $cpu; nc_small=$1; nc_large=$2; nc_scans=$3
         fi
     else
         echo "   the no-clear variant could not be built:"; sed 's/^/   /' "$work/cxx.err"
     fi
-    printf "   %-44s %12s %12s %6s\n" "" "$small" "$large" "ratio"
-    [ -n "$r_small" ] && printf "   %-44s %s %s %6s\n" "posterm, real clear (TERM=\${TERM:-xterm})" "$(ms "$r_small")" "$(ms "$r_large")" "$(ratio "$r_large" "$r_small")"
-    [ -n "$s_small" ] && printf "   %-44s %s\n" "posterm, clear a no-op script on PATH" "$(ms "$s_small")"
-    [ -n "$n_small" ] && printf "   %-44s %s %s %6s\n" "same core, no clear at all (bench/noclear)" "$(ms "$n_small")" "$(ms "$n_large")" "$(ratio "$n_large" "$n_small")"
-    [ -n "$n_scans" ] && printf "   %-44s %s\n" "no clear, the scans alone (no checkout)" "$(ms "$n_scans")"
+    row() {  # label, wall small, wall large, cpu small, cpu large
+        printf "   %-42s %s %s %5s %s %s %5s\n" "$1" "$(ms "$2")" "$(if [ -n "$3" ]; then ms "$3"; else printf '%12s' ''; fi)" \
+            "$(if [ -n "$3" ]; then ratio "$3" "$2"; fi)" "$(ms "$4")" "$(if [ -n "$5" ]; then ms "$5"; else printf '%12s' ''; fi)" \
+            "$(if [ -n "$5" ]; then ratio "$5" "$4"; fi)"
+    }
+    printf "   %-42s %12s %12s %5s %12s %12s %5s\n" "" "wall $small" "wall $large" "ratio" "CPU $small" "CPU $large" "ratio"
+    [ -n "$r_small" ] && row "posterm, real clear (TERM=\${TERM:-xterm})" "$r_small" "$r_large" "$rc_small" "$rc_large"
+    [ -n "$s_small" ] && row "posterm, clear a no-op script on PATH" "$s_small" "" "$sc_small" ""
+    [ -n "$n_small" ] && row "same core, no clear at all (bench/noclear)" "$n_small" "$n_large" "$nc_small" "$nc_large"
+    [ -n "$n_scans" ] && row "no clear, the scans alone (no checkout)" "$n_scans" "" "$nc_scans" ""
     if [ -n "$r_small" ] && [ -n "$n_small" ]; then
         clears=$((small + 2 * (small / 10) + 2))
-        awk -v r="$r_small" -v s="$s_small" -v n="$n_small" -v sc="$n_scans" -v c="$clears" -v k=$((small / 10)) 'BEGIN {
-            printf "   where the time goes (%d clears in the smaller day):\n", c
-            printf "     the per-turn clear: %.1f %% of the run, %.2f ms a turn (%.2f ms with the no-op clear: the shell command, not the clearing)\n", 100 * (r - n) / r, (r - n) / c * 1000, (s - n) / c * 1000
-            printf "     the rest: %.1f %%; of it the checkouts (receipt, log, stock file, each synced) %.2f ms each, the scans %.1f us each\n", 100 * n / r, (n - sc) / k * 1000, sc / (c - 2 * k - 2) * 1e6
+        awk -v r="$r_small" -v s="$s_small" -v n="$n_small" -v sc="$n_scans" -v rc="$rc_small" -v nc="$nc_small" \
+            -v scc="$nc_scans" -v c="$clears" -v k=$((small / 10)) -v scans="$small" 'BEGIN {
+            printf "   where the time goes in the smaller day (%d clears, one per screen):\n", c
+            printf "     the clear: %.1f %% of the wall time and %.1f %% of the CPU; %.2f ms a screen, %.2f ms with the no-op clear,\n", 100 * (r - n) / r, 100 * (rc - nc) / rc, (r - n) / c * 1000, (s - n) / c * 1000
+            printf "       so the cost is starting the shell command, not clearing\n"
+            printf "     a checkout (receipt, log entry, stock file, each synced): %.2f ms wall, %.3f ms CPU\n", (n - sc) / k * 1000, (nc - scc) / k * 1000
+            printf "     a scan with its screen, clear left out: %.1f us wall\n", sc / scans * 1e6
         }'
     fi
 else
@@ -262,7 +277,7 @@ if [ $have_hyperfine = yes ]; then
         done
         pos() { echo "cd '$work/settle-$names$1' && PATH='$STUBPATH' exec '$POSTERM' <'$work/settle.in' >/dev/null"; }
         awk1() { echo "LC_ALL=C exec awk -f '$work/agg.awk' '$work/settle-$names$1/saleinfo/20170927_sale_management.txt' >/dev/null"; }
-        mem_p1= mem_p2= mem_a1= mem_a2=
+        mem_p1='' mem_p2='' mem_a1='' mem_a2=''
         if [ $have_time = yes ]; then
             mem() { /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; }
             mem_p1=$(mem "$(pos $e1)"); mem_p2=$(mem "$(pos $e2)")
@@ -281,7 +296,7 @@ if [ $have_hyperfine = yes ]; then
         fi
         prep="rm -f '$work'/settle-$names*/settle/*"
         label="1,000 names"; [ $names = fixed ] || label="names growing with the log"
-        if t=$(timed 3 "$prep" "$(pos $e1)" "$(pos $e2)" "$(awk1 $e1)" "$(awk1 $e2)"); then
+        if t=$(timed 5 1 "$prep" "$(pos $e1)" "$(pos $e2)" "$(awk1 $e1)" "$(awk1 $e2)"); then
             set -- $t
             echo "   $label ($same at $e1):"
             printf "   %-32s %s %s %6s %10s %10s\n" "  posterm" "$(ms "$1")" "$(ms "$2")" "$(ratio "$2" "$1")" "$mem_p1" "$mem_p2"
@@ -294,3 +309,6 @@ if [ $have_hyperfine = yes ]; then
 else
     skip "hyperfine is not installed (Debian package hyperfine)"
 fi
+
+echo
+echo "whole run: $(($(date +%s) - began)) s"

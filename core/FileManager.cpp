@@ -22,29 +22,44 @@ class FieldReader {
 public:
     explicit FieldReader(std::streambuf* buf) : buf_(buf) {}
 
-    // The next field, or false at the end of the file.
+    // The next field, or false at the end of the file or on a read error.
     bool next(std::string& field) {
         field.clear();
-        int c = buf_->sgetc();
-        while (c != eof && isSpace(c)) c = buf_->snextc();
-        if (c == eof) return false;
-        while (c != eof && !isSpace(c)) {
-            field.push_back(static_cast<char>(c));
-            c = buf_->snextc();
+        try {
+            int c = buf_->sgetc();
+            while (c != eof && isSpace(c)) c = buf_->snextc();
+            if (c == eof) return false;
+            while (c != eof && !isSpace(c)) {
+                field.push_back(static_cast<char>(c));
+                c = buf_->snextc();
+            }
+            return true;
+        } catch (const std::ios_base::failure&) {
+            // A file buffer throws when a read fails (a folder, an I/O error).
+            failed_ = true;
+            field.clear();
+            return false;
         }
-        return true;
     }
 
     // Skips the rest of the current line, its line end included.
     void skipLine() {
-        int c = buf_->sgetc();
-        while (c != eof && c != '\n') c = buf_->snextc();
-        if (c == '\n') buf_->sbumpc();
+        try {
+            int c = buf_->sgetc();
+            while (c != eof && c != '\n') c = buf_->snextc();
+            if (c == '\n') buf_->sbumpc();
+        } catch (const std::ios_base::failure&) {
+            failed_ = true;
+        }
     }
+
+    // True once a read has failed; the file then counts as unreadable.
+    bool failed() const { return failed_; }
 
 private:
     static constexpr int eof = std::char_traits<char>::eof();
     std::streambuf* buf_;
+    bool failed_ = false;
 };
 
 void releaseEntries(StockList& list) {
@@ -160,7 +175,7 @@ StockFile readStockFile(const std::string& path, StockList& list) {
         }
         addStock(list, makeStock(name, barcode, *quantityValue, *priceValue));
     }
-    return StockFile::read;
+    return reader.failed() ? StockFile::unreadable : StockFile::read;
 }
 
 std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day) {
@@ -220,7 +235,11 @@ void fixStockFile(const StockList& returned, StockList& stockList, const std::st
 }
 
 std::string getMyClockFile() {
-    std::ifstream file("time/time.txt", std::ios::binary);
+    // Only a regular file: opening a FIFO would wait for a writer for ever.
+    struct stat info {};
+    const bool regular = ::stat("time/time.txt", &info) == 0 && S_ISREG(info.st_mode);
+    std::ifstream file;
+    if (regular) file.open("time/time.txt", std::ios::binary);
     if (!file.is_open()) {
         say(text::fileNotOpenedSpaced);
         return "";
@@ -228,6 +247,7 @@ std::string getMyClockFile() {
     FieldReader reader(file.rdbuf());
     std::string word;
     if (reader.next(word)) say(word);
+    if (reader.failed()) say(text::fileNotOpenedSpaced);
     return word;
 }
 

@@ -72,7 +72,8 @@ std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day);
 enum class StockFile { read, missing, unreadable };
 
 // Reads the records of `path` into `list` (appending); reports whether the
-// file was there. Malformed records are skipped up to the next line end.
+// file was there and could be read (a read error makes it unreadable).
+// Malformed records are skipped up to the next line end.
 StockFile readStockFile(const std::string& path, StockList& list);
 
 // Appends the default stock (fruit 001 and beer 010, 100 each) and writes it

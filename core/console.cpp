@@ -63,18 +63,25 @@ std::optional<std::string> readWord() {
         c.ended = true;
         return std::nullopt;
     }
-    int ch = buf->sgetc();
-    while (ch != std::char_traits<char>::eof() && isSpace(ch)) ch = buf->snextc();
-    if (ch == std::char_traits<char>::eof()) {
+    // A file buffer throws on a read error (standard input redirected from a
+    // folder, say); that counts as the end of input.
+    try {
+        int ch = buf->sgetc();
+        while (ch != std::char_traits<char>::eof() && isSpace(ch)) ch = buf->snextc();
+        if (ch == std::char_traits<char>::eof()) {
+            c.ended = true;
+            return std::nullopt;
+        }
+        std::string word;
+        while (ch != std::char_traits<char>::eof() && !isSpace(ch)) {
+            word.push_back(static_cast<char>(ch));
+            ch = buf->snextc();
+        }
+        return word;
+    } catch (const std::ios_base::failure&) {
         c.ended = true;
         return std::nullopt;
     }
-    std::string word;
-    while (ch != std::char_traits<char>::eof() && !isSpace(ch)) {
-        word.push_back(static_cast<char>(ch));
-        ch = buf->snextc();
-    }
-    return word;
 }
 
 IntAnswer readInt() {
@@ -88,7 +95,11 @@ void discardChar() {
     Console& c = current();
     if (c.ended) return;
     std::streambuf* buf = c.in->rdbuf();
-    if (buf == nullptr || buf->sbumpc() == std::char_traits<char>::eof()) c.ended = true;
+    try {
+        if (buf == nullptr || buf->sbumpc() == std::char_traits<char>::eof()) c.ended = true;
+    } catch (const std::ios_base::failure&) {
+        c.ended = true;
+    }
 }
 
 void backView() {

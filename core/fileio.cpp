@@ -94,8 +94,16 @@ bool replaceFile(const std::string& path, std::string_view content) {
     return true;
 }
 
+// Opened non-blocking, so a FIFO without a reader fails at once instead of
+// waiting for one; only a regular file is a record.
 Appender::Appender(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666)) {}
+    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)) {
+    struct stat info {};
+    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
 
 Appender::~Appender() {
     if (fd_ >= 0) ::close(fd_);

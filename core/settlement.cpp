@@ -1,5 +1,7 @@
 #include "settlement.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -88,6 +90,9 @@ std::string productText(int64_t a, int32_t b) {
 
 // Reads one log into its section; false when it cannot be opened.
 bool readLog(const std::string& path, const LogLayout& layout, RowCursor& cursor, Section& section) {
+    // A folder opens but reads as nothing: it is no log, not an empty one.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open()) return false;
     std::string line;

@@ -61,11 +61,14 @@ const char* fakeTimeSpec(Clock clock) {
 }
 
 // The environment of a run: ours, with the fake `clear` first on PATH and the
-// sanitizer told not to insist on coming first in the link order.
+// sanitizer set up to live with faketime's preload: it must not insist on
+// coming first in the link order, and it must not read the clock from inside
+// its allocator (releasing memory to the system does), since the preload's
+// clock then starts up, allocates, and waits for the allocator's own lock.
 std::vector<std::string> childEnvironment(const std::string& bin) {
     std::vector<std::string> env;
     std::string path = bin;
-    std::string asan = "verify_asan_link_order=0";
+    std::string asan = "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1";
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
         if (entry.starts_with("PATH=")) {
@@ -179,7 +182,11 @@ void Session::pump(Ms slice) {
 }
 
 void Session::reap(bool block) {
-    if (exited_ || pid_ <= 0) return;
+    if (exited_) return;
+    if (pid_ <= 0) {  // never started (fork failed): nothing to wait for
+        exited_ = true;
+        return;
+    }
     int status = 0;
     const pid_t done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
     if (done == pid_) {
@@ -189,6 +196,7 @@ void Session::reap(bool block) {
 }
 
 void Session::kill() {
+    if (pid_ <= 0 || exited_) return;
     ::kill(-pid_, SIGKILL);  // the program, faketime's wrapper and any `clear`
     reap(true);
 }

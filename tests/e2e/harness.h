@@ -29,8 +29,9 @@
 // - the working directory is the shop folder;
 // - PATH starts with a folder holding a fake `clear` that prints kClear, so a
 //   test sees exactly where the screen is cleared;
-// - ASAN_OPTIONS has verify_asan_link_order=0, so the sanitizer build runs
-//   under faketime's LD_PRELOAD;
+// - ASAN_OPTIONS starts with verify_asan_link_order=0 and
+//   allocator_release_to_os_interval_ms=-1, so the sanitizer build runs under
+//   faketime's LD_PRELOAD (without the second, it hangs at start-up);
 // - Clock::frozen runs the program under `faketime -f '2020-01-01 00:00:30'`:
 //   the wall clock's seconds field never changes, so the simulated clock stays
 //   at 00:10 on day 27 and receipt numbers are fixed (sale/sale_201709270010.txt);

@@ -161,6 +161,9 @@ struct PayCase {
     std::string reply;   // printed after the prompt when the payment is refused
 };
 
+// Test names, not bytes, in failure messages.
+void PrintTo(const PayCase& c, std::ostream* os) { *os << c.name; }
+
 class Payment : public ShopWithStock, public testing::TestWithParam<PayCase> {};
 
 TEST_P(Payment, CoversTheTotalOrChangesNothing) {

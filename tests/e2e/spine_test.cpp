@@ -30,6 +30,9 @@ struct StartCase {
     std::string echoed;  // what start-up prints for the time file
 };
 
+// Test names, not bytes, in failure messages.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class StartUp : public testing::TestWithParam<StartCase> {
 protected:
     e2e::Shop shop;
@@ -147,6 +150,9 @@ struct EndCase {
     std::string outputEnd;  // the prompt the output ends on
     std::string stock;      // the stock file afterwards
 };
+
+// Test names, not bytes, in failure messages.
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndOfInput : public testing::TestWithParam<EndCase> {
 protected:

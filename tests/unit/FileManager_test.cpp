@@ -150,6 +150,8 @@ struct ReadCase {
     std::vector<Entry> entries;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class StockFileRead : public ShopFolder, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(StockFileRead, BuildsAnEntryFromEveryWholeRecord) {
@@ -195,6 +197,8 @@ struct WriteCase {
     std::vector<Entry> entries;
     std::string content;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class StockFileWrite : public ShopFolder, public testing::WithParamInterface<WriteCase> {};
 
@@ -360,6 +364,8 @@ struct FixCase {
     std::vector<Entry> after;
 };
 
+void PrintTo(const FixCase& c, std::ostream* os) { *os << c.name; }
+
 class FixStockNames : public ShopFolder, public testing::WithParamInterface<FixCase> {};
 
 TEST_P(FixStockNames, RestocksTheFirstEntryOfTheSameName) {
@@ -456,6 +462,12 @@ TEST_F(TimeFile, MissingFileOrFolderPrintsTheFailureLine) {
     EXPECT_EQ(out_.str(), " file not opened\n");
     fs::remove("time");
     out_.str("");
+    EXPECT_EQ(pos::getMyClockFile(), "");
+    EXPECT_EQ(out_.str(), " file not opened\n");
+}
+
+TEST_F(TimeFile, AFolderInItsPlaceCannotBeRead) {
+    fs::create_directory("time/time.txt");
     EXPECT_EQ(pos::getMyClockFile(), "");
     EXPECT_EQ(out_.str(), " file not opened\n");
 }

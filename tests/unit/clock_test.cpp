@@ -81,6 +81,8 @@ std::vector<StepCase> stepCases() {
     };
 }
 
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
 class ClockStep : public testing::TestWithParam<StepCase> {};
 
 TEST_P(ClockStep, GivesTheCalendarAndEndedDays) {

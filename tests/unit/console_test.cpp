@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ struct IntCase {
 const Read kEnd{Answer::end, 0};
 const Read kInvalid{Answer::invalid, 0};
 Read number(int32_t v) { return {Answer::number, v}; }
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleReadInt : public testing::TestWithParam<IntCase> {};
 
@@ -124,6 +127,25 @@ TEST(ConsoleRead, AStreamWithoutBufferIsTheEnd) {
     EXPECT_TRUE(pos::inputEnded());
 }
 
+// Standard input redirected from a folder: the file buffer's reads fail.
+TEST(ConsoleRead, AReadErrorIsTheEnd) {
+    const std::string folder = testing::TempDir();
+    {
+        std::ifstream in(folder, std::ios::binary);
+        ASSERT_TRUE(in.is_open());
+        std::ostringstream out;
+        pos::ConsoleScope console(in, out, false);
+        EXPECT_EQ(pos::readInt().kind, Answer::end);
+        EXPECT_TRUE(pos::inputEnded());
+        EXPECT_EQ(pos::readWord(), std::nullopt);
+    }
+    std::ifstream in(folder, std::ios::binary);
+    std::ostringstream out;
+    pos::ConsoleScope console(in, out, false);
+    pos::discardChar();
+    EXPECT_TRUE(pos::inputEnded());
+}
+
 TEST(ConsoleRead, WordsHaveNoLengthLimit) {
     const std::string longWord(200000, 'w');
     std::istringstream in(" " + longWord + " \xB5\xDA\xB7\xCE");
@@ -140,6 +162,8 @@ struct BackCase {
     int prompts;
     std::string left;  // what stays unread
 };
+
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleBackView : public testing::TestWithParam<BackCase> {};
 

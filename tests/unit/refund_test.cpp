@@ -271,6 +271,19 @@ const Malformed kMalformed[] = {
 
 INSTANTIATE_TEST_SUITE_P(Receipts, MalformedReceipt, testing::ValuesIn(kMalformed), postest::caseName<Malformed>);
 
+// A malformed receipt is judged before any refund file is looked at.
+TEST_F(Refund, AMalformedReceiptIsNotTakenForARefundedOne) {
+    postest::writeFile("sale/sale_201709271200.txt",
+                       kNumberLine + std::string(pos::text::dateLabel) + "2017.09.27.\r\n" +
+                           std::string(pos::text::soldSection) + std::string(pos::text::totalLabel) + "0");
+    postest::writeFile("refund/refund_201709271200.txt", "refunded");
+    Dialogue console("201709271200\n1\n");
+    EXPECT_EQ(pos::returnView(sale, running), -1);
+    EXPECT_EQ(console.printed(), prompt() + confirm() + std::string(pos::text::nothingToRefund));
+    EXPECT_EQ(readFile("refund/refund_201709271200.txt"), "refunded");
+    EXPECT_TRUE(postest::entriesOf("refundinfo").empty());
+}
+
 TEST_F(Refund, ASecondRefundIsRefusedBeforeAnyConfirmation) {
     Dialogue first("201709271030\n1\n");
     ASSERT_EQ(pos::returnView(sale, running), 1);

@@ -151,6 +151,8 @@ struct SessionCase {
     std::string output;  // after the first start's failure lines
 };
 
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+
 class TerminalSession : public Terminal, public testing::WithParamInterface<SessionCase> {};
 
 TEST_P(TerminalSession, PrintsExactly) {
@@ -203,6 +205,28 @@ TEST_F(Terminal, PowerCycleDiscardsTheSaleAndRereadsTheStockFile) {
     EXPECT_TRUE(fs::is_empty("saleinfo"));
 }
 
+// A midnight while the menu waits: the choice is carried out first, the
+// settlement of the ended day comes at the start of the next turn, above its
+// screens, and the flag is down again.
+TEST_F(Terminal, DayChangeIsSettledAtTheStartOfTheNextTurn) {
+    ScriptedInput input;
+    input.add("1 0");
+    input.add(" 0", [] {
+        pos::day.store(28);
+        pos::daychange.store(27);
+    });
+    const std::string out = session(input);
+    EXPECT_EQ(pos::daychange.load(), 0);
+    EXPECT_TRUE(fs::exists("settle/settle_20170927.txt"));
+    EXPECT_FALSE(fs::exists("settle/settle_20170928.txt"));
+    const std::string head = kFirstStart + kPrompt + kEmptyHome;
+    const std::string tail = kEmptyHome + kEmptyHome;
+    ASSERT_GT(out.size(), head.size() + tail.size());
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    EXPECT_TRUE(endsWith(out, tail));
+    EXPECT_EQ(occurrences(out, pos::text::menuLine), 3u);
+}
+
 // ==== The end of input at every prompt ====
 
 struct EndCase {
@@ -210,6 +234,8 @@ struct EndCase {
     std::string input;
     std::string lastOutput;  // what the session printed last
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalInputEnd : public Terminal, public testing::WithParamInterface<EndCase> {};
 
@@ -231,10 +257,18 @@ INSTANTIATE_TEST_SUITE_P(
         {"Cash", "1 3", std::string(pos::text::cashPrompt)},
         {"CashWithALine", "1 1 001 3", std::string(pos::text::cashPrompt)},
         {"ReceiptNumber", "1 4", std::string(pos::text::receiptPrompt)},
-        {"StockReportBackPrompt", "1 5", kEmptyHome},
+        {"StockReportBackPrompt", "1 5", std::string(pos::text::backPrompt)},
         {"Settlement", "1 7", kEmptyHome},
     }),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Terminal, AReadErrorOnStandardInputEndsTheSession) {
+    std::ifstream in("stock", std::ios::binary);  // a folder: every read fails
+    ASSERT_TRUE(in.is_open());
+    std::ostringstream out;
+    EXPECT_EQ(pos::runTerminal(in, out, pos::SessionOptions{false, false}), 0);
+    EXPECT_EQ(out.str(), kFirstStart + kPrompt);
+}
 
 // ==== Thousands of power cycles ====
 
@@ -302,7 +336,6 @@ TEST_F(Terminal, NewDayWithAnUnreadableStockFileKeepsTheRunningStock) {
     fs::create_directory("stock/20170928_product.txt");
     ScriptedInput input;
     sellOneFruitThenPowerOff(input);
-    std::string afterDay28;
     input.add(" 1 6", [] { pos::day.store(28); });
     input.add(" 1", [] { pos::day.store(29); });
     const std::string out = session(input);

@@ -1,0 +1,192 @@
+// The daily settlement end to end: menu choice 7 under a frozen clock (00:10
+// on day 27) after sales and a refund, days with logs missing, and, with the
+// clock run fast, the settlement written when the simulated day changes.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "texts.h"
+
+namespace {
+
+using e2e::homeTurn;
+using e2e::Line;
+namespace text = pos::text;
+
+const std::string kStockFile = "stock/20170927_product.txt";
+const std::string kSettle = "settle/settle_20170927.txt";
+
+std::string str(std::string_view s) { return std::string(s); }
+
+// A report whose two sections are given whole (product lines and sum line, or
+// "" when the log was missing).
+std::string report(std::string_view dd, const std::string& sold, const std::string& refunded) {
+    return str(text::dateLabel) + "2017.09." + str(dd) + "\r\n" + str(text::soldSection) + sold +
+           str(text::refundedSection) + refunded;
+}
+
+std::string soldPart(const std::string& lines, int64_t sum) {
+    return lines + str(text::salesSumLabel) + std::to_string(sum) + "\r\n";
+}
+
+std::string refundedPart(const std::string& lines, int64_t sum) {
+    return lines + str(text::refundSumLabel) + std::to_string(sum) + "\r\n";
+}
+
+class TerminalSettlement : public testing::Test {
+protected:
+    TerminalSettlement() {
+        shop.write("time/time.txt", "T");
+        shop.write(kStockFile, e2e::defaultStockFile());
+    }
+
+    e2e::RunResult run(std::string_view input) const {
+        return shop.run(e2e::posterm(), input, e2e::onClock(e2e::Clock::frozen));
+    }
+
+    e2e::Shop shop;
+};
+
+// Two sales and the refund of the first, then choice 7 twice: each run
+// appends the whole report. Products are summed per name in first-seen order
+// with the first line's price; the sales sum is that of both sales, the
+// refund section that of the refund alone. Both logs exist, so nothing is
+// printed above the screens.
+TEST_F(TerminalSettlement, ChoiceSevenAfterSalesAndARefund) {
+    const std::string firstSale = "1\n001\n1\n001\n1\n010\n3\n400\n1\n";  // fruit 2, beer 1: 350
+    const std::string refund = "4\n201709270010\n1\n";
+    const std::string secondSale = "1\n001\n3\n100\n1\n";                   // fruit 1: 100
+    const e2e::RunResult r = run("1\n" + firstSale + refund + secondSale + "7\n7\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.ends_with(e2e::customerScreen(100, 100, 0) + str(text::backPrompt) + homeTurn() + homeTurn() +
+                                homeTurn()))
+        << r.out;
+    EXPECT_EQ(r.out.find(text::fileNotOpened), std::string::npos);
+
+    const std::string once = "\xB3\xAF\xC2\xA5 : 2017.09.27\r\n"                   // 날짜 :
+                             "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"                 // 판매상품
+                             "fruit, 3, 100, 300\r\n"
+                             "beer, 1, 150, 150\r\n"
+                             "\xC6\xC7\xB8\xC5\xB1\xDD\xBE\xD7 : 450\r\n"           // 판매금액 :
+                             "\xC8\xAF\xBA\xD2\xBB\xF3\xC7\xB0\r\n"                 // 환불상품
+                             "fruit, 2, 100, 200\r\n"
+                             "beer, 1, 150, 150\r\n"
+                             "\xC8\xAF\xBA\xD2\xB1\xDD\xBE\xD7 : 350\r\n";          // 환불금액 :
+    EXPECT_EQ(shop.list("settle"), std::vector<std::string>{"settle_20170927.txt"});
+    EXPECT_EQ(shop.read(kSettle), once + once);
+    EXPECT_EQ(once, report("27", soldPart("fruit, 3, 100, 300\r\nbeer, 1, 150, 150\r\n", 450),
+                           refundedPart("fruit, 2, 100, 200\r\nbeer, 1, 150, 150\r\n", 350)));
+}
+
+// A price changed between two runs: the product line keeps the first line's
+// price, while the sales sum adds up what the sales' total lines say.
+TEST_F(TerminalSettlement, APriceChangeKeepsTheFirstPrice) {
+    EXPECT_EQ(run("1\n1\n001\n3\n100\n1\n").exitCode, 0);
+    shop.write(kStockFile, e2e::stockFile({{"fruit", 120, "001", 99}, {"beer", 150, "010", 100}}));
+    const e2e::RunResult r = run("1\n1\n001\n1\n001\n3\n240\n1\n7\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(shop.read("saleinfo/20170927_sale_management.txt"),
+              e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10") +
+                  e2e::saleLogEntry({{"fruit", 120, 2}}, "27", "00", "10"));
+    EXPECT_EQ(shop.read(kSettle), report("27", soldPart("fruit, 3, 100, 300\r\n", 340), ""));
+}
+
+// ==== Days with a log missing ====
+
+struct MissingLogCase {
+    std::string name;
+    std::string receipt;  // a receipt of day 27 put in place before the run, or ""
+    std::string input;    // after the power-on, before the choice 7
+    int failures;         // "file not opened!" lines printed by the settlement
+    std::string sold;     // the report's sales section after its word
+    std::string refunded; // and its refund section
+};
+
+void PrintTo(const MissingLogCase& c, std::ostream* os) { *os << c.name; }
+
+class MissingLog : public TerminalSettlement, public testing::WithParamInterface<MissingLogCase> {};
+
+// A log that is not there is reported on the console, after the menu line of
+// the turn that chose 7, and its section has no lines and no sum.
+TEST_P(MissingLog, IsReportedAndItsSectionLeftEmpty) {
+    const MissingLogCase& c = GetParam();
+    if (!c.receipt.empty()) shop.write("sale/sale_201709270010.txt", c.receipt);
+    const e2e::RunResult r = run("1\n" + c.input + "7\n");
+    EXPECT_EQ(r.exitCode, 0);
+    std::string failures;
+    for (int i = 0; i < c.failures; ++i) failures += text::fileNotOpened;
+    EXPECT_TRUE(r.out.ends_with(str(text::menuLine) + failures + homeTurn())) << r.out;
+    EXPECT_EQ(shop.read(kSettle), report("27", c.sold, c.refunded));
+}
+
+std::vector<MissingLogCase> missingLogCases() {
+    return {
+        {"NoLogs", "", "", 2, "", ""},
+        {"NoRefundLog", "", "1\n010\n1\n001\n3\n250\n1\n", 1,
+         soldPart("beer, 1, 150, 150\r\nfruit, 1, 100, 100\r\n", 250), ""},
+        // A receipt refunded without a sale of that day in the log.
+        {"NoSaleLog", e2e::receiptFile({{"fruit", 100, 4}}, "27", "00", "10"), "4\n201709270010\n1\n", 1, "",
+         refundedPart("fruit, 4, 100, 400\r\n", 400)},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(TerminalSettlement, MissingLog, testing::ValuesIn(missingLogCases()),
+                         [](const testing::TestParamInfo<MissingLogCase>& p) { return p.param.name; });
+
+// ==== A day change ====
+
+// With the clock run fast, a sale, then harmless stock reports until one of
+// them is dated a later day. The turn after it has settled the day that
+// ended, the sale's day: its own settlement file, date line and logs (the
+// refund log is missing, so one failure line stands above the screens). A
+// later day settled on the way is an empty report of its own date.
+TEST_F(TerminalSettlement, ADayChangeSettlesTheDayThatEnded) {
+    e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(e2e::Clock::fast));
+    s.send("1\n1\n001\n3\n100\n1\n");
+    ASSERT_TRUE(s.expect(text::menuLine));
+    ASSERT_TRUE(s.expect(text::cashPrompt));
+    ASSERT_TRUE(s.expect(text::backPrompt));
+    ASSERT_TRUE(s.expect(text::menuLine));
+
+    // The sale's day, from its log's name: day 27 unless the machine was slow
+    // enough for the first simulated day to end before the checkout; the
+    // checks below hold for whichever day it was.
+    const std::vector<std::string> logs = shop.list("saleinfo");
+    ASSERT_EQ(logs.size(), 1u);
+    ASSERT_TRUE(logs[0].starts_with("201709") && logs[0].ends_with("_sale_management.txt")) << logs[0];
+    const std::string saleDay = logs[0].substr(6, 2);
+    const std::string saleDayReport = "stock_201709" + saleDay + ".txt";
+
+    auto aLaterDay = [&] {
+        for (const std::string& name : shop.list("std")) {
+            if (name.starts_with("stock_") && name > saleDayReport) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(s.waitUntil(
+        [&] {
+            s.send("5\n");
+            if (!s.expect(text::backPrompt)) return true;  // the failure is recorded; stop probing
+            s.send("1\n");
+            if (!s.expect(text::menuLine)) return true;
+            return aLaterDay();
+        },
+        "a stock report dated after the sale's day"));
+    ASSERT_TRUE(aLaterDay());
+
+    const std::string settled = "settle_201709" + saleDay + ".txt";
+    ASSERT_TRUE(shop.exists("settle/" + settled)) << "the day that ended was not settled";
+    EXPECT_EQ(shop.read("settle/" + settled),
+              report(saleDay, soldPart("fruit, 1, 100, 100\r\n", 100), ""));
+    for (const std::string& name : shop.list("settle")) {
+        if (name == settled) continue;
+        ASSERT_TRUE(name.starts_with("settle_201709") && name.size() == 21) << name;
+        EXPECT_EQ(shop.read("settle/" + name), report(name.substr(13, 2), "", "")) << name;
+    }
+    EXPECT_NE(s.output().find(str(e2e::kClear) + str(text::fileNotOpened) + e2e::cashierScreen({})),
+              std::string::npos)
+        << "the settlement of the sale's day reports only its missing refund log";
+
+    const e2e::RunResult r = s.finish();
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+}  // namespace
