@@ -5,7 +5,7 @@
 # report, a leak or a hang; the failing inputs are kept in build-fuzz/findings.
 #
 #   FUZZ_RUNS      executions per target (1000000)
-#   FUZZ_MAX_TIME  cap in seconds per target (1800)
+#   FUZZ_MAX_TIME  cap in seconds per target (3600)
 #   FUZZ_MAX_LEN   largest input in bytes (4096)
 #   FUZZ_TIMEOUT   seconds one input may take before it counts as a hang (10)
 #   FUZZ_TARGETS   targets to run (all of fuzz/targets.cmake)
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 runs=${FUZZ_RUNS:-1000000}
-max_time=${FUZZ_MAX_TIME:-1800}
+max_time=${FUZZ_MAX_TIME:-3600}
 max_len=${FUZZ_MAX_LEN:-4096}
 timeout=${FUZZ_TIMEOUT:-10}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}

@@ -8,7 +8,9 @@
 // never blocks on it while the test waits out the drawn delay. The delay is
 // the fault being injected, not a synchronisation: whatever the moment, the
 // checks must hold. Set E2E_SEED to replay a run's moments.
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -89,16 +91,60 @@ bool hasEnded(pid_t pid) {
     return state == 0 || state == 'Z' || state == 'X';
 }
 
-// Lets the session write the answer it holds, waits `delay`, kills the
-// program with SIGKILL and waits until it is dead, so no write of it can
-// land after the test looks at the files. Under faketime it waits for the
-// wrapper too: the wrapper removes its semaphore once its child has ended,
-// and one killed before that leaves it behind for a later run to trip over.
-void killAfter(e2e::Session& session, pid_t pid, Micros delay) {
+// Sees a temporary (a hidden name) created in a folder the moment it is
+// created, however soon it is renamed away again.
+class TemporaryWatch {
+public:
+    explicit TemporaryWatch(const std::string& folder) : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~TemporaryWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TemporaryWatch(const TemporaryWatch&) = delete;
+    TemporaryWatch& operator=(const TemporaryWatch&) = delete;
+
+    bool watching() const { return fd_ >= 0; }
+
+    // Waits until a temporary has been created in the folder.
+    bool waitForTemporary() {
+        const auto deadline = SteadyClock::now() + e2e::kWait;
+        while (SteadyClock::now() < deadline) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 1000) <= 0) continue;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && event->name[0] == '.') return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int fd_;
+};
+
+// Lets the session write the answer it holds, waits `delay` (counted from
+// the moment a temporary appears in `watch`'s folder, when there is a
+// watch), kills the program with SIGKILL and waits until it is dead, so no
+// write of it can land after the test looks at the files. Under faketime it
+// waits for the wrapper too: the wrapper removes its semaphore once its
+// child has ended, and one killed before that leaves it behind for a later
+// run to trip over.
+void killAfter(e2e::Session& session, pid_t pid, Micros delay, TemporaryWatch* watch = nullptr) {
     const pid_t parent = stateOf(pid).parent;
     const pid_t wrapper = parent > 0 && parent != ::getpid() ? parent : pid;
     bool written = false;  // the first condition check is false: one poll writes the answer
     ASSERT_TRUE(session.waitUntil([&] { return std::exchange(written, true); }, "the answer to be written"));
+    if (watch != nullptr) {
+        ASSERT_TRUE(watch->waitForTemporary()) << "no temporary was written";
+    }
     std::this_thread::sleep_for(delay);
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     ASSERT_TRUE(session.waitUntil([&] { return hasEnded(pid) && hasEnded(wrapper); }, "the killed program to end"));
@@ -135,15 +181,19 @@ unsigned seedOfRun() {
 
 // Kill moments spread over twice the write's window (measured on one run
 // that was let finish), so some kills land before the write, some inside it
-// and some after it.
+// and some after it; and, counted from the temporary's creation, over the
+// window itself, so most land inside the write.
 class KillMoments {
 public:
-    KillMoments(unsigned seed, Micros window) : random_(seed), spread_(0, 2 * window.count() + 1) {}
+    KillMoments(unsigned seed, Micros window)
+        : random_(seed), spread_(0, 2 * window.count() + 1), inside_(0, window.count() + 1) {}
     Micros next() { return Micros(spread_(random_)); }
+    Micros inside() { return Micros(inside_(random_)); }
 
 private:
     std::mt19937_64 random_;
     std::uniform_int_distribution<long long> spread_;
+    std::uniform_int_distribution<long long> inside_;
 };
 
 // How the kills came out, printed for a look (not asserted: where a kill
@@ -215,20 +265,27 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
         const std::string before = e2e::stockFile(records);
         records[0].quantity -= 1;
         const std::string after = e2e::stockFile(records);
-        const Micros delay = moments.next();
+        // Every other kill counts its moment from the temporary's creation,
+        // so that many land inside the write itself.
+        const bool fromTemporary = kill % 2 == 1;
+        const Micros delay = fromTemporary ? moments.inside() : moments.next();
         {
             e2e::Session s = shop.start(e2e::posterm());
             s.send(kSaleToBackPrompt);
             ASSERT_TRUE(s.expect(text::backPrompt));
             const pid_t pid = findProgram(shop.root(), e2e::posterm());
             ASSERT_GT(pid, 0);
+            TemporaryWatch watch(shop.path("stock"));
+            ASSERT_TRUE(watch.watching());
             s.send("1\n");
-            killAfter(s, pid, delay);
+            killAfter(s, pid, delay, fromTemporary ? &watch : nullptr);
         }
         const std::string now = shop.read(kStockFile);
         const bool isOld = now == before;
         const bool isNew = now == after;
-        EXPECT_TRUE(isOld || isNew) << "kill " << kill << " after " << delay.count() << " us: the stock file holds "
+        EXPECT_TRUE(isOld || isNew) << "kill " << kill << " after " << delay.count() << " us"
+                                    << (fromTemporary ? " from the temporary's creation" : "")
+                                    << ": the stock file holds "
                                     << now.size() << " bytes, neither the old " << before.size()
                                     << " nor the new " << after.size();
         if (!isNew) records[0].quantity += 1;
@@ -313,20 +370,25 @@ TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
     int current = 0;  // which sale the receipt file holds
     for (int kill = 0; kill < kReceiptKills; ++kill) {
         const int next = 1 - current;
-        const Micros delay = moments.next();
+        const bool fromTemporary = kill % 2 == 1;
+        const Micros delay = fromTemporary ? moments.inside() : moments.next();
         {
             e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(Clock::frozen));
             s.send("1\n" + sales[next].scans);
             ASSERT_TRUE(s.expect(text::cashPrompt));
             const pid_t pid = findProgram(shop.root(), e2e::posterm());
             ASSERT_GT(pid, 0);
+            TemporaryWatch watch(shop.path("sale"));
+            ASSERT_TRUE(watch.watching());
             s.send(cash);
-            killAfter(s, pid, delay);
+            killAfter(s, pid, delay, fromTemporary ? &watch : nullptr);
         }
         const std::string now = shop.read(kReceipt);
         const bool isOld = now == sales[current].receipt;
         const bool isNew = now == sales[next].receipt;
-        EXPECT_TRUE(isOld || isNew) << "kill " << kill << " after " << delay.count() << " us: the receipt holds "
+        EXPECT_TRUE(isOld || isNew) << "kill " << kill << " after " << delay.count() << " us"
+                                    << (fromTemporary ? " from the temporary's creation" : "")
+                                    << ": the receipt holds "
                                     << now.size() << " bytes, neither the old nor the new receipt ("
                                     << sales[next].receipt.size() << " bytes)";
         if (isNew) current = next;

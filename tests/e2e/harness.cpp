@@ -39,19 +39,26 @@ std::string tail(std::string_view text, std::size_t n = 2000) {
     return std::string(text.size() > n ? text.substr(text.size() - n) : text);
 }
 
-// The full path of a program found on PATH, or "".
-std::string onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
+// libfaketime's preload library, or "" when it is not installed. The library
+// is preloaded directly rather than through the `faketime` wrapper: the
+// wrapper keeps a named semaphore per process id, and one left behind by a
+// killed run makes a later wrapper of the same id fail ("sem_open: File exists").
+const std::string& libFaketime() {
+    static const std::string path = [] {
+        if (const char* given = std::getenv("E2E_LIBFAKETIME"); given != nullptr && *given != '\0') {
+            return std::string(given);
+        }
+        for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64",
+                                   "/usr/lib", "/usr/local/lib"}) {
+            const std::string candidate = std::string(folder) + "/faketime/libfaketime.so.1";
+            if (::access(candidate.c_str(), R_OK) == 0) return candidate;
+        }
+        return std::string();
+    }();
+    return path;
 }
 
-const char* fakeTimeSpec(Clock clock) {
+const char* fakeClockSetting(Clock clock) {
     switch (clock) {
         case Clock::frozen: return "2020-01-01 00:00:30";
         case Clock::fast: return "+0 x40";
@@ -60,27 +67,38 @@ const char* fakeTimeSpec(Clock clock) {
     return nullptr;
 }
 
-// The environment of a run: ours, with the fake `clear` first on PATH and the
-// sanitizer set up to live with faketime's preload: it must not insist on
-// coming first in the link order, and it must not read the clock from inside
-// its allocator (releasing memory to the system does), since the preload's
-// clock then starts up, allocates, and waits for the allocator's own lock.
-std::vector<std::string> childEnvironment(const std::string& bin) {
+// The environment of a run: ours, with the fake `clear` first on PATH, the
+// fake clock preloaded when one is asked for, and the sanitizer set up to
+// live with that preload: it must not insist on coming first in the link
+// order, and (with a static runtime, -static-libasan) it must not read the
+// clock from inside its allocator (releasing memory to the system does), since
+// the preload's clock then starts up, allocates, and waits for the
+// allocator's own lock.
+std::vector<std::string> childEnvironment(const std::string& bin, Clock clock) {
     std::vector<std::string> env;
     std::string path = bin;
     std::string asan = "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1";
+    std::string preload;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
         if (entry.starts_with("PATH=")) {
             path += ":" + std::string(entry.substr(5));
         } else if (entry.starts_with("ASAN_OPTIONS=")) {
             asan += ":" + std::string(entry.substr(13));
-        } else {
+        } else if (entry.starts_with("LD_PRELOAD=")) {
+            preload = std::string(entry.substr(11));
+        } else if (!entry.starts_with("FAKETIME")) {
             env.emplace_back(entry);
         }
     }
     env.push_back("PATH=" + path);
     env.push_back("ASAN_OPTIONS=" + asan);
+    if (const char* setting = fakeClockSetting(clock)) {
+        if (libFaketime().empty()) ADD_FAILURE() << "libfaketime is not installed (Debian package faketime)";
+        preload = preload.empty() ? libFaketime() : libFaketime() + ":" + preload;
+        env.push_back(std::string("FAKETIME=") + setting);
+    }
+    if (!preload.empty()) env.push_back("LD_PRELOAD=" + preload);
     return env;
 }
 
@@ -197,7 +215,7 @@ void Session::reap(bool block) {
 
 void Session::kill() {
     if (pid_ <= 0 || exited_) return;
-    ::kill(-pid_, SIGKILL);  // the program, faketime's wrapper and any `clear`
+    ::kill(-pid_, SIGKILL);  // the program and any `clear` it runs
     reap(true);
 }
 
@@ -354,15 +372,9 @@ std::vector<std::string> Shop::list(std::string_view folder) const {
 }
 
 Session Shop::start(const std::string& program, const RunOptions& options) const {
-    std::vector<std::string> argv;
-    if (const char* spec = fakeTimeSpec(options.clock)) {
-        static const std::string faketime = onPath("faketime");
-        if (faketime.empty()) ADD_FAILURE() << "faketime is not installed (Debian package faketime)";
-        argv = {faketime, "-f", spec};
-    }
-    argv.push_back(program);
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
-    const std::vector<std::string> env = childEnvironment(bin_);
+    const std::vector<std::string> env = childEnvironment(bin_, options.clock);
 
     // Everything the child needs is built before fork: after it, only calls
     // that are safe in a child of a (possibly threaded) process.

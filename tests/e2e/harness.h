@@ -31,12 +31,17 @@
 //   test sees exactly where the screen is cleared;
 // - ASAN_OPTIONS starts with verify_asan_link_order=0 and
 //   allocator_release_to_os_interval_ms=-1, so the sanitizer build runs under
-//   faketime's LD_PRELOAD (without the second, it hangs at start-up);
-// - Clock::frozen runs the program under `faketime -f '2020-01-01 00:00:30'`:
-//   the wall clock's seconds field never changes, so the simulated clock stays
-//   at 00:10 on day 27 and receipt numbers are fixed (sale/sale_201709270010.txt);
-// - Clock::fast runs it under `faketime -f '+0 x40'`: a simulated day (240
+//   libfaketime's LD_PRELOAD (the second matters to a static sanitizer
+//   runtime, which otherwise hangs at start-up);
+// - Clock::frozen preloads libfaketime with FAKETIME='2020-01-01 00:00:30'
+//   (what `faketime -f '2020-01-01 00:00:30'` does): the wall clock's seconds
+//   field never changes, so the simulated clock stays at 00:10 on day 27 and
+//   receipt numbers are fixed (sale/sale_201709270010.txt);
+// - Clock::fast preloads it with FAKETIME='+0 x40': a simulated day (240
 //   counted seconds) passes in about 6 real seconds.
+//   The library is preloaded directly, not through the `faketime` wrapper
+//   (whose per-process semaphores outlive killed runs); E2E_LIBFAKETIME
+//   overrides where it is looked for.
 //
 // Set E2E_KEEP=1 in the environment to keep the shop folders for a look after
 // the run; their paths are printed.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -227,6 +228,9 @@ std::vector<AnswerCase> answerCases() {
     return cases;
 }
 
+// Cases show as their names in test listings, not as bytes.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.prompt.name << "_" << c.answer.name; }
+
 class HostileAnswer : public HostileShop, public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(HostileAnswer, IsRefusedOrRepeatedWithNothingElseChanged) {
@@ -301,6 +305,8 @@ std::vector<EndCase> endCases() {
         {"AtMenuAfterASale", false, "1\n1\n001\n3\n100\n1\n", checkedOut + homeTurn(), {kReceipt, kSaleLog}},
     };
 }
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileEnd : public HostileShop, public testing::TestWithParam<EndCase> {};
 
@@ -591,6 +597,8 @@ std::vector<FileCase> fileCases() {
     }
     return cases;
 }
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileFile : public HostileShop, public testing::TestWithParam<FileCase> {};
 
