@@ -235,12 +235,8 @@ void fixStockFile(const StockList& returned, StockList& stockList, const std::st
 }
 
 std::string getMyClockFile() {
-    // Only a regular file: opening a FIFO would wait for a writer for ever.
-    struct stat info {};
-    const bool regular = ::stat("time/time.txt", &info) == 0 && S_ISREG(info.st_mode);
     std::ifstream file;
-    if (regular) file.open("time/time.txt", std::ios::binary);
-    if (!file.is_open()) {
+    if (!openRecord("time/time.txt", file)) {
         say(text::fileNotOpenedSpaced);
         return "";
     }

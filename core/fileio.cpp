@@ -96,6 +96,24 @@ bool replaceFile(const std::string& path, std::string_view content) {
 
 // Opened non-blocking, so a FIFO without a reader fails at once instead of
 // waiting for one; only a regular file is a record.
+bool openRecord(const std::string& path, std::ifstream& file) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    file.open(path, std::ios::binary);
+    return file.is_open();
+}
+
+bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line) {
+    std::ifstream file;
+    if (!openRecord(path, file)) return false;
+    std::string text;
+    while (std::getline(file, text)) {
+        if (!file.eof()) text += '\n';
+        line(text);
+    }
+    return true;
+}
+
 Appender::Appender(const std::string& path)
     : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)) {
     struct stat info {};

@@ -3,11 +3,20 @@
 // here, so a test can make writes fail.
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace pos {
+
+// Opens `path` for reading only when it is a regular file: a folder would
+// read as nothing and a FIFO would wait for a writer for ever.
+bool openRecord(const std::string& path, std::ifstream& file);
+
+// Calls `line` for each line of the record file at `path`, its "\n" (and any
+// "\r" before it) kept. False when the file cannot be opened.
+bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line);
 
 // Replaces the file at `path` with `content`: writes a temporary file in the
 // same folder (its name carries the process id), flushes and fsyncs it, and

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 
 #include "clock.h"
 #include "console.h"
+#include "fileio.h"
 #include "numbers.h"
 #include "refundrecords.h"
 #include "texts.h"
@@ -26,16 +26,7 @@ bool isDigits(std::string_view word, std::size_t maxLength) {
 // Reads the receipt line by line (CR LF kept) into the table; false when the
 // file cannot be opened.
 bool readReceipt(const std::string& path, ReceiptTable& table) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) return false;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!file.eof()) line += '\n';
-        table.rows.push_back(tokenize(line));
-    }
-    return true;
+    return forEachLine(path, [&table](const std::string& line) { table.rows.push_back(tokenize(line)); });
 }
 
 // The receipt's sale day, hour and minute go into paths: they must be digits.

@@ -1,8 +1,5 @@
 #include "settlement.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,17 +87,7 @@ std::string productText(int64_t a, int32_t b) {
 
 // Reads one log into its section; false when it cannot be opened.
 bool readLog(const std::string& path, const LogLayout& layout, RowCursor& cursor, Section& section) {
-    // A folder opens but reads as nothing: it is no log, not an empty one.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) return false;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!file.eof()) line += '\n';
-        classify(tokenize(line), layout, cursor, section);
-    }
-    return true;
+    return forEachLine(path, [&](const std::string& line) { classify(tokenize(line), layout, cursor, section); });
 }
 
 std::string sectionLines(const Section& section) {
