@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-
 #include "clock.h"
 #include "console.h"
 #include "fileio.h"
