@@ -1,87 +1,29 @@
 // The stock list, the daily stock file and the time file, each test in a
 // fresh shop folder of its own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FileManager.h"
-#include "console.h"
 #include "fileio.h"
+#include "shop_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using postest::namesIn;
+using postest::readFile;
+using postest::ShopTest;
+using postest::StockRow;
+using postest::writeFile;
 
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-// The names in a folder, sorted, dot files included.
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A fresh shop folder with its eight sub-folders as the working directory;
-// the console prints into `out`. Everything is put back afterwards.
-class ShopFolder : public testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = fs::current_path();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pos-unit-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        shop_ = pattern;
-        for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
-            fs::create_directory(shop_ / sub);
-        }
-        fs::current_path(shop_);
-    }
-    void TearDown() override {
-        pos::setWriteFault(nullptr);
-        fs::current_path(saved_);
-        fs::remove_all(shop_);
-    }
-
-    std::istringstream in_;
-    std::ostringstream out_;
-    pos::ConsoleScope console_{in_, out_, false};
-
-private:
-    fs::path saved_;
-    fs::path shop_;
-};
-
-struct Entry {
-    std::string name;
-    std::string barcode;
-    int32_t price;
-    int32_t quantity;
-    bool operator==(const Entry&) const = default;
-};
-
-void PrintTo(const Entry& e, std::ostream* os) {
-    *os << "{" << e.name << " " << e.barcode << " " << e.price << " " << e.quantity << "}";
-}
-
-std::vector<Entry> entriesOf(const pos::StockList& list) {
-    std::vector<Entry> entries;
+// The entries of a list in order, checking the links on the way.
+std::vector<StockRow> entriesOf(const pos::StockList& list) {
+    std::vector<StockRow> entries;
     for (const pos::Stock* s = list.header.next; s != &list.tailer; s = s->next) {
         entries.push_back({s->name, s->barcode, s->price, s->quantity});
         EXPECT_EQ(s->next->prev, s);
@@ -91,25 +33,21 @@ std::vector<Entry> entriesOf(const pos::StockList& list) {
     return entries;
 }
 
-void fill(pos::StockList& list, const std::vector<Entry>& entries) {
-    for (const Entry& e : entries) pos::addStock(list, pos::makeStock(e.name, e.barcode, e.quantity, e.price));
-}
-
-const std::vector<Entry> kDefault{{"fruit", "001", 100, 100}, {"beer", "010", 150, 100}};
+const std::vector<StockRow> kDefault{{"fruit", "001", 100, 100}, {"beer", "010", 150, 100}};
 const std::string kDefaultBytes = "fruit 100 001 100\r\nbeer 150 010 100";
 const std::string kToday = "stock/20170927_product.txt";
 
 // ==== Reading the daily stock file ====
 
-using StockFile = ShopFolder;
+using StockFile = ShopTest;
 
 TEST_F(StockFile, MissingFileGivesTheDefaultStockAndWritesIt) {
     const auto list = pos::getStockList(kToday, 27);
     EXPECT_EQ(entriesOf(*list), kDefault);
     EXPECT_EQ(list->count, 2);
     EXPECT_EQ(readFile(kToday), kDefaultBytes);
-    EXPECT_EQ(readFile(kToday).size(), 35u);
-    EXPECT_EQ(out_.str(), "file not opened!\n");
+    EXPECT_EQ(readFile(kToday).value_or("").size(), 35u);
+    EXPECT_EQ(console_.printed(), "file not opened!\n");
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
 
@@ -117,14 +55,14 @@ TEST_F(StockFile, DefaultStockGoesToTheFileOfTheGivenDay) {
     const auto list = pos::getStockList("stock/20170915_product.txt", 27);
     EXPECT_EQ(entriesOf(*list), kDefault);
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
-    EXPECT_EQ(out_.str(), "file not opened!\n");
+    EXPECT_EQ(console_.printed(), "file not opened!\n");
 }
 
 TEST_F(StockFile, WithoutStockFolderBothFailureLinesAndTheDefaultList) {
     fs::remove("stock");
     const auto list = pos::getStockList(kToday, 27);
     EXPECT_EQ(entriesOf(*list), kDefault);
-    EXPECT_EQ(out_.str(), " file not opened\nfile not opened!\n");
+    EXPECT_EQ(console_.printed(), " file not opened\nfile not opened!\n");
     EXPECT_FALSE(fs::exists("stock"));
 }
 
@@ -133,11 +71,11 @@ TEST_F(StockFile, UnreadableFileGivesTheDefaultListAndIsLeftAlone) {
     fs::create_directory(kToday);
     fs::create_directory("stock/20170915_product.txt");
     for (const std::string& path : {kToday, std::string("stock/20170915_product.txt")}) {
-        out_.str("");
+        console_.takePrinted();
         const auto list = pos::getStockList(path, 27);
         EXPECT_EQ(entriesOf(*list), kDefault);
         EXPECT_EQ(list->count, 2);
-        EXPECT_EQ(out_.str(), "file not opened!\n");
+        EXPECT_EQ(console_.printed(), "file not opened!\n");
         EXPECT_TRUE(fs::is_directory(path));
         EXPECT_EQ(namesIn("stock"),
                   (std::vector<std::string>{"20170915_product.txt", "20170927_product.txt"}));
@@ -147,19 +85,19 @@ TEST_F(StockFile, UnreadableFileGivesTheDefaultListAndIsLeftAlone) {
 struct ReadCase {
     const char* name;
     std::string content;
-    std::vector<Entry> entries;
+    std::vector<StockRow> entries;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-class StockFileRead : public ShopFolder, public testing::WithParamInterface<ReadCase> {};
+class StockFileRead : public ShopTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(StockFileRead, BuildsAnEntryFromEveryWholeRecord) {
     writeFile(kToday, GetParam().content);
     const auto list = pos::getStockList(kToday, 27);
     EXPECT_EQ(entriesOf(*list), GetParam().entries);
     EXPECT_EQ(list->count, static_cast<int32_t>(GetParam().entries.size()));
-    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(console_.printed(), "");
     EXPECT_EQ(readFile(kToday), GetParam().content) << "reading must not change the file";
 }
 
@@ -194,22 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct WriteCase {
     const char* name;
-    std::vector<Entry> entries;
+    std::vector<StockRow> entries;
     std::string content;
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
-class StockFileWrite : public ShopFolder, public testing::WithParamInterface<WriteCase> {};
+class StockFileWrite : public ShopTest, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(StockFileWrite, WritesRecordsThatReadBackTheSame) {
     pos::StockList list;
-    fill(list, GetParam().entries);
+    postest::fillStock(list, GetParam().entries);
     pos::syncStockFile(list, 27);
     EXPECT_EQ(readFile(kToday), GetParam().content);
     const auto back = pos::getStockList(kToday, 27);
     EXPECT_EQ(entriesOf(*back), GetParam().entries);
-    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(console_.printed(), "");
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"}) << "no temporary left";
 }
 
@@ -229,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StockFile, FileNameCarriesTheTwoDigitDay) {
     pos::StockList list;
-    fill(list, kDefault);
+    postest::fillStock(list, kDefault);
     pos::syncStockFile(list, 5);
     EXPECT_EQ(readFile("stock/20170905_product.txt"), kDefaultBytes);
     EXPECT_EQ(pos::stockFilePath(5), "stock/20170905_product.txt");
@@ -245,9 +183,9 @@ TEST_F(StockFile, FailedWriteKeepsTheOldFile) {
     writeFile(kToday, "old 1 001 1");
     pos::setWriteFault([](const std::string& path) { return path == "stock/20170927_product.txt"; });
     pos::StockList list;
-    fill(list, kDefault);
+    postest::fillStock(list, kDefault);
     pos::syncStockFile(list, 27);
-    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(console_.printed(), " file not opened\n");
     EXPECT_EQ(readFile(kToday), "old 1 001 1");
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
@@ -260,7 +198,7 @@ TEST_F(StockFile, CountIsTheNumberOfEntriesAppended) {
     EXPECT_EQ(readFile(kToday), kDefaultBytes);
     pos::initStockList(list);
     EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(entriesOf(list), std::vector<Entry>{});
+    EXPECT_EQ(entriesOf(list), std::vector<StockRow>{});
     EXPECT_EQ(list.header.next, &list.tailer);
     EXPECT_EQ(list.tailer.prev, &list.header);
     const auto read = pos::getStockList(kToday, 27);
@@ -269,11 +207,11 @@ TEST_F(StockFile, CountIsTheNumberOfEntriesAppended) {
 
 TEST_F(StockFile, LinkStockInsertsBeforeTheGivenEntry) {
     pos::StockList list;
-    fill(list, kDefault);
+    postest::fillStock(list, kDefault);
     pos::Stock* beer = list.tailer.prev;
     pos::linkStock(beer, pos::makeStock("milk", "100", 7, 80));
     EXPECT_EQ(entriesOf(list),
-              (std::vector<Entry>{kDefault[0], {"milk", "100", 80, 7}, kDefault[1]}));
+              (std::vector<StockRow>{kDefault[0], {"milk", "100", 80, 7}, kDefault[1]}));
     EXPECT_EQ(list.count, 2) << "linkStock alone does not count";
 }
 
@@ -287,12 +225,14 @@ struct LookupCase {
     const char* exactName;   // findBarcode's entry, or nullptr
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << "barcode " << testing::PrintToString(c.barcode); }
+
 class StockLookup : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(StockLookup, ComparesThreeBytesOrTheWholeBarcode) {
     const LookupCase& c = GetParam();
     pos::StockList list;
-    fill(list, kDefault);
+    postest::fillStock(list, kDefault);
     int32_t price = -7;
     std::string name = "untouched";
     EXPECT_EQ(pos::checkStockList(list, c.barcode, price, name), c.found);
@@ -333,7 +273,7 @@ TEST(StockLookupEmpty, EmptyListFindsNothing) {
 
 TEST(StockLookupShort, ShortBarcodeMatchesOnlyItself) {
     pos::StockList list;
-    fill(list, {{"long", "012", 1, 1}, {"short", "01", 2, 2}});
+    postest::fillStock(list, {{"long", "012", 1, 1}, {"short", "01", 2, 2}});
     int32_t price = 0;
     std::string name;
     EXPECT_EQ(pos::checkStockList(list, "01", price, name), 1);
@@ -343,36 +283,36 @@ TEST(StockLookupShort, ShortBarcodeMatchesOnlyItself) {
 
 // ==== Restocking ====
 
-using FixStock = ShopFolder;
+using FixStock = ShopTest;
 
 TEST_F(FixStock, AddsReturnedQuantitiesAndWritesThePath) {
     pos::StockList stock;
-    fill(stock, kDefault);
+    postest::fillStock(stock, kDefault);
     pos::StockList returned;
-    fill(returned, {{"fruit", "", 0, 3}, {"beer", "", 0, 2}});
+    postest::fillStock(returned, {{"fruit", "", 0, 3}, {"beer", "", 0, 2}});
     pos::fixStockFile(returned, stock, "stock/20170926_product.txt");
-    EXPECT_EQ(entriesOf(stock), (std::vector<Entry>{{"fruit", "001", 100, 103}, {"beer", "010", 150, 102}}));
+    EXPECT_EQ(entriesOf(stock), (std::vector<StockRow>{{"fruit", "001", 100, 103}, {"beer", "010", 150, 102}}));
     EXPECT_EQ(readFile("stock/20170926_product.txt"), "fruit 100 001 103\r\nbeer 150 010 102");
-    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(console_.printed(), "");
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170926_product.txt"});
 }
 
 struct FixCase {
     const char* name;
-    std::vector<Entry> stock;
-    std::vector<Entry> returned;
-    std::vector<Entry> after;
+    std::vector<StockRow> stock;
+    std::vector<StockRow> returned;
+    std::vector<StockRow> after;
 };
 
 void PrintTo(const FixCase& c, std::ostream* os) { *os << c.name; }
 
-class FixStockNames : public ShopFolder, public testing::WithParamInterface<FixCase> {};
+class FixStockNames : public ShopTest, public testing::WithParamInterface<FixCase> {};
 
 TEST_P(FixStockNames, RestocksTheFirstEntryOfTheSameName) {
     pos::StockList stock;
-    fill(stock, GetParam().stock);
+    postest::fillStock(stock, GetParam().stock);
     pos::StockList returned;
-    fill(returned, GetParam().returned);
+    postest::fillStock(returned, GetParam().returned);
     pos::fixStockFile(returned, stock, kToday);
     EXPECT_EQ(entriesOf(stock), GetParam().after);
     const auto back = pos::getStockList(kToday, 27);
@@ -412,11 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FixStock, UnwritablePathKeepsTheAddedQuantities) {
     pos::StockList stock;
-    fill(stock, kDefault);
+    postest::fillStock(stock, kDefault);
     pos::StockList returned;
-    fill(returned, {{"fruit", "", 0, 3}});
+    postest::fillStock(returned, {{"fruit", "", 0, 3}});
     pos::fixStockFile(returned, stock, "nofolder/20170927_product.txt");
-    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(console_.printed(), " file not opened\n");
     EXPECT_EQ(stock.header.next->quantity, 103);
     EXPECT_FALSE(fs::exists("nofolder"));
 }
@@ -425,58 +365,58 @@ TEST_F(FixStock, WriteFaultLeavesTheOldFileByteIdentical) {
     writeFile(kToday, kDefaultBytes);
     pos::setWriteFault([](const std::string&) { return true; });
     pos::StockList stock;
-    fill(stock, kDefault);
+    postest::fillStock(stock, kDefault);
     pos::StockList returned;
-    fill(returned, {{"beer", "", 0, 3}});
+    postest::fillStock(returned, {{"beer", "", 0, 3}});
     pos::fixStockFile(returned, stock, kToday);
-    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(console_.printed(), " file not opened\n");
     EXPECT_EQ(readFile(kToday), kDefaultBytes);
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
 
 // ==== The time file ====
 
-using TimeFile = ShopFolder;
+using TimeFile = ShopTest;
 
 TEST_F(TimeFile, EchoesAndReturnsTheFirstWord) {
     writeFile("time/time.txt", "\r\n  alpha beta\r\n");
     EXPECT_EQ(pos::getMyClockFile(), "alpha");
-    EXPECT_EQ(out_.str(), "alpha");
+    EXPECT_EQ(console_.printed(), "alpha");
 }
 
 TEST_F(TimeFile, LongWordReadWhole) {
     const std::string word(5000, 't');
     writeFile("time/time.txt", word);
     EXPECT_EQ(pos::getMyClockFile(), word);
-    EXPECT_EQ(out_.str(), word);
+    EXPECT_EQ(console_.printed(), word);
 }
 
 TEST_F(TimeFile, EmptyFileGivesNothing) {
     writeFile("time/time.txt", "");
     EXPECT_EQ(pos::getMyClockFile(), "");
-    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(console_.printed(), "");
 }
 
 TEST_F(TimeFile, MissingFileOrFolderPrintsTheFailureLine) {
     EXPECT_EQ(pos::getMyClockFile(), "");
-    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(console_.printed(), " file not opened\n");
     fs::remove("time");
-    out_.str("");
+    console_.takePrinted();
     EXPECT_EQ(pos::getMyClockFile(), "");
-    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(console_.printed(), " file not opened\n");
 }
 
 TEST_F(TimeFile, AFolderInItsPlaceCannotBeRead) {
     fs::create_directory("time/time.txt");
     EXPECT_EQ(pos::getMyClockFile(), "");
-    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(console_.printed(), " file not opened\n");
 }
 
 TEST_F(TimeFile, SetWritesTheTextAsItStands) {
     writeFile("time/time.txt", "an older and longer text");
     pos::setMyClockFile("20170927 x\r\n");
     EXPECT_EQ(readFile("time/time.txt"), "20170927 x\r\n");
-    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(console_.printed(), "");
     EXPECT_EQ(pos::getMyClockFile(), "20170927");
     EXPECT_EQ(namesIn("time"), std::vector<std::string>{"time.txt"});
 }
@@ -484,7 +424,7 @@ TEST_F(TimeFile, SetWritesTheTextAsItStands) {
 TEST_F(TimeFile, SetWithoutFolderPrintsTheFailureLine) {
     fs::remove("time");
     pos::setMyClockFile("x");
-    EXPECT_EQ(out_.str(), " file not opened\n");
+    EXPECT_EQ(console_.printed(), " file not opened\n");
     EXPECT_FALSE(fs::exists("time"));
 }
 

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <climits>
 
-#include "sale_fixture.h"
 #include "salerecords.h"
+#include "shop_fixture.h"
 #include "texts.h"
 
 namespace {
@@ -27,8 +27,8 @@ protected:
     void SetUp() override { postest::fillDefaultStock(stock); }
 
     bool nothingWritten() {
-        return postest::entriesOf("sale").empty() && postest::entriesOf("saleinfo").empty() &&
-               postest::entriesOf("stock").empty();
+        return postest::namesIn("sale").empty() && postest::namesIn("saleinfo").empty() &&
+               postest::namesIn("stock").empty();
     }
 };
 
@@ -70,6 +70,8 @@ struct RefusedCash {
     const char* input;
     std::string printedAfterPrompt;
 };
+
+void PrintTo(const RefusedCash& c, std::ostream* os) { *os << "cash " << testing::PrintToString(c.input); }
 
 class CashRefused : public Checkout, public testing::WithParamInterface<RefusedCash> {};
 
@@ -135,6 +137,8 @@ struct Decrement {
     const char* file;
 };
 
+void PrintTo(const Decrement& c, std::ostream* os) { *os << c.what; }
+
 class CalcControl : public Checkout, public testing::WithParamInterface<Decrement> {};
 
 TEST_P(CalcControl, TakesTheLinesOffTheStockAndResetsTheSale) {
@@ -193,7 +197,7 @@ TEST_F(Checkout, TheStockFileIsThatOfTheCurrentDay) {
     postest::fillSale(sale, {{"001", "fruit", 100, 1}});
     Dialogue console;
     pos::calcControl(sale, stock);
-    EXPECT_EQ(postest::entriesOf("stock"), std::vector<std::string>{"20170928_product.txt"});
+    EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170928_product.txt"});
 }
 
 TEST_F(Checkout, CalcViewOnAnEmptySaleShowsAndWritesNothing) {

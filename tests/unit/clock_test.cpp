@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "shop_fixture.h"
 
 namespace {
 
@@ -26,19 +27,6 @@ std::vector<int> secondsAfter(int start, int n) {
 // Saves the calendar atomics and puts them back after each test.
 class Calendar : public testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {pos::year.load(), pos::mon.load(), pos::day.load(), pos::hour.load(), pos::min.load(),
-                  pos::daychange.load()};
-    }
-    void TearDown() override {
-        pos::year.store(saved_[0]);
-        pos::mon.store(saved_[1]);
-        pos::day.store(saved_[2]);
-        pos::hour.store(saved_[3]);
-        pos::min.store(saved_[4]);
-        pos::daychange.store(saved_[5]);
-    }
-
     static void setCalendar(int32_t d, int32_t h, int32_t m) {
         pos::mon.store(9);
         pos::day.store(d);
@@ -48,7 +36,7 @@ protected:
     }
 
 private:
-    std::vector<int32_t> saved_;
+    postest::SavedCalendar saved_;
 };
 
 // ==== clockStep ====
@@ -266,6 +254,8 @@ struct NumberText {
     const char* text;
 };
 
+void PrintTo(const NumberText& c, std::ostream* os) { *os << c.n; }
+
 class Makesnum2 : public testing::TestWithParam<NumberText> {};
 
 TEST_P(Makesnum2, PadsToTwoDigits) { EXPECT_EQ(pos::makesnum2(GetParam().n), GetParam().text); }
@@ -279,6 +269,10 @@ struct StampCase {
     const char* calendar;
     const char* date;
 };
+
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << "day " << c.day << ", hour " << c.hour << ", minute " << c.min;
+}
 
 class Stamps : public Calendar, public testing::WithParamInterface<StampCase> {};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console.h"
+#include "shop_fixture.h"
 #include "texts.h"
 
 namespace {
@@ -41,9 +42,7 @@ void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 class ConsoleReadInt : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ConsoleReadInt, JudgesEachWord) {
-    std::istringstream in(GetParam().input);
-    std::ostringstream out;
-    pos::ConsoleScope console(in, out, false);
+    postest::Dialogue console(GetParam().input);
     std::vector<Read> got;
     for (std::size_t i = 0; i < GetParam().answers.size() + 1; ++i) {
         const pos::IntAnswer a = pos::readInt();
@@ -52,7 +51,7 @@ TEST_P(ConsoleReadInt, JudgesEachWord) {
     }
     EXPECT_EQ(got, GetParam().answers);
     EXPECT_TRUE(pos::inputEnded());
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(console.printed(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,9 +147,7 @@ TEST(ConsoleRead, AReadErrorIsTheEnd) {
 
 TEST(ConsoleRead, WordsHaveNoLengthLimit) {
     const std::string longWord(200000, 'w');
-    std::istringstream in(" " + longWord + " \xB5\xDA\xB7\xCE");
-    std::ostringstream out;
-    pos::ConsoleScope console(in, out, false);
+    postest::Dialogue console(" " + longWord + " \xB5\xDA\xB7\xCE");
     EXPECT_EQ(pos::readWord(), longWord);
     EXPECT_EQ(pos::readWord(), "\xB5\xDA\xB7\xCE");
     EXPECT_EQ(pos::readWord(), std::nullopt);
@@ -168,14 +165,12 @@ void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 class ConsoleBackView : public testing::TestWithParam<BackCase> {};
 
 TEST_P(ConsoleBackView, RepeatsUntilOneAndTakesTheEndAsOne) {
-    std::istringstream in(GetParam().input);
-    std::ostringstream out;
-    pos::ConsoleScope console(in, out, false);
+    postest::Dialogue console(GetParam().input);
     pos::backView();
     std::string expected;
     for (int i = 0; i < GetParam().prompts; ++i) expected += pos::text::backPrompt;
-    EXPECT_EQ(out.str(), expected);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), GetParam().left);
+    EXPECT_EQ(console.printed(), expected);
+    EXPECT_EQ(console.unread(), GetParam().left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleBackView,

@@ -1,79 +1,29 @@
 // Whole-file replacement, appends, and the clean-up of temporaries left by a
 // crash, each test in a fresh shop folder of its own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fileio.h"
+#include "shop_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A process id that surely no longer runs: a child that has exited and been
-// reaped.
-long deadPid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return static_cast<long>(child);
-}
-
-// A fresh shop folder with its eight sub-folders as the working directory.
-class ShopFolder : public testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = fs::current_path();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pos-unit-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        shop_ = pattern;
-        for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
-            fs::create_directory(shop_ / sub);
-        }
-        fs::current_path(shop_);
-    }
-    void TearDown() override {
-        pos::setWriteFault(nullptr);
-        fs::current_path(saved_);
-        fs::remove_all(shop_);
-    }
-
-private:
-    fs::path saved_;
-    fs::path shop_;
-};
+using postest::deadPid;
+using postest::namesIn;
+using postest::readFile;
+using postest::ShopTest;
+using postest::writeFile;
 
 const std::string kPath = "stock/20170927_product.txt";
 const std::string kOld = "fruit 100 001 100\r\nbeer 150 010 100";
 
-using ReplaceFile = ShopFolder;
+using ReplaceFile = ShopTest;
 
 TEST_F(ReplaceFile, WritesTheContentByteForByte) {
     const std::string content("a\r\nb\0c\r\n\xB5\xDA", 9);
@@ -145,7 +95,7 @@ TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
     EXPECT_EQ(pos::temporaryName("a/b/c", 45678), "a/b/.c.tmp.45678");
 }
 
-using AppendFile = ShopFolder;
+using AppendFile = ShopTest;
 
 TEST_F(AppendFile, CreatesAndAppends) {
     const std::string log = "saleinfo/20170927_sale_management.txt";
@@ -181,7 +131,7 @@ TEST_F(AppendFile, AppenderKnowsWhetherItsFileOpened) {
     EXPECT_EQ(readFile("settle/settle_20170927.txt"), "a\r\nb\r\nc\r\n");
 }
 
-using StaleTemporaries = ShopFolder;
+using StaleTemporaries = ShopTest;
 
 TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     const long dead = deadPid();

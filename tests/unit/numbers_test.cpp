@@ -15,6 +15,8 @@ struct WordCase {
     std::optional<int32_t> value;
 };
 
+void PrintTo(const WordCase& c, std::ostream* os) { *os << "word " << testing::PrintToString(c.word); }
+
 class ParseInt32 : public testing::TestWithParam<WordCase> {};
 
 TEST_P(ParseInt32, TakesWholeDecimalIntegersInRangeOnly) {
@@ -56,6 +58,8 @@ struct TokenCase {
     int32_t value;
 };
 
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << "token " << testing::PrintToString(c.token); }
+
 class AtoiValue : public testing::TestWithParam<TokenCase> {};
 
 TEST_P(AtoiValue, ReadsLikeAtoiButHeldInRange) {
@@ -95,6 +99,10 @@ struct PrefixCase {
     std::size_t n;
     bool agree;
 };
+
+void PrintTo(const PrefixCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.a) << " and " << testing::PrintToString(c.b) << " in " << c.n;
+}
 
 class AgreeInFirst : public testing::TestWithParam<PrefixCase> {};
 

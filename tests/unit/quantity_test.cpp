@@ -7,7 +7,7 @@
 #include <climits>
 #include <optional>
 
-#include "sale_fixture.h"
+#include "shop_fixture.h"
 #include "texts.h"
 
 namespace {
@@ -32,6 +32,8 @@ struct ChangeCase {
     std::optional<int32_t> quantityAfter;  // nullopt: the line is gone
     bool refused;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.what; }
 
 class ChangeQuantity : public testing::TestWithParam<ChangeCase> {};
 
@@ -117,6 +119,8 @@ struct DialogueCase {
     const char* printed;
     std::vector<int32_t> quantitiesAfter;
 };
+
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.what; }
 
 class QuantityDialogue : public testing::TestWithParam<DialogueCase> {};
 

@@ -7,8 +7,8 @@
 #include <climits>
 
 #include "refundrecords.h"
-#include "sale_fixture.h"
 #include "salerecords.h"
+#include "shop_fixture.h"
 #include "texts.h"
 #include "tokenizer.h"
 
@@ -84,7 +84,7 @@ TEST_F(RefundFiles, CreateRefundWritesTheFileAndAppendsTheBlock) {
     EXPECT_EQ(readFile(kRefundPath), kRefundFile);
     // Logged on the sale's day, once per refund.
     EXPECT_EQ(readFile(kLogPath), kLogBlock + kLogBlock);
-    EXPECT_EQ(postest::entriesOf("refundinfo"), std::vector<std::string>{"20170927_refund_management.txt"});
+    EXPECT_EQ(postest::namesIn("refundinfo"), std::vector<std::string>{"20170927_refund_management.txt"});
     EXPECT_EQ(console.printed(), "");
 }
 
@@ -94,8 +94,8 @@ TEST_F(RefundFiles, AnUnwritableRefundFileStopsBeforeTheLog) {
     Dialogue console;
     EXPECT_FALSE(pos::createRefund(tableOf(kReceipt), 5));
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);
-    EXPECT_TRUE(postest::entriesOf("refund").empty());
-    EXPECT_TRUE(postest::entriesOf("refundinfo").empty());
+    EXPECT_TRUE(postest::namesIn("refund").empty());
+    EXPECT_TRUE(postest::namesIn("refundinfo").empty());
 }
 
 // ---- The refund dialogue ----
@@ -117,10 +117,10 @@ protected:
     std::string confirm() const { return std::string(pos::text::refundConfirm); }
 
     void expectNothingWritten() {
-        EXPECT_TRUE(postest::entriesOf("refund").empty());
-        EXPECT_TRUE(postest::entriesOf("refundinfo").empty());
+        EXPECT_TRUE(postest::namesIn("refund").empty());
+        EXPECT_TRUE(postest::namesIn("refundinfo").empty());
         EXPECT_EQ(readFile(kDay27Stock), "fruit 100 001 98\r\nbeer 150 010 100");
-        EXPECT_EQ(postest::entriesOf("stock"), std::vector<std::string>{"20170927_product.txt"});
+        EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
         EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
     }
 };
@@ -133,7 +133,7 @@ TEST_F(Refund, AnEarlierDaysSaleIsRecordedAndRestockedOnThatDay) {
     EXPECT_EQ(readFile(kLogPath), kLogBlock);
     EXPECT_EQ(readFile(kDay27Stock), "fruit 100 001 100\r\nbeer 150 010 100");
     // The current day's file is neither created nor touched, nor the list in memory.
-    EXPECT_EQ(postest::entriesOf("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
     EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
     EXPECT_EQ(readFile("sale/sale_201709271030.txt"), kReceipt);
 }
@@ -201,6 +201,8 @@ struct Declined {
     const char* answer;
 };
 
+void PrintTo(const Declined& c, std::ostream* os) { *os << c.what; }
+
 class RefundDeclined : public Refund, public testing::WithParamInterface<Declined> {};
 
 TEST_P(RefundDeclined, WritesNothing) {
@@ -240,6 +242,8 @@ struct Malformed {
     const char* what;
     std::string receipt;
 };
+
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.what; }
 
 class MalformedReceipt : public Refund, public testing::WithParamInterface<Malformed> {};
 
@@ -281,7 +285,7 @@ TEST_F(Refund, AMalformedReceiptIsNotTakenForARefundedOne) {
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + std::string(pos::text::nothingToRefund));
     EXPECT_EQ(readFile("refund/refund_201709271200.txt"), "refunded");
-    EXPECT_TRUE(postest::entriesOf("refundinfo").empty());
+    EXPECT_TRUE(postest::namesIn("refundinfo").empty());
 }
 
 TEST_F(Refund, ASecondRefundIsRefusedBeforeAnyConfirmation) {
@@ -315,6 +319,8 @@ struct OddNumber {
     const char* folder;  // made first, so the path resolves
     const char* file;
 };
+
+void PrintTo(const OddNumber& c, std::ostream* os) { *os << c.what; }
 
 class OddReceiptNumber : public Refund, public testing::WithParamInterface<OddNumber> {};
 
@@ -354,7 +360,7 @@ TEST_F(Refund, AMissingSaleDayStockFileSkipsOnlyTheRestock) {
     EXPECT_EQ(readFile(kRefundPath), kRefundFile);
     EXPECT_EQ(readFile(kLogPath), kLogBlock);
     // No stock file is made up, for the sale's day or the current one.
-    EXPECT_TRUE(postest::entriesOf("stock").empty());
+    EXPECT_TRUE(postest::namesIn("stock").empty());
     EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
 }
 
@@ -365,7 +371,7 @@ TEST_F(Refund, AnUnreadableSaleDayStockFileIsLeftAlone) {
     EXPECT_EQ(pos::returnView(sale, running), 1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + kSummary + std::string(pos::text::fileNotOpened));
     EXPECT_TRUE(fs::is_directory(kDay27Stock));
-    EXPECT_EQ(postest::entriesOf("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
 
 // Without its refund file a refund could be repeated: it stops there.
@@ -373,6 +379,8 @@ struct Unwritable {
     const char* what;
     bool removeFolder;
 };
+
+void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.what; }
 
 class UnwritableRefundFile : public Refund, public testing::WithParamInterface<Unwritable> {};
 
@@ -387,7 +395,7 @@ TEST_P(UnwritableRefundFile, StopsBeforeTheLogAndTheRestock) {
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + kSummary + std::string(pos::text::fileNotOpened));
     EXPECT_FALSE(fs::exists(kRefundPath));
-    EXPECT_TRUE(postest::entriesOf("refundinfo").empty());
+    EXPECT_TRUE(postest::namesIn("refundinfo").empty());
     EXPECT_EQ(readFile(kDay27Stock), "fruit 100 001 98\r\nbeer 150 010 100");
     EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
 }

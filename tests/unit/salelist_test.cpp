@@ -139,6 +139,8 @@ struct ChangeCase {
     int32_t cash, total, change;
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << "cash " << c.cash << ", total " << c.total; }
+
 class SetChange : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(SetChange, IsCashMinusTotalHeldInRange) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sale_fixture.h"
+#include "shop_fixture.h"
 #include "texts.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST_F(SaleRecordFiles, WorkedExampleWritesReceiptAndLogEntry) {
     EXPECT_EQ(sale.total, 350);
     EXPECT_EQ(readFile("sale/sale_201709271340.txt"), kReceipt);
     EXPECT_EQ(readFile("saleinfo/20170927_sale_management.txt"), kLogEntry);
-    EXPECT_EQ(postest::entriesOf("sale"), std::vector<std::string>{"sale_201709271340.txt"});
+    EXPECT_EQ(postest::namesIn("sale"), std::vector<std::string>{"sale_201709271340.txt"});
     EXPECT_EQ(console.printed(), "");
 }
 
@@ -91,7 +91,7 @@ TEST_F(SaleRecordFiles, TwoCheckoutsAppendTwoEntriesAndTheLaterReceiptReplaces) 
               kLogEntry + pos::saleLogEntry(second, "27", "13", "40"));
     // Same minute, same receipt number: the second receipt replaces the first.
     EXPECT_EQ(readFile("sale/sale_201709271340.txt"), pos::receiptContent(second, "27", "13", "40"));
-    EXPECT_EQ(postest::entriesOf("sale").size(), 1u);
+    EXPECT_EQ(postest::namesIn("sale").size(), 1u);
 }
 
 TEST(SaleRecords, NegativeAndLargeAmountsInPlainDecimal) {
@@ -131,7 +131,7 @@ TEST_F(SaleRecordFiles, AFailedReceiptWriteLeavesTheOldReceipt) {
     pos::setSalemanage(sale);
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);
     EXPECT_EQ(readFile("sale/sale_201709271340.txt"), "old");
-    EXPECT_EQ(postest::entriesOf("sale"), std::vector<std::string>{"sale_201709271340.txt"});
+    EXPECT_EQ(postest::namesIn("sale"), std::vector<std::string>{"sale_201709271340.txt"});
     EXPECT_EQ(readFile("saleinfo/20170927_sale_management.txt"), kLogEntry);
 }
 

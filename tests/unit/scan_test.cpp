@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "sale_fixture.h"
+#include "shop_fixture.h"
 #include "texts.h"
 
 namespace {
@@ -22,6 +22,8 @@ struct ScanCase {
     std::vector<LineRow> lines;
     int32_t total;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << "word " << testing::PrintToString(c.word); }
 
 class ScanWord : public testing::TestWithParam<ScanCase> {};
 
@@ -61,6 +63,8 @@ struct ScanSequence {
     std::vector<LineRow> lines;
     int32_t total;
 };
+
+void PrintTo(const ScanSequence& c, std::ostream* os) { *os << "input " << testing::PrintToString(c.input); }
 
 class ScanTwice : public testing::TestWithParam<ScanSequence> {};
 

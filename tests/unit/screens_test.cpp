@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 
-#include "console.h"
 #include "salelist.h"
 #include "screens.h"
+#include "shop_fixture.h"
 
 namespace {
 
@@ -23,15 +22,10 @@ std::string customer(const std::string& total, const std::string& cash, const st
 
 class Screens : public testing::Test {
 protected:
-    std::string drawn() {
-        std::string s = out_.str();
-        out_.str("");
-        return s;
-    }
+    // What was drawn since the last call.
+    std::string drawn() { return console_.takePrinted(); }
 
-    std::istringstream in_;
-    std::ostringstream out_;
-    pos::ConsoleScope console_{in_, out_, false};
+    postest::Dialogue console_;
 };
 
 TEST_F(Screens, EmptySale) {

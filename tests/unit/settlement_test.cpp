@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "refundrecords.h"
-#include "sale_fixture.h"
 #include "salerecords.h"
+#include "shop_fixture.h"
 #include "texts.h"
 
 namespace {
@@ -51,6 +51,8 @@ struct SettleCase {
     std::string salesPart;                 // after "판매상품"
     std::string refundsPart;               // after "환불상품"
 };
+
+void PrintTo(const SettleCase& c, std::ostream* os) { *os << c.what; }
 
 class Settlement : public testing::TestWithParam<SettleCase> {
 protected:
@@ -146,7 +148,7 @@ TEST_F(SettlementFile, TheGivenDayIsSettled) {
     postest::writeFile("saleinfo/20170928_sale_management.txt", saleEntry({beers(5)}, "00", "00"));
     Dialogue console;
     EXPECT_EQ(pos::createTotal(sale, stock, 27), 1);
-    EXPECT_EQ(postest::entriesOf("settle"), std::vector<std::string>{"settle_20170927.txt"});
+    EXPECT_EQ(postest::namesIn("settle"), std::vector<std::string>{"settle_20170927.txt"});
     EXPECT_EQ(readFile(kSettle), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
                                      std::string(pos::text::soldSection) + sold("fruit, 2, 100, 200\r\n", "200") +
                                      std::string(pos::text::refundedSection));

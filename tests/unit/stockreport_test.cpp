@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "sale_fixture.h"
+#include "shop_fixture.h"
 #include "texts.h"
 
 namespace {
@@ -32,10 +32,10 @@ TEST_F(StockReport, ListsTheDefaultStockAndWritesTheReport) {
     EXPECT_EQ(pos::stockView(sale, stock), 1);
     EXPECT_EQ(console.printed(), kTitle + "fruit, 100, 100\n" + "beer, 150, 100\n" + kBack);
     EXPECT_EQ(readFile(kReport), kHeader + "fruit, 100, 100\r\n" + "beer, 150, 100\r\n");
-    EXPECT_EQ(postest::entriesOf("std"), std::vector<std::string>{"stock_20170927.txt"});
+    EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
     // It changes no stock and writes no stock file.
     EXPECT_EQ(postest::quantitiesOf(stock), (std::vector<int32_t>{100, 100}));
-    EXPECT_TRUE(postest::entriesOf("stock").empty());
+    EXPECT_TRUE(postest::namesIn("stock").empty());
 }
 
 TEST_F(StockReport, AnEmptyListHasOnlyTheTitleAndTheHeader) {
@@ -64,7 +64,7 @@ TEST_F(StockReport, ASecondReportOfTheDayReplacesTheFirst) {
     Dialogue console("1\n");
     pos::stockView(sale, stock);
     EXPECT_EQ(readFile(kReport), std::string(pos::text::dateLabel) + "2017.09.27.15.42\r\nwine, 300, 7\r\n");
-    EXPECT_EQ(postest::entriesOf("std"), std::vector<std::string>{"stock_20170927.txt"});
+    EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
 }
 
 TEST_F(StockReport, TheBackPromptRepeatsUntil1) {
@@ -98,7 +98,7 @@ TEST_F(StockReport, AFailedWriteLeavesTheEarlierReport) {
     Dialogue console("1\n");
     EXPECT_EQ(pos::stockView(sale, stock), 1);
     EXPECT_EQ(readFile(kReport), "earlier");
-    EXPECT_EQ(postest::entriesOf("std"), std::vector<std::string>{"stock_20170927.txt"});
+    EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
 }
 
 }  // namespace

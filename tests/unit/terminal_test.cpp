@@ -2,16 +2,10 @@
 // thread and without "clear", each in a fresh shop folder of its own.
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,6 +13,7 @@
 
 #include "clock.h"
 #include "fileio.h"
+#include "shop_fixture.h"
 #include "terminal.h"
 #include "texts.h"
 
@@ -26,15 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
+using postest::readFile;
+using postest::writeFile;
 
 std::size_t occurrences(const std::string& text, std::string_view part) {
     std::size_t n = 0;
@@ -97,30 +85,7 @@ std::string times(const std::string& text, int n) {
 // and the calendar at 27 September 00:10; both are put back afterwards.
 class Terminal : public testing::Test {
 protected:
-    void SetUp() override {
-        savedCalendar_ = {pos::day.load(), pos::hour.load(), pos::min.load(), pos::daychange.load()};
-        pos::day.store(27);
-        pos::hour.store(0);
-        pos::min.store(10);
-        pos::daychange.store(0);
-        saved_ = fs::current_path();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pos-unit-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        shop_ = pattern;
-        for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
-            fs::create_directory(shop_ / sub);
-        }
-        fs::current_path(shop_);
-    }
-    void TearDown() override {
-        fs::current_path(saved_);
-        fs::remove_all(shop_);
-        pos::day.store(savedCalendar_[0]);
-        pos::hour.store(savedCalendar_[1]);
-        pos::min.store(savedCalendar_[2]);
-        pos::daychange.store(savedCalendar_[3]);
-    }
+    Terminal() { pos::daychange.store(0); }
 
     // Runs a session on `input`; returns what it printed.
     std::string session(const std::string& input) {
@@ -138,9 +103,8 @@ protected:
     }
 
 private:
-    std::vector<int32_t> savedCalendar_;
-    fs::path saved_;
-    fs::path shop_;
+    postest::ShopFolder shop_;
+    postest::CalendarAt at_{27, 0, 10};  // also puts the day-change flag back
 };
 
 // ==== Power-on prompt and home menu ====
@@ -183,11 +147,7 @@ TEST_F(Terminal, EchoesTheTimeFileWordFirst) {
 }
 
 TEST_F(Terminal, RemovesStaleTemporariesAtStart) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const std::string stale = pos::temporaryName(kToday, static_cast<long>(child));
+    const std::string stale = pos::temporaryName(kToday, postest::deadPid());
     writeFile(stale, "cut");
     session("");
     EXPECT_FALSE(fs::exists(stale));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sale_fixture.h"
+#include "shop_fixture.h"
 
 namespace {
 
@@ -15,6 +15,8 @@ struct TokenCase {
     std::string line;
     std::vector<std::string> tokens;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.what; }
 
 class Tokenize : public testing::TestWithParam<TokenCase> {};
 

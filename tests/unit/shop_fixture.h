@@ -1,21 +1,23 @@
-// Shared pieces of the sale, refund, settlement and stock report tests: a
-// temporary shop folder to work in, a saved calendar, a console fed from a
-// string, and small builders for stock lists and sales.
+// What the unit tests share: a temporary shop folder to work in, files read
+// and written byte for byte, a saved calendar, a console fed from a string,
+// and small builders for stock lists and sales.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +50,9 @@ inline void writeFile(const fs::path& path, std::string_view content) {
     file.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
-// The names of the entries of a folder, sorted.
-inline std::vector<std::string> entriesOf(const fs::path& folder) {
+// The names of the entries of a folder, sorted, dot files included; none when
+// the folder cannot be listed.
+inline std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
@@ -59,16 +62,24 @@ inline std::vector<std::string> entriesOf(const fs::path& folder) {
     return names;
 }
 
+// A process id that surely no longer runs: a child that has exited and been
+// reaped.
+inline long deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<long>(child);
+}
+
 // A fresh shop folder with the eight record folders; the test runs inside it
-// and is taken back to where it was when the folder goes.
+// and is taken back to where it was when the folder goes. Without a folder
+// the constructor throws, so the test does not run in the build tree.
 class ShopFolder {
 public:
     ShopFolder() : previous_(fs::current_path()) {
         std::string pattern = (fs::temp_directory_path() / "pos-unit-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "no temporary folder";
-            return;
-        }
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
         root_ = pattern;
         for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
             fs::create_directory(root_ / sub);
@@ -90,25 +101,40 @@ private:
     fs::path root_;
 };
 
-// Sets the calendar for one test and puts the earlier values back.
+// Puts the calendar atomics and the day-change flag back as they were when
+// the guard was made.
+class SavedCalendar {
+public:
+    SavedCalendar()
+        : year_(pos::year.load()), mon_(pos::mon.load()), day_(pos::day.load()), hour_(pos::hour.load()),
+          min_(pos::min.load()), daychange_(pos::daychange.load()) {}
+    ~SavedCalendar() {
+        pos::year.store(year_);
+        pos::mon.store(mon_);
+        pos::day.store(day_);
+        pos::hour.store(hour_);
+        pos::min.store(min_);
+        pos::daychange.store(daychange_);
+    }
+    SavedCalendar(const SavedCalendar&) = delete;
+    SavedCalendar& operator=(const SavedCalendar&) = delete;
+
+private:
+    int32_t year_, mon_, day_, hour_, min_, daychange_;
+};
+
+// Sets the day, hour and minute for one test and puts the earlier calendar
+// back.
 class CalendarAt {
 public:
-    CalendarAt(int32_t d, int32_t h, int32_t m)
-        : day_(pos::day.load()), hour_(pos::hour.load()), min_(pos::min.load()) {
-        set(d, h, m);
-    }
-    ~CalendarAt() { set(day_, hour_, min_); }
-    CalendarAt(const CalendarAt&) = delete;
-    CalendarAt& operator=(const CalendarAt&) = delete;
-
-    static void set(int32_t d, int32_t h, int32_t m) {
+    CalendarAt(int32_t d, int32_t h, int32_t m) {
         pos::day.store(d);
         pos::hour.store(h);
         pos::min.store(m);
     }
 
 private:
-    int32_t day_, hour_, min_;
+    SavedCalendar saved_;
 };
 
 // The console for one dialogue: reads `input`, records what is printed.
@@ -117,12 +143,14 @@ public:
     explicit Dialogue(std::string input = "")
         : in_(std::move(input)), scope_(std::make_unique<pos::ConsoleScope>(in_, out_, false)) {}
     std::string printed() const { return out_.str(); }
-    // What the dialogue left unread.
-    std::string unread() {
-        std::string rest;
-        std::getline(in_, rest, '\0');
-        return rest;
+    // What was printed so far; the record starts again empty.
+    std::string takePrinted() {
+        std::string s = out_.str();
+        out_.str("");
+        return s;
     }
+    // What the dialogue left unread, NUL bytes and all.
+    std::string unread() { return std::string(std::istreambuf_iterator<char>(in_), {}); }
 
 private:
     std::istringstream in_;
@@ -135,14 +163,29 @@ struct WriteFaultGuard {
     ~WriteFaultGuard() { pos::setWriteFault(nullptr); }
 };
 
+// A test in a fresh shop folder of its own, with a console that reads nothing
+// and records what is printed; the write fault hook is cleared afterwards.
+class ShopTest : public testing::Test {
+protected:
+    ShopFolder shop_;
+    WriteFaultGuard faults_;
+    Dialogue console_;
+};
+
 struct StockRow {
     std::string name;
     std::string barcode;
     int32_t price;
     int32_t quantity;
+    bool operator==(const StockRow&) const = default;
 };
 
-inline void fillStock(pos::StockList& list, std::initializer_list<StockRow> rows) {
+inline void PrintTo(const StockRow& r, std::ostream* os) {
+    *os << "{" << r.name << " " << r.barcode << " " << r.price << " " << r.quantity << "}";
+}
+
+// Empties the list, then appends an entry for each row in order.
+inline void fillStock(pos::StockList& list, const std::vector<StockRow>& rows) {
     pos::initStockList(list);
     for (const StockRow& r : rows) pos::addStock(list, pos::makeStock(r.name, r.barcode, r.quantity, r.price));
 }
