@@ -45,34 +45,33 @@ logs=$build/fuzz-logs
 findings=$build/findings
 mkdir -p "$logs" "$findings"
 
-# Runs one target; its status is the fuzzer's.
+# Runs one target and records the fuzzer's status.
 fuzz_one() {
-    local t=$1
+    local t=$1 status=0
     cp -r "$root/fuzz/corpus/$t" "$work/corpus-$t"
     mkdir -p "$work/tmp-$t"
     TMPDIR=$work/tmp-$t "$build/bin/${t}_fuzz" \
         -runs="$runs" -max_total_time="$max_time" -max_len="$max_len" -timeout="$timeout" \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$t-" \
-        "$work/corpus-$t" >"$logs/$t.log" 2>&1
+        "$work/corpus-$t" >"$logs/$t.log" 2>&1 || status=$?
+    echo "$status" >"$work/status-$t"
 }
 
-declare -A pid_of
 for t in $targets; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     echo "fuzz: $t: running (log: build-fuzz/fuzz-logs/$t.log)"
     fuzz_one "$t" &
-    pid_of[$t]=$!
 done
+wait
 
 failed=0
 printf '%-12s %12s %8s  %s\n' target executions seconds result
 for t in $targets; do
-    status=0
-    wait "${pid_of[$t]}" || status=$?
+    status=$(cat "$work/status-$t" 2>/dev/null || echo missing)
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$t.log" | tail -1)
     secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$logs/$t.log" | tail -1)
     result=clean
-    if [ "$status" -ne 0 ]; then
+    if [ "$status" != 0 ]; then
         result="FINDING (status $status; see build-fuzz/fuzz-logs/$t.log and build-fuzz/findings/$t-*)"
         failed=1
     elif [ "${execs:-0}" -lt "$runs" ]; then
