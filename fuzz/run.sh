@@ -25,6 +25,13 @@ targets=${FUZZ_TARGETS:-$all_targets}
 cxx=${CXX:-clang++}
 case $cxx in *clang++*) ;; *) cxx=clang++ ;; esac
 
+# clang and its sanitizer runtime are needed for fuzzing only; install them
+# here (Debian's packages) rather than for every test run.
+if ! command -v "$cxx" >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends clang libclang-rt-dev || true
+fi
 if ! command -v "$cxx" >/dev/null 2>&1; then
     echo "fuzz: $cxx not found; install Debian's clang and libclang-rt-dev (apt-get install clang libclang-rt-dev)" >&2
     exit 2
