@@ -203,7 +203,9 @@ std::string makesnum3(int32_t n) {
     return std::to_string(n);
 }
 
-std::string stockFilePath(int32_t day) { return "stock/201709" + makesnum3(day) + "_product.txt"; }
+std::string stockFilePathOf(const std::string& dateStamp) { return "stock/" + dateStamp + "_product.txt"; }
+
+std::string stockFilePath(int32_t day) { return stockFilePathOf("201709" + makesnum3(day)); }
 
 std::string stockFileContent(const StockList& stockList) {
     std::string content;

@@ -80,6 +80,9 @@ StockFile readStockFile(const std::string& path, StockList& list);
 // to the stock file of `day`.
 void makeStockList(StockList& list, int32_t day);
 
+// The path of the stock file of a date stamp: "stock/" + YYYYMMDD + "_product.txt".
+std::string stockFilePathOf(const std::string& dateStamp);
+
 // The path of the stock file of `day`: "stock/201709" + DD + "_product.txt".
 std::string stockFilePath(int32_t day);
 

@@ -71,7 +71,7 @@ void restock(const ReceiptTable& table, const std::string& saleDayPath, StockLis
     for (std::size_t r = 3; r + 2 <= table.rows.size(); ++r) {
         addStock(returned, makeStock(cell(table, r, 0), "", atoiValue(cell(table, r, 2)), 0));
     }
-    if (saleDayPath == "stock/" + makeCalendar() + "_product.txt") {
+    if (saleDayPath == stockFilePathOf(makeCalendar())) {
         fixStockFile(returned, running, saleDayPath);
         return;
     }
@@ -120,7 +120,7 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
         return -1;
     }
 
-    const std::string saleDayPath = "stock/" + y + m + cell(table, 0, 4) + "_product.txt";
+    const std::string saleDayPath = stockFilePathOf(y + m + cell(table, 0, 4));
     showSummary(table);
     const int rows = static_cast<int>(table.rows.size());
     if (!createRefund(table, rows)) return -1;

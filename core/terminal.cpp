@@ -1,6 +1,7 @@
 #include "terminal.h"
 
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "checkout.h"
 #include "clock.h"
@@ -30,7 +31,7 @@ void removeOwnStaleTemporaries() {
 // carries the shop's stock over instead of resetting it.
 std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
     const int32_t today = day.load();
-    const std::string path = "stock/" + makeCalendar() + "_product.txt";
+    const std::string path = stockFilePathOf(makeCalendar());
     if (!running) return getStockList(path, today);
     auto fresh = std::make_unique<StockList>();
     switch (readStockFile(path, *fresh)) {
