@@ -11,7 +11,19 @@
 #include "tokenizer.h"
 
 namespace pos {
+
+const std::string& receiptCell(const ReceiptTable& table, std::size_t row, std::size_t token) {
+    static const std::string empty;
+    if (row >= table.rows.size() || token >= table.rows[row].size()) return empty;
+    return table.rows[row][token];
+}
+
 namespace {
+
+// Token `token` of row `row`, or the empty text.
+const std::string& cell(const ReceiptTable& table, std::size_t row, std::size_t token) {
+    return receiptCell(table, row, token);
+}
 
 // A receipt number may name a file only when it is 1 to 15 decimal digits.
 bool isDigits(std::string_view word, std::size_t maxLength) {
@@ -41,10 +53,6 @@ long long modifiedAt(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return -1;
     return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-}
-
-const std::string& cell(const ReceiptTable& table, std::size_t row, std::size_t token) {
-    return receiptCell(table, row, token);
 }
 
 void showSummary(const ReceiptTable& table) {
@@ -84,12 +92,6 @@ void restock(const ReceiptTable& table, const std::string& saleDayPath, StockLis
 }
 
 }  // namespace
-
-const std::string& receiptCell(const ReceiptTable& table, std::size_t row, std::size_t token) {
-    static const std::string empty;
-    if (row >= table.rows.size() || token >= table.rows[row].size()) return empty;
-    return table.rows[row][token];
-}
 
 int returnView(SaleList& /*sale*/, StockList& stockList) {
     const std::string y = makeY();
