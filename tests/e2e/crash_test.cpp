@@ -36,11 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace text = pos::text;
 using e2e::Clock;
+using e2e::kReceipt;
+using e2e::kStockFile;
 using Micros = std::chrono::microseconds;
 using SteadyClock = std::chrono::steady_clock;
-
-const std::string kStockFile = "stock/20170927_product.txt";
-const std::string kReceipt = "sale/sale_201709270010.txt";
 
 // ==== Finding and killing the program ====
 
@@ -150,6 +149,23 @@ void killAfter(e2e::Session& session, pid_t pid, Micros delay, TemporaryWatch* w
     ASSERT_TRUE(session.waitUntil([&] { return hasEnded(pid) && hasEnded(wrapper); }, "the killed program to end"));
 }
 
+// Starts posterm on `clock`, sends `leadIn` and waits for `prompt`, the one
+// before the answer that starts a write into `folder`; then sends `answer`
+// and kills the program `delay` after it (after the temporary's creation,
+// when `fromTemporary`).
+void killDuringWrite(const e2e::Shop& shop, Clock clock, std::string_view leadIn, std::string_view prompt,
+                     std::string_view folder, std::string_view answer, Micros delay, bool fromTemporary) {
+    e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(clock));
+    s.send(leadIn);
+    ASSERT_TRUE(s.expect(prompt));
+    const pid_t pid = findProgram(shop.root(), e2e::posterm());
+    ASSERT_GT(pid, 0);
+    TemporaryWatch watch(shop.path(folder));
+    ASSERT_TRUE(watch.watching());
+    s.send(answer);
+    killAfter(s, pid, delay, fromTemporary ? &watch : nullptr);
+}
+
 // The hidden names in a record folder: temporaries of a whole-file write.
 std::vector<std::string> temporariesIn(const e2e::Shop& shop, std::string_view folder) {
     std::vector<std::string> hidden;
@@ -159,15 +175,21 @@ std::vector<std::string> temporariesIn(const e2e::Shop& shop, std::string_view f
     return hidden;
 }
 
-// A later start: it must end by itself at the power-on prompt and leave no
-// temporary in any folder.
-void restartCleansUp(const e2e::Shop& shop, Clock clock) {
+// A later start after the kill numbered `kill`: it must end by itself at the
+// power-on prompt and leave no temporary in any folder; the record the kill
+// hit, `file`, is the only file in its folder and still holds `content`.
+void restartCleansUp(const e2e::Shop& shop, Clock clock, int kill, const std::string& file,
+                     const std::string& content) {
     const e2e::RunResult r = shop.run(e2e::posterm(), "", e2e::onClock(clock));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "T" + e2e::powerOnPrompt());
     for (const char* folder : e2e::kShopFolders) {
         EXPECT_EQ(temporariesIn(shop, folder), std::vector<std::string>{}) << "in " << folder;
     }
+    const fs::path path(file);
+    EXPECT_EQ(shop.list(path.parent_path().string()), std::vector<std::string>{path.filename().string()})
+        << "after kill " << kill;
+    EXPECT_TRUE(shop.read(file) == content) << "a start-up only reads " << file;
 }
 
 // ==== The random kill moments ====
@@ -202,6 +224,12 @@ struct Outcomes {
     int old = 0;
     int fresh = 0;
     int temporaryLeft = 0;
+
+    void add(bool isOld, bool isNew, bool leftATemporary) {
+        old += isOld ? 1 : 0;
+        fresh += isNew ? 1 : 0;
+        temporaryLeft += leftATemporary ? 1 : 0;
+    }
 
     void print(std::string_view what, unsigned seed, Micros window) const {
         std::cout << "[ crash    ] " << what << ": seed " << seed << ", window " << window.count() / 1000
@@ -269,17 +297,8 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
         // so that many land inside the write itself.
         const bool fromTemporary = kill % 2 == 1;
         const Micros delay = fromTemporary ? moments.inside() : moments.next();
-        {
-            e2e::Session s = shop.start(e2e::posterm());
-            s.send(kSaleToBackPrompt);
-            ASSERT_TRUE(s.expect(text::backPrompt));
-            const pid_t pid = findProgram(shop.root(), e2e::posterm());
-            ASSERT_GT(pid, 0);
-            TemporaryWatch watch(shop.path("stock"));
-            ASSERT_TRUE(watch.watching());
-            s.send("1\n");
-            killAfter(s, pid, delay, fromTemporary ? &watch : nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(killDuringWrite(shop, Clock::real, kSaleToBackPrompt, text::backPrompt, "stock", "1\n",
+                                                delay, fromTemporary));
         const std::string now = shop.read(kStockFile);
         const bool isOld = now == before;
         const bool isNew = now == after;
@@ -289,13 +308,9 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
                                     << now.size() << " bytes, neither the old " << before.size()
                                     << " nor the new " << after.size();
         if (!isNew) records[0].quantity += 1;
-        outcomes.old += isOld ? 1 : 0;
-        outcomes.fresh += isNew ? 1 : 0;
-        outcomes.temporaryLeft += temporariesIn(shop, "stock").empty() ? 0 : 1;
+        outcomes.add(isOld, isNew, !temporariesIn(shop, "stock").empty());
 
-        restartCleansUp(shop, Clock::real);
-        EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"}) << "after kill " << kill;
-        EXPECT_TRUE(shop.read(kStockFile) == now) << "a start-up only reads the stock file";
+        restartCleansUp(shop, Clock::real, kill, kStockFile, now);
         if (testing::Test::HasFailure()) break;
     }
     outcomes.print("stock file of 200,000 entries", seed, window);
@@ -372,17 +387,8 @@ TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
         const int next = 1 - current;
         const bool fromTemporary = kill % 2 == 1;
         const Micros delay = fromTemporary ? moments.inside() : moments.next();
-        {
-            e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(Clock::frozen));
-            s.send("1\n" + sales[next].scans);
-            ASSERT_TRUE(s.expect(text::cashPrompt));
-            const pid_t pid = findProgram(shop.root(), e2e::posterm());
-            ASSERT_GT(pid, 0);
-            TemporaryWatch watch(shop.path("sale"));
-            ASSERT_TRUE(watch.watching());
-            s.send(cash);
-            killAfter(s, pid, delay, fromTemporary ? &watch : nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(killDuringWrite(shop, Clock::frozen, "1\n" + sales[next].scans, text::cashPrompt,
+                                                "sale", cash, delay, fromTemporary));
         const std::string now = shop.read(kReceipt);
         const bool isOld = now == sales[current].receipt;
         const bool isNew = now == sales[next].receipt;
@@ -392,13 +398,9 @@ TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
                                     << now.size() << " bytes, neither the old nor the new receipt ("
                                     << sales[next].receipt.size() << " bytes)";
         if (isNew) current = next;
-        outcomes.old += isOld ? 1 : 0;
-        outcomes.fresh += isNew ? 1 : 0;
-        outcomes.temporaryLeft += temporariesIn(shop, "sale").empty() ? 0 : 1;
+        outcomes.add(isOld, isNew, !temporariesIn(shop, "sale").empty());
 
-        restartCleansUp(shop, Clock::frozen);
-        EXPECT_EQ(shop.list("sale"), std::vector<std::string>{"sale_201709270010.txt"}) << "after kill " << kill;
-        EXPECT_TRUE(shop.read(kReceipt) == now) << "a start-up only reads the records";
+        restartCleansUp(shop, Clock::frozen, kill, kReceipt, now);
         if (testing::Test::HasFailure()) break;
     }
     outcomes.print("receipt of 40 lines", seed, window);

@@ -415,6 +415,37 @@ RunResult Shop::run(const std::string& program, std::string_view input, const Ru
     return session.finish();
 }
 
+// ==== A stocked shop ====
+
+StockedShop::StockedShop() {
+    shop.write(kTimeFile, "T");
+    shop.write(kStockFile, defaultStockFile());
+}
+
+RunResult StockedShop::run(std::string_view input) const { return shop.run(posterm(), input, onClock(Clock::frozen)); }
+
+// ==== Walking the simulated days ====
+
+bool reportStockUntil(Session& session, const std::function<bool()>& condition, std::string_view what) {
+    return session.waitUntil(
+        [&] {
+            session.send("5\n");
+            if (!session.expect(pos::text::backPrompt)) return true;  // the failure is recorded; stop probing
+            session.send("1\n");
+            if (!session.expect(pos::text::menuLine)) return true;
+            return condition();
+        },
+        what);
+}
+
+bool hasStockReportAfter(const Shop& shop, std::string_view yyyymmdd) {
+    const std::string day = "stock_" + std::string(yyyymmdd) + ".txt";
+    for (const std::string& name : shop.list("std")) {
+        if (name.starts_with("stock_") && name > day) return true;
+    }
+    return false;
+}
+
 // ==== Expected bytes ====
 
 std::string cashierScreen(const std::vector<Line>& lines) {
@@ -445,13 +476,11 @@ std::string customerScreen(int32_t total, int32_t cash, int32_t change) {
     return s;
 }
 
-namespace {
 int64_t totalOf(const std::vector<Line>& lines) {
     int64_t total = 0;
     for (const Line& l : lines) total += int64_t{l.price} * l.quantity;
     return total;
 }
-}  // namespace
 
 std::string homeTurn(const std::vector<Line>& lines, int32_t cash, int32_t change) {
     return std::string(kClear) + cashierScreen(lines) +
@@ -459,6 +488,8 @@ std::string homeTurn(const std::vector<Line>& lines, int32_t cash, int32_t chang
 }
 
 std::string powerOnPrompt() { return std::string(kClear) + std::string(pos::text::powerOn); }
+
+std::string started() { return "T" + powerOnPrompt() + homeTurn(); }
 
 std::string stockFile(const std::vector<StockRecord>& records) {
     std::string s;
@@ -469,7 +500,11 @@ std::string stockFile(const std::vector<StockRecord>& records) {
     return s;
 }
 
-std::string defaultStockFile() { return stockFile({{"fruit", 100, "001", 100}, {"beer", 150, "010", 100}}); }
+std::string defaultStockFile() { return defaultStockFile(100, 100); }
+
+std::string defaultStockFile(int32_t fruit, int32_t beer) {
+    return stockFile({{"fruit", 100, "001", fruit}, {"beer", 150, "010", beer}});
+}
 
 namespace {
 std::string items(const std::vector<Line>& lines, std::string_view separator) {

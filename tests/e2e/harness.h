@@ -205,9 +205,65 @@ private:
     std::string bin_;
 };
 
+// ==== The records of the first day ====
+// Where the programs keep the records of day 27 (the first simulated day), and
+// those of a sale at the frozen clock's 00:10 (receipt number 201709270010).
+
+inline const std::string kTimeFile = "time/time.txt";
+inline const std::string kStockFile = "stock/20170927_product.txt";
+inline const std::string kReceipt = "sale/sale_201709270010.txt";
+inline const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
+inline const std::string kRefundFile = "refund/refund_201709270010.txt";
+inline const std::string kRefundLog = "refundinfo/20170927_refund_management.txt";
+inline const std::string kSettleFile = "settle/settle_20170927.txt";
+inline const std::string kStockReport = "std/stock_20170927.txt";
+
+// ==== A stocked shop, for fixtures ====
+
+// A fixture base, mixed with testing::Test or testing::TestWithParam<Case>: a
+// shop whose time file holds "T" and whose day's stock file is the default
+// stock, so a start prints started() up to its first menu choice.
+class StockedShop {
+protected:
+    StockedShop();
+
+    // Runs posterm to completion on the frozen clock.
+    RunResult run(std::string_view input) const;
+
+    Shop shop;
+};
+
+// ==== Walking the simulated days ====
+
+// At the home menu, runs harmless stock reports (choice 5, then 1 at its back
+// prompt) one after another until `condition` holds; each report writes
+// std/stock_<day>.txt, so the condition can watch the simulated day move on.
+// A report that does not come back records its failure and ends the walk
+// with true, so a test checks its condition again afterwards.
+bool reportStockUntil(Session& session, const std::function<bool()>& condition, std::string_view what);
+
+// Whether std/ holds a stock report dated after the day `yyyymmdd`.
+bool hasStockReportAfter(const Shop& shop, std::string_view yyyymmdd);
+
+// ==== Table cases ====
+
+// Names each case of a table after its `name` member, for test names:
+//   INSTANTIATE_TEST_SUITE_P(Suite, Fixture, testing::ValuesIn(kCases), e2e::CaseName());
+// Each case struct also needs a PrintTo of its own beside it (found by
+// argument-dependent lookup), so failure messages show its name, not its bytes.
+struct CaseName {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        return info.param.name;
+    }
+};
+
 // ==== Expected bytes ====
 // Built from the system's own texts (core/texts.h), so a test states only
 // what varies.
+
+// A text as a std::string, so expected bytes can be joined with +.
+inline std::string str(std::string_view text) { return std::string(text); }
 
 // One sale line as the screens and records show it.
 struct Line {
@@ -215,6 +271,9 @@ struct Line {
     int32_t price;
     int32_t quantity;
 };
+
+// The sum of the lines' amounts (price times quantity).
+int64_t totalOf(const std::vector<Line>& lines);
 
 // The cashier screen for these lines.
 std::string cashierScreen(const std::vector<Line>& lines);
@@ -225,6 +284,9 @@ std::string customerScreen(int32_t total, int32_t cash, int32_t change);
 std::string homeTurn(const std::vector<Line>& lines = {}, int32_t cash = 0, int32_t change = 0);
 // The power-on prompt on a cleared screen.
 std::string powerOnPrompt();
+// What posterm prints up to its first menu choice in a StockedShop: the time
+// file's word, the power-on prompt and the empty home turn.
+std::string started();
 
 // One stock entry in the daily stock file's field order.
 struct StockRecord {
@@ -238,6 +300,8 @@ struct StockRecord {
 std::string stockFile(const std::vector<StockRecord>& records);
 // The default stock: fruit 100 001 100, beer 150 010 100 (35 bytes).
 std::string defaultStockFile();
+// The default stock's two entries with other quantities.
+std::string defaultStockFile(int32_t fruit, int32_t beer);
 
 // A receipt file and a sale log entry for a sale at day dd, hh:mm (two-digit
 // texts, e.g. "27", "00", "10").

@@ -29,25 +29,22 @@ namespace text = pos::text;
 using e2e::cashierScreen;
 using e2e::customerScreen;
 using e2e::homeTurn;
+using e2e::kReceipt;
+using e2e::kRefundFile;
+using e2e::kRefundLog;
+using e2e::kSaleLog;
+using e2e::kSettleFile;
+using e2e::kStockFile;
+using e2e::kStockReport;
+using e2e::kTimeFile;
 using e2e::Line;
 using e2e::powerOnPrompt;
+using e2e::started;
+using e2e::str;
 
-const std::string kTimeFile = "time/time.txt";
-const std::string kStockFile = "stock/20170927_product.txt";
-const std::string kReceipt = "sale/sale_201709270010.txt";
 const std::string kReceiptNumber = "201709270010";
-const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
-const std::string kRefundLog = "refundinfo/20170927_refund_management.txt";
-const std::string kRefundFile = "refund/refund_201709270010.txt";
-const std::string kSettleFile = "settle/settle_20170927.txt";
-const std::string kStockReport = "std/stock_20170927.txt";
-
-std::string str(std::string_view s) { return std::string(s); }
 
 const std::vector<Line> kFruit{{"fruit", 100, 1}};
-
-// What every run prints up to its first menu choice.
-std::string started() { return "T" + powerOnPrompt() + homeTurn(); }
 
 // The receipt of one fruit sold at 00:10 on day 27.
 std::string fruitReceipt() { return e2e::receiptFile(kFruit, "27", "00", "10"); }
@@ -98,19 +95,13 @@ void expectStockMatchesSaleLog(const e2e::Shop& shop) {
         }
     }
     EXPECT_EQ(shop.read(kStockFile),
-              e2e::stockFile({{"fruit", 100, "001", static_cast<int32_t>(100 - sold[0])},
-                              {"beer", 150, "010", static_cast<int32_t>(100 - sold[1])}}))
+              e2e::defaultStockFile(static_cast<int32_t>(100 - sold[0]), static_cast<int32_t>(100 - sold[1])))
         << "the stock file does not match the sale log";
 }
 
-// A shop with a time file and the default stock, under the frozen clock.
-class HostileShop {
+// A stocked shop whose runs are checked for what every hostile run must give.
+class HostileShop : public e2e::StockedShop {
 protected:
-    HostileShop() {
-        shop.write(kTimeFile, "T");
-        shop.write(kStockFile, e2e::defaultStockFile());
-    }
-
     // Runs posterm and checks what every hostile run must give: its own end
     // with status 0, a clean standard error, and exactly the `created` files
     // (relative to the shop) new in the shop's parent folder, none gone.
@@ -132,8 +123,6 @@ protected:
         EXPECT_EQ(gone, std::set<std::string>{}) << "files gone";
         return r;
     }
-
-    e2e::Shop shop;
 };
 
 // ==== Bad answers at every numeric and word prompt ====
@@ -321,8 +310,7 @@ TEST_P(HostileEnd, EndsTheRunWithConsistentRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnd, testing::ValuesIn(endCases()),
-                         [](const testing::TestParamInfo<EndCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnd, testing::ValuesIn(endCases()), e2e::CaseName());
 
 // ==== Hostile record files ====
 
@@ -486,11 +474,11 @@ std::vector<FileCase> fileCases() {
         // Record files of a checkout that are folders: the failure line, and
         // the rest of the checkout still done.
         {"ReceiptIsAFolderAtCheckout", {}, {kReceipt}, "1\n1\n001\n3\n100\n1\n", checkoutWith(noFile), "", true,
-         {kSaleLog}, {{kStockFile, e2e::stockFile({{"fruit", 100, "001", 99}, {"beer", 150, "010", 100}})}}},
+         {kSaleLog}, {{kStockFile, e2e::defaultStockFile(99, 100)}}},
         {"SaleLogIsAFolderAtCheckout", {}, {kSaleLog}, "1\n1\n001\n3\n100\n1\n", checkoutWith(noFile), "", true,
-         {kReceipt}, {{kStockFile, e2e::stockFile({{"fruit", 100, "001", 99}, {"beer", 150, "010", 100}})}}},
+         {kReceipt}, {{kStockFile, e2e::defaultStockFile(99, 100)}}},
         {"SaleLogIsAFifoAtCheckout", {}, {fifo(kSaleLog)}, "1\n1\n001\n3\n100\n1\n", checkoutWith(noFile), "",
-         true, {kReceipt}, {{kStockFile, e2e::stockFile({{"fruit", 100, "001", 99}, {"beer", 150, "010", 100}})}}},
+         true, {kReceipt}, {{kStockFile, e2e::defaultStockFile(99, 100)}}},
         {"StockReportIsAFolder", {}, {kStockReport}, "1\n5\n1\n",
          started() + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn(), "", true, {}, {}},
 
@@ -534,7 +522,7 @@ std::vector<FileCase> fileCases() {
         // The restocked quantity is held at the range's limit.
         refundedReceipt("ReceiptQuantityBeyondTheRange",
                         receiptHead() + "fruit, 100, 99999999999, 100\r\n" + total100, {kRefundFile, kRefundLog},
-                        {{kStockFile, e2e::stockFile({{"fruit", 100, "001", 2147483647}, {"beer", 150, "010", 100}})}}),
+                        {{kStockFile, e2e::defaultStockFile(2147483647, 100)}}),
         // An item line of one token refunds nothing of it, and breaks nothing.
         refundedReceipt("ReceiptItemLineOfOneToken", receiptHead() + "fruit\r\n" + total100, {kRefundFile, kRefundLog},
                         {{kStockFile, e2e::defaultStockFile()}}),
@@ -548,7 +536,7 @@ std::vector<FileCase> fileCases() {
          "1\n4\n" + kReceiptNumber + "\n1\n",
          started() + str(text::receiptPrompt) + str(text::refundConfirm) + str(text::saleDateLabel), noFile + homeTurn(),
          false, {kRefundFile},
-         {{kStockFile, e2e::stockFile({{"fruit", 100, "001", 101}, {"beer", 150, "010", 100}})}}},
+         {{kStockFile, e2e::defaultStockFile(101, 100)}}},
 
         // ---- The logs the settlement reads ----
         settleCase("SaleLogNameOf100KB", {{kSaleLog, e2e::saleLogEntry({{kb100, 100, 1}}, "27", "00", "10")}}, noFile,
@@ -631,7 +619,6 @@ TEST_P(HostileFile, IsReadWithoutHarm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileFile, testing::ValuesIn(fileCases()),
-                         [](const testing::TestParamInfo<FileCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileFile, testing::ValuesIn(fileCases()), e2e::CaseName());
 
 }  // namespace

@@ -7,19 +7,21 @@
 
 namespace {
 
+using e2e::kStockFile;
+using e2e::str;
 namespace text = pos::text;
-
-const std::string kStockFile = "stock/20170927_product.txt";
-
-std::string str(std::string_view s) { return std::string(s); }
 
 std::string group(std::string_view name) { return "> " + str(name) + "...\n"; }
 
+// A count right-aligned in five columns, as printf's "%5d" sets it.
+std::string padded(int count) {
+    const std::string digits = std::to_string(count);
+    return std::string(digits.size() < 5 ? 5 - digits.size() : 0, ' ') + digits;
+}
+
 std::string summary(int run, int passes, int failures) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "\n--- Results ---\nTests run:%5d\nPasses:   %5d\nFailures: %5d\n", run,
-                  passes, failures);
-    return buffer;
+    return "\n--- Results ---\nTests run:" + padded(run) + "\nPasses:   " + padded(passes) + "\nFailures: " +
+           padded(failures) + "\n";
 }
 
 // The seven group lines with `inside[i]` printed within group i + 1.

@@ -15,30 +15,20 @@ namespace {
 using e2e::cashierScreen;
 using e2e::customerScreen;
 using e2e::homeTurn;
+using e2e::kReceipt;
+using e2e::kRefundFile;
+using e2e::kRefundLog;
+using e2e::kStockFile;
 using e2e::Line;
+using e2e::started;
+using e2e::str;
+using e2e::totalOf;
 namespace text = pos::text;
-
-const std::string kStockFile = "stock/20170927_product.txt";
-const std::string kReceipt = "sale/sale_201709270010.txt";
-const std::string kRefundFile = "refund/refund_201709270010.txt";
-const std::string kRefundLog = "refundinfo/20170927_refund_management.txt";
-
-std::string str(std::string_view s) { return std::string(s); }
-
-std::string stockAfter(int32_t fruit, int32_t beer) {
-    return e2e::stockFile({{"fruit", 100, "001", fruit}, {"beer", 150, "010", beer}});
-}
 
 // The console listing of the stock report for the default items.
 std::string stockListing(int32_t fruit, int32_t beer) {
     return str(text::stockTitle) + "fruit, 100, " + std::to_string(fruit) + "\nbeer, 150, " +
            std::to_string(beer) + "\n" + str(text::backPrompt);
-}
-
-int32_t totalOf(const std::vector<Line>& lines) {
-    int32_t total = 0;
-    for (const Line& l : lines) total += l.price * l.quantity;
-    return total;
 }
 
 // The refund summary for a sale at day dd, hh:mm: every item line keeps the
@@ -102,26 +92,13 @@ std::string saleOutput() {
            homeTurn();
 }
 
-// A shop with a time file and the default stock.
-class TerminalRefund : public testing::Test {
+// A stocked shop that can tell that nothing was refunded.
+class TerminalRefund : public e2e::StockedShop, public testing::Test {
 protected:
-    TerminalRefund() {
-        shop.write("time/time.txt", "T");
-        shop.write(kStockFile, e2e::defaultStockFile());
-    }
-
-    e2e::RunResult run(std::string_view input) const {
-        return shop.run(e2e::posterm(), input, e2e::onClock(e2e::Clock::frozen));
-    }
-
-    static std::string started() { return "T" + e2e::powerOnPrompt() + homeTurn(); }
-
     void expectNoRefundRecords() const {
         EXPECT_TRUE(shop.list("refund").empty());
         EXPECT_TRUE(shop.list("refundinfo").empty());
     }
-
-    e2e::Shop shop;
 };
 
 // A sale, its refund by the number on the receipt's file name, then another
@@ -133,7 +110,7 @@ TEST_F(TerminalRefund, SaleThenRefundByTheReceiptsNumber) {
     ASSERT_TRUE(s.expect(text::cashPrompt));
     ASSERT_TRUE(s.expect(text::backPrompt));
     ASSERT_TRUE(s.expect(text::menuLine));
-    ASSERT_EQ(shop.read(kStockFile), stockAfter(98, 99));
+    ASSERT_EQ(shop.read(kStockFile), e2e::defaultStockFile(98, 99));
     const std::string number = receiptNumberOnFile(shop);
     ASSERT_EQ(number, "201709270010");
 
@@ -144,7 +121,7 @@ TEST_F(TerminalRefund, SaleThenRefundByTheReceiptsNumber) {
     EXPECT_EQ(shop.read(kRefundFile), refundFile(kSold, "27", "00", "10"));
     EXPECT_EQ(shop.list("refundinfo"), std::vector<std::string>{"20170927_refund_management.txt"});
     EXPECT_EQ(shop.read(kRefundLog), refundLogBlock(kSold, "27", "00", "10"));
-    EXPECT_EQ(shop.read(kStockFile), stockAfter(100, 100)) << "the refund restocks the day's file";
+    EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 100)) << "the refund restocks the day's file";
 
     // One beer more, then the report: the refunded units are still there.
     s.send("1\n010\n3\n150\n1\n5\n1\n");
@@ -156,7 +133,7 @@ TEST_F(TerminalRefund, SaleThenRefundByTheReceiptsNumber) {
                          str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(beer) +
                          customerScreen(150, 150, 0) + str(text::backPrompt) + homeTurn() + stockListing(100, 99) +
                          homeTurn());
-    EXPECT_EQ(shop.read(kStockFile), stockAfter(100, 99));
+    EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 99));
     EXPECT_EQ(shop.read("std/stock_20170927.txt"),
               str(text::dateLabel) + "2017.09.27.00.10\r\nfruit, 100, 100\r\nbeer, 150, 99\r\n");
     // The later sale leaves the refund records alone.
@@ -175,7 +152,7 @@ TEST_F(TerminalRefund, ASaleIsRefundedOnlyOnce) {
                          str(text::alreadyRefunded) + homeTurn() + stockListing(100, 100) + homeTurn());
     EXPECT_EQ(shop.read(kRefundFile), refundFile(kSold, "27", "00", "10"));
     EXPECT_EQ(shop.read(kRefundLog), refundLogBlock(kSold, "27", "00", "10")) << "one block only";
-    EXPECT_EQ(shop.read(kStockFile), stockAfter(100, 100));
+    EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 100));
 
     // The answer "1" after the number is a menu choice now: a scan.
     const e2e::RunResult again = run("1\n4\n201709270010\n1\n");
@@ -183,7 +160,7 @@ TEST_F(TerminalRefund, ASaleIsRefundedOnlyOnce) {
     EXPECT_EQ(again.out, started() + str(text::receiptPrompt) + str(text::alreadyRefunded) + homeTurn() +
                              str(text::scanPrompt));
     EXPECT_EQ(shop.read(kRefundLog), refundLogBlock(kSold, "27", "00", "10"));
-    EXPECT_EQ(shop.read(kStockFile), stockAfter(100, 100));
+    EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 100));
 }
 
 // ==== Declining ====
@@ -199,13 +176,13 @@ TEST_P(Declined, WritesNothing) {
     EXPECT_EQ(r.out, started() + saleOutput() + str(text::receiptPrompt) + str(text::refundConfirm) + homeTurn() +
                          stockListing(98, 99) + homeTurn());
     expectNoRefundRecords();
-    EXPECT_EQ(shop.read(kStockFile), stockAfter(98, 99));
+    EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(98, 99));
 
     const e2e::RunResult later = run("1\n4\n201709270010\n1\n");
     EXPECT_EQ(later.out, started() + str(text::receiptPrompt) + str(text::refundConfirm) +
                              summary(kSold, "27", "00", "10") + homeTurn());
     EXPECT_EQ(shop.read(kRefundLog), refundLogBlock(kSold, "27", "00", "10"));
-    EXPECT_EQ(shop.read(kStockFile), stockAfter(100, 100));
+    EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 100));
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRefund, Declined, testing::Values("0", "2", "-1", "yes", "1x"),
@@ -257,8 +234,7 @@ const NumberCase kNumberCases[] = {
     {"PlusSign", "+201709270010", "", "sale/sale_+201709270010.txt"},
     {"Negative", "-201709270010", "", "sale/sale_-201709270010.txt"},
 };
-INSTANTIATE_TEST_SUITE_P(TerminalRefund, NeverOpened, testing::ValuesIn(kNumberCases),
-                         [](const testing::TestParamInfo<NumberCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(TerminalRefund, NeverOpened, testing::ValuesIn(kNumberCases), e2e::CaseName());
 
 // ==== A sale of an earlier day ====
 
@@ -304,7 +280,6 @@ const EarlierDayCase kEarlierDayCases[] = {
     {"WithItsStockFile", true},
     {"WithoutItsStockFile", false},
 };
-INSTANTIATE_TEST_SUITE_P(TerminalRefund, EarlierDay, testing::ValuesIn(kEarlierDayCases),
-                         [](const testing::TestParamInfo<EarlierDayCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(TerminalRefund, EarlierDay, testing::ValuesIn(kEarlierDayCases), e2e::CaseName());
 
 }  // namespace

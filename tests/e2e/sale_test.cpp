@@ -11,43 +11,23 @@ namespace {
 using e2e::cashierScreen;
 using e2e::customerScreen;
 using e2e::homeTurn;
+using e2e::kReceipt;
+using e2e::kSaleLog;
+using e2e::kStockFile;
 using e2e::Line;
+using e2e::started;
+using e2e::str;
 namespace text = pos::text;
 
-const std::string kStockFile = "stock/20170927_product.txt";
-const std::string kReceipt = "sale/sale_201709270010.txt";
-const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
-
-std::string str(std::string_view s) { return std::string(s); }
-
-std::string stockAfter(int32_t fruit, int32_t beer) {
-    return e2e::stockFile({{"fruit", 100, "001", fruit}, {"beer", 150, "010", beer}});
-}
-
-// A shop with a time file and the default stock, so a start prints only the
-// time file's word before the power-on prompt.
-class ShopWithStock {
+// A stocked shop that can tell that nothing was sold.
+class ShopWithStock : public e2e::StockedShop {
 protected:
-    ShopWithStock() {
-        shop.write("time/time.txt", "T");
-        shop.write(kStockFile, e2e::defaultStockFile());
-    }
-
-    e2e::RunResult run(std::string_view input) const {
-        return shop.run(e2e::posterm(), input, e2e::onClock(e2e::Clock::frozen));
-    }
-
-    // What every run prints up to its first menu choice.
-    static std::string started() { return "T" + e2e::powerOnPrompt() + homeTurn(); }
-
     // Nothing was sold: no records, the stock as it was.
     void expectNothingSold() const {
         EXPECT_TRUE(shop.list("sale").empty());
         EXPECT_TRUE(shop.list("saleinfo").empty());
         EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile());
     }
-
-    e2e::Shop shop;
 };
 
 class Sale : public ShopWithStock, public testing::Test {};
@@ -94,7 +74,7 @@ TEST_F(Sale, TwoCheckoutsAppendTwoLogEntries) {
               e2e::saleLogEntry(first, "27", "00", "10") + e2e::saleLogEntry(second, "27", "00", "10"));
     EXPECT_EQ(shop.list("sale"), std::vector<std::string>{"sale_201709270010.txt"});
     EXPECT_EQ(shop.read(kReceipt), e2e::receiptFile(second, "27", "00", "10"));
-    EXPECT_EQ(shop.read(kStockFile), stockAfter(99, 98));
+    EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(99, 98));
 }
 
 // Ruling F-scan: a word that agrees with "001" in its first three characters
@@ -110,7 +90,7 @@ TEST_F(Sale, LongerWordsSellTheStockEntryTheyAgreeWith) {
                          str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(three) +
                          customerScreen(300, 300, 0) + str(text::backPrompt) + homeTurn());
     EXPECT_EQ(shop.read(kReceipt), e2e::receiptFile(three, "27", "00", "10"));
-    EXPECT_EQ(shop.read(kStockFile), stockAfter(97, 100));
+    EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(97, 100));
 }
 
 // Paying on a sale with no lines: any amount of 0 or more shows as cash and
@@ -177,7 +157,7 @@ TEST_P(Payment, CoversTheTotalOrChangesNothing) {
                              str(text::backPrompt) + homeTurn());
         EXPECT_EQ(shop.read(kReceipt), e2e::receiptFile(fruit, "27", "00", "10"));
         EXPECT_EQ(shop.read(kSaleLog), e2e::saleLogEntry(fruit, "27", "00", "10"));
-        EXPECT_EQ(shop.read(kStockFile), stockAfter(99, 100));
+        EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(99, 100));
     } else {
         // The "1" after the refusal is a menu choice: one more scan of fruit.
         EXPECT_EQ(r.out, before + c.reply + homeTurn(fruit) + str(text::scanPrompt));
@@ -192,7 +172,6 @@ const PayCase kPayCases[] = {
     {"Negative", "-5", false, 0, str(text::cashShort)},
     {"NotANumber", "abc", false, 0, ""},
 };
-INSTANTIATE_TEST_SUITE_P(Sale, Payment, testing::ValuesIn(kPayCases),
-                         [](const testing::TestParamInfo<PayCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sale, Payment, testing::ValuesIn(kPayCases), e2e::CaseName());
 
 }  // namespace

@@ -9,13 +9,11 @@
 namespace {
 
 using e2e::homeTurn;
+using e2e::kSettleFile;
+using e2e::kStockFile;
 using e2e::Line;
+using e2e::str;
 namespace text = pos::text;
-
-const std::string kStockFile = "stock/20170927_product.txt";
-const std::string kSettle = "settle/settle_20170927.txt";
-
-std::string str(std::string_view s) { return std::string(s); }
 
 // A report whose two sections are given whole (product lines and sum line, or
 // "" when the log was missing).
@@ -32,19 +30,7 @@ std::string refundedPart(const std::string& lines, int64_t sum) {
     return lines + str(text::refundSumLabel) + std::to_string(sum) + "\r\n";
 }
 
-class TerminalSettlement : public testing::Test {
-protected:
-    TerminalSettlement() {
-        shop.write("time/time.txt", "T");
-        shop.write(kStockFile, e2e::defaultStockFile());
-    }
-
-    e2e::RunResult run(std::string_view input) const {
-        return shop.run(e2e::posterm(), input, e2e::onClock(e2e::Clock::frozen));
-    }
-
-    e2e::Shop shop;
-};
+class TerminalSettlement : public e2e::StockedShop, public testing::Test {};
 
 // Two sales and the refund of the first, then choice 7 twice: each run
 // appends the whole report. Products are summed per name in first-seen order
@@ -72,7 +58,7 @@ TEST_F(TerminalSettlement, ChoiceSevenAfterSalesAndARefund) {
                              "beer, 1, 150, 150\r\n"
                              "\xC8\xAF\xBA\xD2\xB1\xDD\xBE\xD7 : 350\r\n";          // 환불금액 :
     EXPECT_EQ(shop.list("settle"), std::vector<std::string>{"settle_20170927.txt"});
-    EXPECT_EQ(shop.read(kSettle), once + once);
+    EXPECT_EQ(shop.read(kSettleFile), once + once);
     EXPECT_EQ(once, report("27", soldPart("fruit, 3, 100, 300\r\nbeer, 1, 150, 150\r\n", 450),
                            refundedPart("fruit, 2, 100, 200\r\nbeer, 1, 150, 150\r\n", 350)));
 }
@@ -84,10 +70,10 @@ TEST_F(TerminalSettlement, APriceChangeKeepsTheFirstPrice) {
     shop.write(kStockFile, e2e::stockFile({{"fruit", 120, "001", 99}, {"beer", 150, "010", 100}}));
     const e2e::RunResult r = run("1\n1\n001\n1\n001\n3\n240\n1\n7\n");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(shop.read("saleinfo/20170927_sale_management.txt"),
+    EXPECT_EQ(shop.read(e2e::kSaleLog),
               e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10") +
                   e2e::saleLogEntry({{"fruit", 120, 2}}, "27", "00", "10"));
-    EXPECT_EQ(shop.read(kSettle), report("27", soldPart("fruit, 3, 100, 300\r\n", 340), ""));
+    EXPECT_EQ(shop.read(kSettleFile), report("27", soldPart("fruit, 3, 100, 300\r\n", 340), ""));
 }
 
 // ==== Days with a log missing ====
@@ -115,7 +101,7 @@ TEST_P(MissingLog, IsReportedAndItsSectionLeftEmpty) {
     std::string failures;
     for (int i = 0; i < c.failures; ++i) failures += text::fileNotOpened;
     EXPECT_TRUE(r.out.ends_with(str(text::menuLine) + failures + homeTurn())) << r.out;
-    EXPECT_EQ(shop.read(kSettle), report("27", c.sold, c.refunded));
+    EXPECT_EQ(shop.read(kSettleFile), report("27", c.sold, c.refunded));
 }
 
 std::vector<MissingLogCase> missingLogCases() {
@@ -128,8 +114,7 @@ std::vector<MissingLogCase> missingLogCases() {
          refundedPart("fruit, 4, 100, 400\r\n", 400)},
     };
 }
-INSTANTIATE_TEST_SUITE_P(TerminalSettlement, MissingLog, testing::ValuesIn(missingLogCases()),
-                         [](const testing::TestParamInfo<MissingLogCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(TerminalSettlement, MissingLog, testing::ValuesIn(missingLogCases()), e2e::CaseName());
 
 // ==== A day change ====
 
@@ -153,23 +138,9 @@ TEST_F(TerminalSettlement, ADayChangeSettlesTheDayThatEnded) {
     ASSERT_EQ(logs.size(), 1u);
     ASSERT_TRUE(logs[0].starts_with("201709") && logs[0].ends_with("_sale_management.txt")) << logs[0];
     const std::string saleDay = logs[0].substr(6, 2);
-    const std::string saleDayReport = "stock_201709" + saleDay + ".txt";
 
-    auto aLaterDay = [&] {
-        for (const std::string& name : shop.list("std")) {
-            if (name.starts_with("stock_") && name > saleDayReport) return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(s.waitUntil(
-        [&] {
-            s.send("5\n");
-            if (!s.expect(text::backPrompt)) return true;  // the failure is recorded; stop probing
-            s.send("1\n");
-            if (!s.expect(text::menuLine)) return true;
-            return aLaterDay();
-        },
-        "a stock report dated after the sale's day"));
+    auto aLaterDay = [&] { return e2e::hasStockReportAfter(shop, "201709" + saleDay); };
+    ASSERT_TRUE(e2e::reportStockUntil(s, aLaterDay, "a stock report dated after the sale's day"));
     ASSERT_TRUE(aLaterDay());
 
     const std::string settled = "settle_201709" + saleDay + ".txt";

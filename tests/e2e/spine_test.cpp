@@ -9,13 +9,17 @@ namespace {
 
 using e2e::Clock;
 using e2e::homeTurn;
+using e2e::kStockFile;
 using e2e::Line;
 using e2e::powerOnPrompt;
+using e2e::str;
 namespace text = pos::text;
 
-const std::string kStockFile = "stock/20170927_product.txt";
-
-std::string str(std::string_view s) { return std::string(s); }
+// Every test here starts in a shop folder with nothing in it.
+class FreshShop {
+protected:
+    e2e::Shop shop;
+};
 
 // What a first start prints before the first power-on prompt when the shop
 // has no time file: the time file's failure line, then the stock file's.
@@ -33,10 +37,7 @@ struct StartCase {
 // Test names, not bytes, in failure messages.
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
-class StartUp : public testing::TestWithParam<StartCase> {
-protected:
-    e2e::Shop shop;
-};
+class StartUp : public FreshShop, public testing::TestWithParam<StartCase> {};
 
 // The first start echoes the time file's first word (or reports it missing),
 // creates the 35-byte default stock file and says the stock file was not
@@ -62,13 +63,9 @@ const StartCase kStartCases[] = {
     {"LeadingBlanks", true, " \r\n\tevening", "evening"},
     {"EmptyFile", true, "", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Spine, StartUp, testing::ValuesIn(kStartCases),
-                         [](const testing::TestParamInfo<StartCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Spine, StartUp, testing::ValuesIn(kStartCases), e2e::CaseName());
 
-class Spine : public testing::Test {
-protected:
-    e2e::Shop shop;
-};
+class Spine : public FreshShop, public testing::Test {};
 
 // A stock file that exists is read, not replaced, and no failure line shows;
 // the stock report lists what it holds.
@@ -154,10 +151,7 @@ struct EndCase {
 // Test names, not bytes, in failure messages.
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class EndOfInput : public testing::TestWithParam<EndCase> {
-protected:
-    e2e::Shop shop;
-};
+class EndOfInput : public FreshShop, public testing::TestWithParam<EndCase> {};
 
 // Whatever prompt the input runs out at, the terminal ends with status 0 and
 // prints nothing after that prompt; at a back prompt the operation completes.
@@ -172,7 +166,7 @@ TEST_P(EndOfInput, EndsTheTerminalWithStatusZero) {
 
 std::vector<EndCase> endCases() {
     const std::string deflt = e2e::defaultStockFile();
-    const std::string sold = e2e::stockFile({{"fruit", 100, "001", 99}, {"beer", 150, "010", 100}});
+    const std::string sold = e2e::defaultStockFile(99, 100);
     return {
         {"PowerOnPrompt", "", str(text::powerOn), deflt},
         {"PowerOnPromptAgain", "2\n", powerOnPrompt() + powerOnPrompt(), deflt},
@@ -189,8 +183,7 @@ std::vector<EndCase> endCases() {
         {"StockReportBackPrompt", "1\n5\n", str(text::backPrompt), deflt},
     };
 }
-INSTANTIATE_TEST_SUITE_P(Spine, EndOfInput, testing::ValuesIn(endCases()),
-                         [](const testing::TestParamInfo<EndCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Spine, EndOfInput, testing::ValuesIn(endCases()), e2e::CaseName());
 
 // ==== A new simulated day ====
 
@@ -204,26 +197,13 @@ TEST_F(Spine, PowerOffOnANewDayCarriesTheRunningStock) {
     ASSERT_TRUE(s.expect(text::cashPrompt));
     ASSERT_TRUE(s.expect(text::backPrompt));
     ASSERT_TRUE(s.expect(text::menuLine));
-    const std::string running = e2e::stockFile({{"fruit", 100, "001", 99}, {"beer", 150, "010", 100}});
+    const std::string running = e2e::defaultStockFile(99, 100);
     ASSERT_EQ(shop.read(kStockFile), running);
-    ASSERT_TRUE(shop.exists("saleinfo/20170927_sale_management.txt")) << "the sale fell on a later day";
+    ASSERT_TRUE(shop.exists(e2e::kSaleLog)) << "the sale fell on a later day";
 
-    // Probe the day with the stock report: it writes std/stock_<day>.txt.
-    auto aLaterDay = [&] {
-        for (const std::string& name : shop.list("std")) {
-            if (name != "stock_20170927.txt") return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(s.waitUntil(
-        [&] {
-            s.send("5\n");
-            if (!s.expect(text::backPrompt)) return true;  // the failure is recorded; stop probing
-            s.send("1\n");
-            if (!s.expect(text::menuLine)) return true;
-            return aLaterDay();
-        },
-        "the simulated day to change"));
+    // Walk the simulated days with stock reports until one is dated after day 27.
+    auto aLaterDay = [&] { return e2e::hasStockReportAfter(shop, "20170927"); };
+    ASSERT_TRUE(e2e::reportStockUntil(s, aLaterDay, "the simulated day to change"));
     ASSERT_TRUE(aLaterDay());
 
     // The terminal now waits at the menu: everything after this is the power-on.

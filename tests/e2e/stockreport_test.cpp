@@ -9,25 +9,13 @@
 namespace {
 
 using e2e::homeTurn;
+using e2e::kStockFile;
+using e2e::kStockReport;
+using e2e::started;
+using e2e::str;
 namespace text = pos::text;
 
-const std::string kStockFile = "stock/20170927_product.txt";
-const std::string kReport = "std/stock_20170927.txt";
-
-std::string str(std::string_view s) { return std::string(s); }
-
-class TerminalStockReport : public testing::Test {
-protected:
-    TerminalStockReport() { shop.write("time/time.txt", "T"); }
-
-    e2e::RunResult run(std::string_view input) const {
-        return shop.run(e2e::posterm(), input, e2e::onClock(e2e::Clock::frozen));
-    }
-
-    static std::string started() { return "T" + e2e::powerOnPrompt() + homeTurn(); }
-
-    e2e::Shop shop;
-};
+class TerminalStockReport : public e2e::StockedShop, public testing::Test {};
 
 // The stock as the file holds it, in file order, a negative quantity with its
 // sign; the back prompt shows again on 2 and on 0 and leaves on 1. The report
@@ -36,13 +24,13 @@ TEST_F(TerminalStockReport, ListsWritesAndWaitsForOne) {
     const std::string stock =
         e2e::stockFile({{"milk", 80, "100", 5}, {"fruit", 100, "001", 12}, {"beer", 150, "010", -3}});
     shop.write(kStockFile, stock);
-    shop.write(kReport, std::string(500, 'x') + "\r\n");
+    shop.write(kStockReport, std::string(500, 'x') + "\r\n");
     const e2e::RunResult r = run("1\n5\n2\n0\n1\n");
     EXPECT_EQ(r.exitCode, 0);
     const std::string back = str(text::backPrompt);
     EXPECT_EQ(r.out, started() + str(text::stockTitle) + "milk, 80, 5\nfruit, 100, 12\nbeer, 150, -3\n" + back +
                          back + back + homeTurn());
-    EXPECT_EQ(shop.read(kReport),
+    EXPECT_EQ(shop.read(kStockReport),
               "\xB3\xAF\xC2\xA5 : 2017.09.27.00.10\r\n"  // 날짜 :
               "milk, 80, 5\r\nfruit, 100, 12\r\nbeer, 150, -3\r\n");
     EXPECT_EQ(shop.list("std"), std::vector<std::string>{"stock_20170927.txt"}) << "no temporary left";
@@ -52,13 +40,12 @@ TEST_F(TerminalStockReport, ListsWritesAndWaitsForOne) {
 // Two reports in one run, a sale between them: the file holds the later
 // report, which shows the running stock after the sale.
 TEST_F(TerminalStockReport, ASecondReportReplacesTheFirst) {
-    shop.write(kStockFile, e2e::defaultStockFile());
     e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(e2e::Clock::frozen));
     s.send("1\n5\n1\n");
     ASSERT_TRUE(s.expect(text::backPrompt));
     ASSERT_TRUE(s.expect(text::menuLine));
     const std::string header = str(text::dateLabel) + "2017.09.27.00.10\r\n";
-    EXPECT_EQ(shop.read(kReport), header + "fruit, 100, 100\r\nbeer, 150, 100\r\n");
+    EXPECT_EQ(shop.read(kStockReport), header + "fruit, 100, 100\r\nbeer, 150, 100\r\n");
 
     s.send("1\n010\n1\n010\n3\n300\n1\n5\n1\n");
     const e2e::RunResult r = s.finish();
@@ -70,7 +57,7 @@ TEST_F(TerminalStockReport, ASecondReportReplacesTheFirst) {
                          e2e::cashierScreen(beer) + e2e::customerScreen(300, 300, 0) + str(text::backPrompt) +
                          homeTurn() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 98\n" +
                          str(text::backPrompt) + homeTurn());
-    EXPECT_EQ(shop.read(kReport), header + "fruit, 100, 100\r\nbeer, 150, 98\r\n");
+    EXPECT_EQ(shop.read(kStockReport), header + "fruit, 100, 100\r\nbeer, 150, 98\r\n");
     EXPECT_EQ(shop.list("std"), std::vector<std::string>{"stock_20170927.txt"});
 }
 
