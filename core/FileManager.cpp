@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <set>
 
 #include "console.h"
 #include "fileio.h"
@@ -178,9 +179,10 @@ StockFile readStockFile(const std::string& path, StockList& list) {
     return reader.failed() ? StockFile::unreadable : StockFile::read;
 }
 
-std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day) {
+std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day, StockFile* how) {
     auto list = std::make_unique<StockList>();
     const StockFile found = readStockFile(path, *list);
+    if (how != nullptr) *how = found;
     if (found == StockFile::read) return list;
     initStockList(*list);
     if (found == StockFile::missing) {
@@ -216,15 +218,38 @@ std::string stockFileContent(const StockList& stockList) {
     return content;
 }
 
+namespace {
+
+std::set<std::string>& keptStockFiles() {
+    static std::set<std::string> kept;
+    return kept;
+}
+
+}  // namespace
+
+void keepStockFile(const std::string& path) { keptStockFiles().insert(path); }
+
+void releaseKeptStockFiles() { keptStockFiles().clear(); }
+
+bool isKeptStockFile(const std::string& path) { return keptStockFiles().contains(path); }
+
+bool writeStockFile(const std::string& path, std::string_view content) {
+    if (isKeptStockFile(path) || !replaceFile(path, content)) {
+        say(text::fileNotOpenedSpaced);
+        return false;
+    }
+    return true;
+}
+
 void syncStockFile(const StockList& stockList, int32_t day) {
-    if (!replaceFile(stockFilePath(day), stockFileContent(stockList))) say(text::fileNotOpenedSpaced);
+    writeStockFile(stockFilePath(day), stockFileContent(stockList));
 }
 
 void addToQuantity(Stock& entry, int64_t amount) {
     entry.quantity = clampToInt32(int64_t{entry.quantity} + amount);
 }
 
-void fixStockFile(const StockList& returned, StockList& stockList, const std::string& path) {
+void addReturnedStock(const StockList& returned, StockList& stockList) {
     for (const Stock* r = returned.header.next; r != &returned.tailer; r = r->next) {
         for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
             if (s->name == r->name) {
@@ -233,7 +258,11 @@ void fixStockFile(const StockList& returned, StockList& stockList, const std::st
             }
         }
     }
-    if (!replaceFile(path, stockFileContent(stockList))) say(text::fileNotOpenedSpaced);
+}
+
+void fixStockFile(const StockList& returned, StockList& stockList, const std::string& path) {
+    addReturnedStock(returned, stockList);
+    writeStockFile(path, stockFileContent(stockList));
 }
 
 std::string getMyClockFile() {

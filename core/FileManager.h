@@ -63,13 +63,14 @@ Stock* matchBarcode(const StockList& stockList, std::string_view barcode);
 // The first entry whose barcode equals `barcode` in full, or nullptr.
 Stock* findBarcode(const StockList& stockList, std::string_view barcode);
 
+// How readStockFile found the file.
+enum class StockFile { read, missing, unreadable };
+
 // Reads a daily stock file into a new list. A missing file yields the default
 // stock, written to the stock file of `day`; a file that exists but cannot be
 // read yields the default stock in memory only. Both print "file not opened!".
-std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day);
-
-// How readStockFile found the file.
-enum class StockFile { read, missing, unreadable };
+// `found`, when given, learns how the file was found.
+std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day, StockFile* found = nullptr);
 
 // Reads the records of `path` into `list` (appending); reports whether the
 // file was there and could be read (a read error makes it unreadable).
@@ -89,13 +90,27 @@ std::string stockFilePath(int32_t day);
 // The file content of a list: records joined by CR LF.
 std::string stockFileContent(const StockList& stockList);
 
+// A stock file that a power-on found there but could not read holds the
+// shop's real counts: it is kept as it is on disk until the next power-on,
+// which releases it (and may keep it again).
+void keepStockFile(const std::string& path);
+void releaseKeptStockFiles();
+bool isKeptStockFile(const std::string& path);
+
+// Replaces the stock file at `path` with `content` unless it is kept. Prints
+// " file not opened" and returns false when it is not written.
+bool writeStockFile(const std::string& path, std::string_view content);
+
 // Replaces the stock file of `day` with the list; prints " file not opened"
 // when it cannot be written.
 void syncStockFile(const StockList& stockList, int32_t day);
 
 // Adds each returned entry's quantity to the first stock entry of the same
-// name (held at the 32-bit limits), then replaces the file at `path` with the
-// list; prints " file not opened" when it cannot be written.
+// name (held at the 32-bit limits); entries that match none are dropped.
+void addReturnedStock(const StockList& returned, StockList& stockList);
+
+// addReturnedStock, then replaces the file at `path` with the list; prints
+// " file not opened" when it cannot be written.
 void fixStockFile(const StockList& returned, StockList& stockList, const std::string& path);
 
 // Adds `amount` to a stock quantity, held at the 32-bit limits.

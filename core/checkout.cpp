@@ -1,6 +1,8 @@
 #include "checkout.h"
 
 #include "clock.h"
+#include "fileio.h"
+#include "intent.h"
 #include "console.h"
 #include "numbers.h"
 #include "salerecords.h"
@@ -26,29 +28,61 @@ int inMoneyView(SaleList& saleList, StockList& stockList) {
     return 1;
 }
 
-void calcView(SaleList& saleList, StockList& stockList) {
-    clearScreen();
-    if (saleList.pl.header.next == &saleList.pl.tailer) return;
-    saleListView(saleList);
-    custView(saleList);
-    createReceipt(saleList);
-    setSalemanage(saleList);
-    backView();  // the end of input counts as 1: a written sale always takes its stock off
-    calcControl(saleList, stockList);
-}
+namespace {
 
-void calcControl(SaleList& saleList, StockList& stockList) {
+// Takes each line's quantity off the stock entry of its barcode and removes
+// the line; a line without such an entry changes no stock, and the lines
+// after it still do.
+void takeOffStock(SaleList& saleList, StockList& stockList) {
     Product* line = saleList.pl.header.next;
     while (line != &saleList.pl.tailer) {
         Product* next = line->next;
-        // A line without a stock entry of its barcode changes no stock; the
-        // lines after it still do.
         if (Stock* entry = findBarcode(stockList, line->barcode)) {
             addToQuantity(*entry, -int64_t{line->quantity});
             rmProduct(line);
         }
         line = next;
     }
+}
+
+}  // namespace
+
+void calcView(SaleList& saleList, StockList& stockList) {
+    clearScreen();
+    if (saleList.pl.header.next == &saleList.pl.tailer) return;
+    saleListView(saleList);
+    custView(saleList);
+
+    // The receipt, its log entry and the stock file are one operation: once
+    // its intent is on disk, a stop at any instant is completed at the next
+    // start. Everything is stamped from one reading of the calendar.
+    const CalendarReading now = readCalendar();
+    saleList.total = clampToInt32(sumOfLines(saleList.pl));
+    Operation sale;
+    const Operation::Write receipt = sale.replace(receiptPath(now), receiptContent(saleList, now));
+    const Operation::Write log = sale.append(saleLogPath(now), saleLogEntry(saleList, now));
+    // Nothing reads the stock list while the back prompt waits, so it is
+    // taken off now and the file's bytes are known before the first record.
+    takeOffStock(saleList, stockList);
+    const std::string saleDayStock = stockFilePath(now.day);
+    const Operation::Write stock = sale.replace(saleDayStock, stockFileContent(stockList));
+    if (isKeptStockFile(saleDayStock)) sale.drop(stock);
+    sale.begin();
+    if (!sale.carryOut(receipt)) say(text::fileNotOpened);
+    if (!sale.carryOut(log)) say(text::fileNotOpened);
+
+    backView();  // the end of input counts as 1: a written sale always takes its stock off
+    crashPoint("back prompt answered");
+
+    // The stock goes to the file of the day the prompt was answered on.
+    const std::string answeredDayStock = stockFilePath(day.load());
+    sale.retarget(stock, answeredDayStock, !isKeptStockFile(answeredDayStock));
+    if (!sale.carryOut(stock)) say(text::fileNotOpenedSpaced);
+    initSaleList(saleList);
+}
+
+void calcControl(SaleList& saleList, StockList& stockList) {
+    takeOffStock(saleList, stockList);
     syncStockFile(stockList, day.load());
     initSaleList(saleList);
 }

@@ -124,20 +124,26 @@ std::string makeY() { return "2017"; }
 
 std::string makeM() { return makesnum2(mon.load()); }
 
-std::string makeCalendar() {
-    const int32_t m = mon.load();
-    const int32_t d = day.load();
-    return "2017" + makesnum2(m) + makesnum2(d);
+CalendarReading readCalendar() {
+    // The clock stores day, hour and minute one after another: two loads in a
+    // row that agree saw no store in between.
+    for (;;) {
+        const CalendarReading first{day.load(), hour.load(), min.load()};
+        const CalendarReading second{day.load(), hour.load(), min.load()};
+        if (first == second) return first;
+    }
 }
+
+std::string makeCalendar(const CalendarReading& at) { return "2017" + makesnum2(mon.load()) + makesnum2(at.day); }
+
+std::string makeDate(const CalendarReading& at) {
+    return makeCalendar(at) + makesnum2(at.hour) + makesnum2(at.min);
+}
+
+std::string makeCalendar() { return makeCalendar(readCalendar()); }
 
 void makeCalendar2(std::string& text) { text = makeCalendar(); }
 
-std::string makeDate() {
-    const int32_t m = mon.load();
-    const int32_t d = day.load();
-    const int32_t h = hour.load();
-    const int32_t mi = min.load();
-    return "2017" + makesnum2(m) + makesnum2(d) + makesnum2(h) + makesnum2(mi);
-}
+std::string makeDate() { return makeDate(readCalendar()); }
 
 }  // namespace pos

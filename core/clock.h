@@ -64,6 +64,20 @@ void startClock(int startMinute);
 // Hands a start minute to a running clock loop and waits until it is applied.
 void restartClock(int startMinute);
 
+// One reading of the calendar: the day, hour and minute of one moment. An
+// operation takes one and stamps everything it writes from it, so a receipt
+// and its log entry never straddle a tick.
+struct CalendarReading {
+    int32_t day;
+    int32_t hour;
+    int32_t min;
+    bool operator==(const CalendarReading&) const = default;
+};
+
+// The calendar as the clock last published it (never a day of one tick with
+// the minute of another).
+CalendarReading readCalendar();
+
 // Date stamps; each returns a new text.
 std::string makesnum2(int32_t n);  // "07", "27", "100"
 std::string makeY();               // always "2017"
@@ -71,5 +85,7 @@ std::string makeM();               // makesnum2(mon)
 std::string makeCalendar();        // YYYYMMDD, e.g. "20170927"
 void makeCalendar2(std::string& text);  // the same stamp, into the caller's text
 std::string makeDate();            // receipt number YYYYMMDDhhmm
+std::string makeCalendar(const CalendarReading& at);  // the same stamps of one reading
+std::string makeDate(const CalendarReading& at);
 
 }  // namespace pos

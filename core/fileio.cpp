@@ -9,29 +9,47 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace pos {
 namespace {
 
-std::function<bool(const std::string&)>& writeFault() {
-    static std::function<bool(const std::string&)> hook;
+std::function<std::optional<std::size_t>(const std::string&)>& writeLimit() {
+    static std::function<std::optional<std::size_t>(const std::string&)> hook;
     return hook;
 }
 
-bool faulted(const std::string& path) { return writeFault() && writeFault()(path); }
+// How many bytes a write to `path` may make before the test seam fails it.
+std::optional<std::size_t> limitFor(const std::string& path) {
+    return writeLimit() ? writeLimit()(path) : std::nullopt;
+}
 
-// Writes all of `content`, retrying short writes and interrupted calls.
-bool writeAll(int fd, std::string_view content) {
+// Writes all of `content`, retrying short writes and interrupted calls; a
+// limit from the test seam stops it there as a full disk would.
+bool writeAll(int fd, std::string_view content, std::optional<std::size_t> limit) {
     const char* p = content.data();
     std::size_t left = content.size();
+    if (limit && *limit == 0) {  // even an empty write fails on a full disk
+        errno = ENOSPC;
+        return false;
+    }
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        std::size_t chunk = left;
+        if (limit) {
+            if (*limit == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            if (chunk > *limit) chunk = *limit;
+        }
+        const ssize_t n = ::write(fd, p, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+        if (limit) *limit -= static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -39,14 +57,6 @@ bool writeAll(int fd, std::string_view content) {
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-// A rename is durable only once the folder's entry is on disk too.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 constexpr std::string_view kTempMark = ".tmp.";
@@ -70,7 +80,48 @@ bool processRuns(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// Removes the temporaries in `folders` for which `stale` holds of their pid.
+template <class Stale>
+void removeTemporaries(const std::initializer_list<const char*>& folders, Stale stale) {
+    for (const char* folder : folders) {
+        DIR* dir = ::opendir(folder);
+        if (dir == nullptr) continue;
+        while (const dirent* entry = ::readdir(dir)) {
+            const long pid = pidOfTemporary(entry->d_name);
+            if (pid == 0 || !stale(pid)) continue;
+            const std::string path = std::string(folder) + "/" + entry->d_name;
+            ::unlink(path.c_str());
+        }
+        ::closedir(dir);
+    }
+}
+
 }  // namespace
+
+#ifdef POS_CRASH_POINTS
+void crashPoint(const char* step) {
+    static const long at = [] {
+        const char* text = std::getenv("POS_CRASH_AT");
+        return text == nullptr ? 0L : std::strtol(text, nullptr, 10);
+    }();
+    static long reached = 0;
+    ++reached;
+    if (std::getenv("POS_CRASH_TRACE") != nullptr) {
+        std::fprintf(stderr, "crash point %ld: %s\n", reached, step);
+    }
+    if (reached == at) ::_exit(kCrashPointStatus);
+}
+#else
+void crashPoint(const char* /*step*/) {}
+#endif
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+    crashPoint("folder synced");
+}
 
 std::string temporaryName(const std::string& path, long pid) {
     const std::size_t slash = path.rfind('/');
@@ -83,19 +134,24 @@ bool replaceFile(const std::string& path, std::string_view content) {
     const std::string temp = temporaryName(path, static_cast<long>(::getpid()));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool ok = !faulted(path) && writeAll(fd, content) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, content, limitFor(path));
+    if (ok) crashPoint("temporary written");
+    ok = ok && ::fsync(fd) == 0;
+    if (ok) crashPoint("temporary synced");
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
+    crashPoint("renamed");
     syncFolder(folderOf(path));
     return true;
 }
 
-// Opened non-blocking, so a FIFO without a reader fails at once instead of
-// waiting for one; only a regular file is a record.
+// Only a regular file is a record: a folder reads as nothing, and a FIFO
+// would block the open until some writer came. The stat comes first so a
+// FIFO is never opened.
 bool openRecord(const std::string& path, std::ifstream& file) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -128,7 +184,19 @@ Appender::~Appender() {
 }
 
 bool Appender::append(std::string_view content) {
-    return fd_ >= 0 && !faulted(path_) && writeAll(fd_, content) && ::fsync(fd_) == 0;
+    if (fd_ < 0) return false;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return false;
+    if (writeAll(fd_, content, limitFor(path_))) {
+        crashPoint("appended");
+        if (::fsync(fd_) == 0) {
+            crashPoint("append synced");
+            return true;
+        }
+    }
+    // A cut entry would glue the next one to it: take it off again.
+    if (::ftruncate(fd_, info.st_size) == 0) ::fsync(fd_);
+    return false;
 }
 
 bool appendFile(const std::string& path, std::string_view content) {
@@ -137,19 +205,66 @@ bool appendFile(const std::string& path, std::string_view content) {
 }
 
 void removeStaleTemporaries(const std::initializer_list<const char*>& folders) {
-    for (const char* folder : folders) {
-        DIR* dir = ::opendir(folder);
-        if (dir == nullptr) continue;
-        while (const dirent* entry = ::readdir(dir)) {
-            const long pid = pidOfTemporary(entry->d_name);
-            if (pid == 0 || pid == static_cast<long>(::getpid()) || processRuns(pid)) continue;
-            const std::string path = std::string(folder) + "/" + entry->d_name;
-            ::unlink(path.c_str());
-        }
-        ::closedir(dir);
-    }
+    removeTemporaries(folders,
+                      [](long pid) { return pid != static_cast<long>(::getpid()) && !processRuns(pid); });
 }
 
-void setWriteFault(std::function<bool(const std::string& path)> hook) { writeFault() = std::move(hook); }
+void removeAllTemporaries(const std::initializer_list<const char*>& folders) {
+    removeTemporaries(folders, [](long) { return true; });
+}
+
+std::optional<int64_t> lengthOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return 0;
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<int64_t>(info.st_size);
+}
+
+bool restoreAppend(const std::string& path, int64_t length, std::string_view content) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        // A log shorter than recorded lost its tail some other way: the
+        // entry then goes at its end, never after a hole.
+        const off_t at = info.st_size < length ? info.st_size : static_cast<off_t>(length);
+        bool standing = info.st_size == at + static_cast<off_t>(content.size());
+        std::string tail(standing ? content.size() : 0, '\0');
+        if (standing && !tail.empty()) {
+            standing = ::pread(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) &&
+                       tail == content;
+        }
+        if (!standing) {
+            ok = ::ftruncate(fd, at) == 0 && ::lseek(fd, at, SEEK_SET) == at &&
+                 writeAll(fd, content, limitFor(path));
+            if (ok) crashPoint("log restored");
+            if (!ok) {
+                if (::ftruncate(fd, at) != 0) ok = false;
+            }
+        }
+        ok = ok && ::fsync(fd) == 0;
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+void setWriteFault(std::function<bool(const std::string& path)> hook) {
+    if (!hook) {
+        writeLimit() = nullptr;
+        return;
+    }
+    writeLimit() = [fault = std::move(hook)](const std::string& path) -> std::optional<std::size_t> {
+        if (fault(path)) return 0;
+        return std::nullopt;
+    };
+}
+
+void setWriteLimit(std::function<std::optional<std::size_t>(const std::string& path)> hook) {
+    writeLimit() = std::move(hook);
+}
 
 }  // namespace pos

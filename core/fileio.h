@@ -3,8 +3,12 @@
 // here, so a test can make writes fail.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +30,9 @@ bool forEachLine(const std::string& path, const std::function<void(const std::st
 bool replaceFile(const std::string& path, std::string_view content);
 
 // Appends `content` to the file at `path` (creating it) in one write, then
-// fsyncs it. Returns false when the file cannot be opened or written.
+// fsyncs it. Returns false when the file cannot be opened or written; an
+// append that could not be written whole is cut off again, so the file keeps
+// the length it had and a log only ever holds whole entries.
 bool appendFile(const std::string& path, std::string_view content);
 
 // An append target opened before its content is ready, for reports that
@@ -39,7 +45,8 @@ public:
     Appender& operator=(const Appender&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    // Appends `content` in one write and fsyncs; false on any failure.
+    // Appends `content` in one write and fsyncs; false on any failure, after
+    // cutting the file back to the length it had.
     bool append(std::string_view content);
 
 private:
@@ -54,8 +61,38 @@ std::string temporaryName(const std::string& path, long pid);
 // naming whose process no longer runs (left by a crash).
 void removeStaleTemporaries(const std::initializer_list<const char*>& folders);
 
+// Removes every temporary of replaceFile's naming from the given folders,
+// whatever process it names: for a program that holds the shop to itself.
+void removeAllTemporaries(const std::initializer_list<const char*>& folders);
+
+// The length of the regular file at `path`: 0 when there is none, nullopt
+// when something else (a folder, a FIFO) stands there or it cannot be looked at.
+std::optional<int64_t> lengthOf(const std::string& path);
+
+// Makes the log at `path` end with `content` right after its first `length`
+// bytes: left alone when it already does, otherwise cut back to `length` and
+// `content` appended (created when missing), then fsynced. False on failure.
+bool restoreAppend(const std::string& path, int64_t length, std::string_view content);
+
+// Makes the rename or removal of a name in `folder` durable.
+void syncFolder(const std::string& folder);
+
 // Test seam: when set, a write to a path for which the hook returns true
 // fails as if the disk refused it. Pass nullptr to clear.
 void setWriteFault(std::function<bool(const std::string& path)> hook);
+
+// Test seam: when set, a write to a path for which the hook returns a number
+// lets that many bytes through and then fails with ENOSPC, as a full disk
+// does. Pass nullptr to clear.
+void setWriteLimit(std::function<std::optional<std::size_t>(const std::string& path)> hook);
+
+// Test builds only (POS_CRASH_POINTS): ends the process with _exit, without
+// any clean-up, at the n-th durable step of this run when POS_CRASH_AT=n is
+// set, so a test can stop an operation right after each step. Elsewhere it
+// does nothing.
+void crashPoint(const char* step);
+
+// The status a crash point ends the process with.
+inline constexpr int kCrashPointStatus = 86;
 
 }  // namespace pos

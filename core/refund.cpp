@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "console.h"
 #include "fileio.h"
+#include "intent.h"
 #include "numbers.h"
 #include "refundrecords.h"
 #include "texts.h"
@@ -70,25 +71,59 @@ void showSummary(const ReceiptTable& table) {
     say(summary);
 }
 
-// Restocks the returned items. A sale of today goes back into the running
-// list, and its file, so the units survive the next checkout; an earlier
-// day's sale goes into that day's file, which must exist.
-void restock(const ReceiptTable& table, const std::string& saleDayPath, StockList& running) {
-    StockList returned;
-    initStockList(returned);
+// The returned-items list: one entry per item row, with the row's name and
+// quantity.
+void returnedItems(const ReceiptTable& table, StockList& returned) {
     for (std::size_t r = 3; r + 2 <= table.rows.size(); ++r) {
         addStock(returned, makeStock(cell(table, r, 0), "", atoiValue(cell(table, r, 2)), 0));
     }
-    if (saleDayPath == stockFilePathOf(makeCalendar())) {
-        fixStockFile(returned, running, saleDayPath);
-        return;
+}
+
+void copyStock(const StockList& from, StockList& into) {
+    for (const Stock* s = from.header.next; s != &from.tailer; s = s->next) {
+        addStock(into, makeStock(s->name, s->barcode, s->quantity, s->price));
     }
-    StockList saleDay;
-    if (readStockFile(saleDayPath, saleDay) != StockFile::read) {
+}
+
+// The refund records and the restock, as one operation (see intent.h). A
+// sale of today goes back into the running list, and its file, so the units
+// survive the next checkout; an earlier day's sale goes into that day's file,
+// which must exist.
+int refund(const ReceiptTable& table, const std::string& y, const std::string& m, const std::string& saleDayPath,
+           StockList& running) {
+    const int rows = static_cast<int>(table.rows.size());
+    Operation refund;
+    const Operation::Write file = refund.replace(refundFilePath(table, y, m), refundFileContent(table, rows, y, m));
+    const Operation::Write log = refund.append(refundLogPath(table, y, m), refundLogBlock(table, rows, y, m));
+
+    StockList returned;
+    returnedItems(table, returned);
+    const bool today = saleDayPath == stockFilePath(day.load());
+    StockList saleDay;  // the sale day's stock as the refund leaves it
+    bool readable = true;
+    if (today) {
+        copyStock(running, saleDay);
+    } else {
+        readable = readStockFile(saleDayPath, saleDay) == StockFile::read;
+    }
+    addReturnedStock(returned, saleDay);
+    const Operation::Write stock = refund.replace(saleDayPath, stockFileContent(saleDay));
+    if (!readable || isKeptStockFile(saleDayPath)) refund.drop(stock);
+
+    refund.begin();
+    if (!refund.carryOut(file)) {
+        // The refund file is what stops a second refund: without it, stop.
         say(text::fileNotOpened);
-        return;
+        return -1;
     }
-    fixStockFile(returned, saleDay, saleDayPath);
+    if (!refund.carryOut(log)) say(text::fileNotOpened);
+    if (!readable) {
+        say(text::fileNotOpened);
+        return 1;
+    }
+    if (today) addReturnedStock(returned, running);
+    if (!refund.carryOut(stock)) say(text::fileNotOpenedSpaced);
+    return 1;
 }
 
 }  // namespace
@@ -124,10 +159,7 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
 
     const std::string saleDayPath = stockFilePathOf(y + m + cell(table, 0, 4));
     showSummary(table);
-    const int rows = static_cast<int>(table.rows.size());
-    if (!createRefund(table, rows)) return -1;
-    restock(table, saleDayPath, stockList);
-    return 1;
+    return refund(table, y, m, saleDayPath, stockList);
 }
 
 }  // namespace pos

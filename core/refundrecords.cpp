@@ -49,6 +49,10 @@ std::string refundFilePath(const ReceiptTable& table, const std::string& y, cons
     return "refund/refund_" + y + m + cell(table, 0, 4) + cell(table, 0, 5) + cell(table, 0, 6) + ".txt";
 }
 
+std::string refundLogPath(const ReceiptTable& table, const std::string& y, const std::string& m) {
+    return "refundinfo/" + y + m + cell(table, 0, 4) + "_refund_management.txt";
+}
+
 bool createRefund(const ReceiptTable& table, int rows) {
     const std::string y = makeY();
     const std::string m = makeM();
@@ -64,8 +68,7 @@ bool createRefund(const ReceiptTable& table, int rows) {
 void setRefundmanage(const ReceiptTable& table, int rows) {
     const std::string y = makeY();
     const std::string m = makeM();
-    const std::string path = "refundinfo/" + y + m + cell(table, 0, 4) + "_refund_management.txt";
-    if (!appendFile(path, refundLogBlock(table, rows, y, m))) say(text::fileNotOpened);
+    if (!appendFile(refundLogPath(table, y, m), refundLogBlock(table, rows, y, m))) say(text::fileNotOpened);
 }
 
 }  // namespace pos

@@ -19,6 +19,9 @@ std::string refundLogBlock(const ReceiptTable& table, int rows, const std::strin
 // "refund/refund_" + y + m + the sale's day, hour and minute + ".txt".
 std::string refundFilePath(const ReceiptTable& table, const std::string& y, const std::string& m);
 
+// "refundinfo/" + y + m + the sale's day + "_refund_management.txt".
+std::string refundLogPath(const ReceiptTable& table, const std::string& y, const std::string& m);
+
 // Writes "refund/refund_" + the sale's time stamp + ".txt" (replacing it),
 // then appends the log block. Returns false (after "file not opened!") when
 // the refund file could not be written; the log is then left alone.

@@ -39,12 +39,6 @@ std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std:
     return body;
 }
 
-struct Stamp {
-    std::string dd, hh, mm;
-};
-
-Stamp takeStamp() { return {makesnum2(day.load()), makesnum2(hour.load()), makesnum2(min.load())}; }
-
 }  // namespace
 
 std::string receiptContent(const SaleList& saleList, const std::string& dd, const std::string& hh,
@@ -60,18 +54,30 @@ std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const 
     return receiptNumberLine(dd, hh, mm) + "\r\n" + itemsAndTotal(saleList, ",\t", "\r\n", sum);
 }
 
+std::string receiptPath(const CalendarReading& at) { return "sale/sale_" + makeDate(at) + ".txt"; }
+
+std::string saleLogPath(const CalendarReading& at) {
+    return "saleinfo/" + makeCalendar(at) + "_sale_management.txt";
+}
+
+std::string receiptContent(const SaleList& saleList, const CalendarReading& at) {
+    return receiptContent(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
+}
+
+std::string saleLogEntry(const SaleList& saleList, const CalendarReading& at) {
+    return saleLogEntry(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
+}
+
 void createReceipt(SaleList& saleList) {
-    const std::string path = "sale/sale_" + makeDate() + ".txt";
-    const Stamp stamp = takeStamp();
+    const CalendarReading now = readCalendar();
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    if (!replaceFile(path, receiptContent(saleList, stamp.dd, stamp.hh, stamp.mm))) say(text::fileNotOpened);
+    if (!replaceFile(receiptPath(now), receiptContent(saleList, now))) say(text::fileNotOpened);
 }
 
 void setSalemanage(SaleList& saleList) {
-    const std::string path = "saleinfo/" + makeCalendar() + "_sale_management.txt";
-    const Stamp stamp = takeStamp();
+    const CalendarReading now = readCalendar();
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    if (!appendFile(path, saleLogEntry(saleList, stamp.dd, stamp.hh, stamp.mm))) say(text::fileNotOpened);
+    if (!appendFile(saleLogPath(now), saleLogEntry(saleList, now))) say(text::fileNotOpened);
 }
 
 }  // namespace pos

@@ -9,10 +9,11 @@ namespace pos {
 
 int stockView(SaleList& /*saleList*/, StockList& stockList) {
     // One reading of the calendar names the file and dates its header.
-    const std::string date = makeCalendar();
-    const std::string dd = makesnum2(day.load());
-    const std::string hh = makesnum2(hour.load());
-    const std::string mm = makesnum2(min.load());
+    const CalendarReading now = readCalendar();
+    const std::string date = makeCalendar(now);
+    const std::string dd = makesnum2(now.day);
+    const std::string hh = makesnum2(now.hour);
+    const std::string mm = makesnum2(now.min);
     std::string listing(text::stockTitle);
     std::string report = std::string(text::dateLabel) + makeY() + "." + makeM() + "." + dd + "." + hh + "." + mm +
                          "\r\n";

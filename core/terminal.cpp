@@ -30,9 +30,17 @@ void removeOwnStaleTemporaries() {
 // list when the day's file is missing or unreadable, so a new simulated day
 // carries the shop's stock over instead of resetting it.
 std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
+    releaseKeptStockFiles();
     const int32_t today = day.load();
-    const std::string path = stockFilePathOf(makeCalendar());
-    if (!running) return getStockList(path, today);
+    const std::string path = stockFilePath(today);
+    if (!running) {
+        StockFile found = StockFile::read;
+        std::unique_ptr<StockList> list = getStockList(path, today, &found);
+        // The file holds the shop's real counts even though it could not be
+        // read now: no write of this power-on may replace it.
+        if (found == StockFile::unreadable) keepStockFile(path);
+        return list;
+    }
     auto fresh = std::make_unique<StockList>();
     switch (readStockFile(path, *fresh)) {
         case StockFile::read:
@@ -41,6 +49,7 @@ std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
             syncStockFile(*running, today);
             return running;
         case StockFile::unreadable:
+            keepStockFile(path);
             say(text::fileNotOpened);
             return running;
     }

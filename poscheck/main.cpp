@@ -1,5 +1,16 @@
 // poscheck: runs the self-checks against the core and exits with the number
 // of failed checks.
+#include "shop.h"
 #include "test.h"
 
-int main() { return poscheck::runChecks(); }
+namespace {
+
+// Beyond any count of failed checks: another program holds the shop folder.
+constexpr int kShopTaken = 75;
+
+}  // namespace
+
+int main() {
+    if (!pos::takeShop("poscheck")) return kShopTaken;
+    return poscheck::runChecks();
+}

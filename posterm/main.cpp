@@ -6,5 +6,6 @@
 
 int main() {
     std::ios::sync_with_stdio(false);
+    if (!pos::takeShop("posterm")) return 1;
     return pos::runTerminal(std::cin, std::cout, pos::SessionOptions{});
 }

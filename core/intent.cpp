@@ -1,0 +1,217 @@
+#include "intent.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "fileio.h"
+
+namespace pos {
+namespace {
+
+constexpr std::string_view kHeader = "posterm intent 1\n";
+constexpr std::string_view kEnd = "end\n";
+
+// The folders an operation writes into; an intent naming anything else was
+// not written by this program and is never acted on.
+constexpr std::string_view kWritableFolders[] = {"stock", "sale", "saleinfo", "refund", "refundinfo"};
+
+bool isRecordPath(std::string_view path) {
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return false;
+    const std::string_view folder = path.substr(0, slash);
+    const std::string_view name = path.substr(slash + 1);
+    bool known = false;
+    for (std::string_view f : kWritableFolders) known = known || f == folder;
+    if (!known || name.empty() || name[0] == '.') return false;
+    for (char c : name) {
+        if (c == '/' || c == '\n' || c == '\0') return false;
+    }
+    return true;
+}
+
+// Reads a decimal number and the byte after it, which must be `end`.
+bool readNumber(std::string_view& in, int64_t& value, char end) {
+    const char* first = in.data();
+    const char* last = in.data() + in.size();
+    const auto [next, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || next == first || next == last || *next != end || value < 0) return false;
+    in.remove_prefix(static_cast<std::size_t>(next - first) + 1);
+    return true;
+}
+
+bool readBytes(std::string_view& in, int64_t count, std::string& into) {
+    if (static_cast<uint64_t>(count) > in.size()) return false;
+    into.assign(in.substr(0, static_cast<std::size_t>(count)));
+    in.remove_prefix(static_cast<std::size_t>(count));
+    return true;
+}
+
+bool skip(std::string_view& in, std::string_view expected) {
+    if (!in.starts_with(expected)) return false;
+    in.remove_prefix(expected.size());
+    return true;
+}
+
+void report(std::string_view program, std::string_view message) {
+    std::cerr << program << ": " << message << "\n";
+    std::cerr.flush();
+}
+
+// What the stopped operation was, for the one line a completion prints.
+std::string_view whatWasStopped(const std::vector<IntentWrite>& writes) {
+    for (const IntentWrite& w : writes) {
+        if (w.path.starts_with("refund/")) return "refund";
+    }
+    return "sale";
+}
+
+}  // namespace
+
+// "posterm intent 1\n", then per write "R <path length> <byte count>\n" or
+// "A <log length> <path length> <byte count>\n" followed by the path, a line
+// end, the bytes and a line end; then "end\n".
+std::string intentContent(const std::vector<IntentWrite>& writes) {
+    std::string content(kHeader);
+    for (const IntentWrite& w : writes) {
+        if (w.logLength < 0) {
+            content += "R ";
+        } else {
+            content += "A " + std::to_string(w.logLength) + " ";
+        }
+        content += std::to_string(w.path.size()) + " " + std::to_string(w.bytes.size()) + "\n";
+        content += w.path + "\n";
+        content += w.bytes + "\n";
+    }
+    content += kEnd;
+    return content;
+}
+
+std::optional<std::vector<IntentWrite>> parseIntent(std::string_view in) {
+    if (!skip(in, kHeader)) return std::nullopt;
+    std::vector<IntentWrite> writes;
+    while (!skip(in, kEnd)) {
+        IntentWrite w;
+        int64_t pathSize = 0;
+        int64_t byteCount = 0;
+        if (skip(in, "A ")) {
+            if (!readNumber(in, w.logLength, ' ')) return std::nullopt;
+        } else if (!skip(in, "R ")) {
+            return std::nullopt;
+        }
+        if (!readNumber(in, pathSize, ' ') || !readNumber(in, byteCount, '\n')) return std::nullopt;
+        if (!readBytes(in, pathSize, w.path) || !skip(in, "\n")) return std::nullopt;
+        if (!readBytes(in, byteCount, w.bytes) || !skip(in, "\n")) return std::nullopt;
+        if (!isRecordPath(w.path)) return std::nullopt;
+        writes.push_back(std::move(w));
+    }
+    if (!in.empty()) return std::nullopt;
+    return writes;
+}
+
+Operation::~Operation() { finish(); }
+
+Operation::Write Operation::replace(std::string path, std::string bytes) {
+    planned_.push_back({IntentWrite{std::move(path), std::move(bytes), -1}});
+    return planned_.size() - 1;
+}
+
+Operation::Write Operation::append(std::string path, std::string bytes) {
+    planned_.push_back({IntentWrite{std::move(path), std::move(bytes), 0}});
+    return planned_.size() - 1;
+}
+
+void Operation::drop(Write write) { retarget(write, planned_[write].write.path, false); }
+
+void Operation::begin() {
+    begun_ = true;
+    for (Planned& p : planned_) {
+        if (p.write.logLength < 0) continue;
+        // A log that is no regular file cannot take the entry: the append
+        // is still tried (and reported), but nothing is recorded for it.
+        const std::optional<int64_t> length = lengthOf(p.write.path);
+        p.write.logLength = length.value_or(0);
+        p.recorded = p.recorded && length.has_value();
+    }
+    record();
+}
+
+bool Operation::carryOut(Write write) {
+    Planned& p = planned_[write];
+    if (!p.made) return false;
+    const bool written = p.write.logLength < 0 ? replaceFile(p.write.path, p.write.bytes)
+                                               : appendFile(p.write.path, p.write.bytes);
+    if (!written && p.recorded) {
+        p.recorded = false;
+        record();
+    }
+    return written;
+}
+
+void Operation::retarget(Write write, const std::string& path, bool enabled) {
+    Planned& p = planned_[write];
+    if (p.write.path == path && p.made == enabled && p.recorded == enabled) return;
+    p.write.path = path;
+    p.made = enabled;
+    p.recorded = enabled;
+    if (begun_) record();
+}
+
+void Operation::record() {
+    std::vector<IntentWrite> writes;
+    for (const Planned& p : planned_) {
+        if (p.recorded) writes.push_back(p.write);
+    }
+    if (!writes.empty() && replaceFile(kIntentPath, intentContent(writes))) {
+        recorded_ = true;
+        return;
+    }
+    // Nothing left to complete, or the intent could not be rewritten (a full
+    // disk): an intent that names a failed write must not stay behind.
+    finish();
+}
+
+void Operation::finish() {
+    if (!recorded_) return;
+    recorded_ = false;
+    ::unlink(kIntentPath);
+    crashPoint("intent removed");
+    syncFolder(".");
+}
+
+void completeInterruptedOperation(std::string_view program) {
+    struct stat info {};
+    if (::lstat(kIntentPath, &info) != 0) return;  // nothing was interrupted
+    std::ifstream file;
+    if (!openRecord(kIntentPath, file)) {
+        report(program, "the record of an interrupted sale or refund (.posterm-intent) cannot be read; left as it is");
+        return;
+    }
+    const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::optional<std::vector<IntentWrite>> writes = file.bad() ? std::nullopt : parseIntent(content);
+    if (!writes) {
+        report(program, "the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is");
+        return;
+    }
+    bool complete = true;
+    for (const IntentWrite& w : *writes) {
+        const bool written =
+            w.logLength < 0 ? replaceFile(w.path, w.bytes) : restoreAppend(w.path, w.logLength, w.bytes);
+        complete = complete && written;
+    }
+    const std::string what(whatWasStopped(*writes));
+    if (!complete) {
+        report(program, "could not complete an interrupted " + what + "; it is tried again at the next start");
+        return;
+    }
+    ::unlink(kIntentPath);
+    crashPoint("intent removed");
+    syncFolder(".");
+    report(program, "completed an interrupted " + what);
+}
+
+}  // namespace pos

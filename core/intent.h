@@ -1,0 +1,92 @@
+// All-or-nothing record operations: a checkout's receipt, sale-log entry and
+// stock file, a refund's refund file, refund-log block and stock file.
+//
+// Before its first record file, an operation writes what it is about to write
+// into one hidden file of the shop folder, the intent record, and syncs it.
+// Once that is on disk the operation counts as made: if the process dies
+// halfway, the next start of a program in the shop folder writes the rest from
+// the intent (completeInterruptedOperation). The intent goes once the last
+// record is written. A kill before the intent is on disk leaves no trace.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pos {
+
+// The intent record's path, in the shop folder.
+inline constexpr const char* kIntentPath = ".posterm-intent";
+
+// One record write of an operation.
+struct IntentWrite {
+    std::string path;
+    std::string bytes;
+    // An append: the log's length before it. A whole-file replacement: -1.
+    int64_t logLength = -1;
+    bool operator==(const IntentWrite&) const = default;
+};
+
+// The intent record's bytes for these writes, and the writes read back from
+// such bytes (nullopt for anything this program did not write).
+std::string intentContent(const std::vector<IntentWrite>& writes);
+std::optional<std::vector<IntentWrite>> parseIntent(std::string_view content);
+
+// An operation under way. Plan its writes, begin() it, then carry the writes
+// out in order; the intent goes when the operation does. Writes the intent
+// never learns of (dropped, failed) are never made by a completion.
+class Operation {
+public:
+    using Write = std::size_t;
+
+    Operation() = default;
+    ~Operation();
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+    // Plans the replacement of the whole file at `path` / an append to the
+    // log at `path`.
+    Write replace(std::string path, std::string bytes);
+    Write append(std::string path, std::string bytes);
+
+    // Takes a planned write out: it is not recorded and carryOut skips it.
+    void drop(Write write);
+
+    // Writes and syncs the intent. When it cannot be written (a full disk),
+    // the operation goes on without one.
+    void begin();
+
+    // Makes the write: true once it is on disk. A write that fails (or was
+    // dropped) leaves its file as it was, and the intent forgets it.
+    bool carryOut(Write write);
+
+    // Moves a replacement not yet made to `path` (kept when `enabled`, else
+    // dropped), rewriting the intent when that changes anything.
+    void retarget(Write write, const std::string& path, bool enabled);
+
+private:
+    struct Planned {
+        IntentWrite write;
+        bool made = true;      // carryOut makes it
+        bool recorded = true;  // the intent names it
+    };
+    void record();
+    void finish();
+
+    std::vector<Planned> planned_;
+    bool begun_ = false;
+    bool recorded_ = false;  // an intent of this operation is on disk
+};
+
+// Completes the operation an intent record left in the shop folder (a
+// program was stopped halfway): each log is cut back to its recorded length
+// and given its entry, each whole file written again, then the intent goes.
+// Prints one line on standard error, prefixed with `program`, when it had
+// anything to do; nothing on standard output. A completion that fails keeps
+// the intent for the next start.
+void completeInterruptedOperation(std::string_view program);
+
+}  // namespace pos

@@ -1,0 +1,31 @@
+#include "shop.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+
+#include "fileio.h"
+#include "intent.h"
+
+namespace pos {
+
+bool takeShop(std::string_view program) {
+    // Held open for the rest of the process: closing it would drop the lock.
+    // Where the folder cannot be locked at all (a file system without
+    // locks), the program runs as it always did.
+    static const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        std::cerr << program << ": a terminal is already running in this shop folder\n";
+        std::cerr.flush();
+        return false;
+    }
+    // Under the lock no other program is writing: every temporary is stale.
+    removeAllTemporaries({"stock", "sale", "refund", "std", "time", "."});
+    completeInterruptedOperation(program);
+    return true;
+}
+
+}  // namespace pos
