@@ -1,0 +1,413 @@
+// The intent record of a checkout or a refund: its bytes, what an operation
+// records in it at each moment, and the completion of an operation that was
+// stopped halfway.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "checkout.h"
+#include "intent.h"
+#include "refund.h"
+#include "shop_fixture.h"
+#include "texts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace text = pos::text;
+
+using pos::IntentWrite;
+using postest::readFile;
+using postest::ShopTest;
+using postest::writeFile;
+
+const std::string kReceipt = "sale/sale_201709270010.txt";
+const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
+const std::string kStock27 = "stock/20170927_product.txt";
+const std::string kStock28 = "stock/20170928_product.txt";
+const std::string kDefaultStock = "fruit 100 001 100\r\nbeer 150 010 100";
+const std::string kStockAfterSale = "fruit 100 001 99\r\nbeer 150 010 100";
+
+// The writes an intent file on disk names; none when there is no intent.
+std::vector<IntentWrite> intentOnDisk() {
+    const std::optional<std::string> content = readFile(pos::kIntentPath);
+    if (!content) return {};
+    std::optional<std::vector<IntentWrite>> writes = pos::parseIntent(*content);
+    EXPECT_TRUE(writes.has_value()) << "the intent on disk does not parse";
+    return writes.value_or(std::vector<IntentWrite>{});
+}
+
+std::vector<std::string> pathsOf(const std::vector<IntentWrite>& writes) {
+    std::vector<std::string> paths;
+    for (const IntentWrite& w : writes) paths.push_back(w.path);
+    return paths;
+}
+
+// ==== The intent's bytes ====
+
+TEST(IntentRecord, ReadsBackWhatWasWritten) {
+    const std::vector<IntentWrite> writes{
+        {"sale/sale_201709270010.txt", std::string("a\r\nb\0c\n\xB5\xDA", 9), -1},
+        {"saleinfo/20170927_sale_management.txt", "entry\r\n", 1234},
+        {"stock/20170927_product.txt", "", -1},
+        {"refundinfo/20170926_refund_management.txt", "end\n", 0},
+    };
+    const std::string content = pos::intentContent(writes);
+    EXPECT_EQ(pos::parseIntent(content), writes);
+    EXPECT_EQ(pos::parseIntent(pos::intentContent({})), std::vector<IntentWrite>{});
+}
+
+struct DamagedCase {
+    const char* what;
+    std::string content;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.what; }
+
+class DamagedIntent : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedIntent, IsNotActedOn) { EXPECT_EQ(pos::parseIntent(GetParam().content), std::nullopt); }
+
+const std::string kGood = pos::intentContent({{"sale/sale_1.txt", "xy", -1}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Intent, DamagedIntent,
+    testing::ValuesIn(std::vector<DamagedCase>{
+        {"Empty", ""},
+        {"OtherHeader", "posterm intent 2\nend\n"},
+        {"CutBeforeEnd", kGood.substr(0, kGood.size() - 1)},
+        {"CutInsideBytes", kGood.substr(0, kGood.size() - 6)},
+        {"TrailingBytes", kGood + "x"},
+        {"CountBeyondTheFile", "posterm intent 1\nR 15 99\nsale/sale_1.txt\nxy\nend\n"},
+        {"NegativeLogLength", "posterm intent 1\nA -1 15 2\nsale/sale_1.txt\nxy\nend\n"},
+        {"UnknownKind", "posterm intent 1\nW 15 2\nsale/sale_1.txt\nxy\nend\n"},
+        {"AbsolutePath", pos::intentContent({{"/etc/passwd", "x", -1}})},
+        {"PathUpwards", pos::intentContent({{"sale/../../x", "x", -1}})},
+        {"HiddenName", pos::intentContent({{"sale/.x", "x", -1}})},
+        {"FolderNotWritten", pos::intentContent({{"time/time.txt", "x", -1}})},
+        {"NoName", pos::intentContent({{"sale/", "x", -1}})},
+        {"NoFolder", pos::intentContent({{"sale_1.txt", "x", -1}})},
+    }),
+    postest::caseName<DamagedCase>);
+
+// ==== Completing an interrupted operation ====
+
+struct CompletionCase {
+    const char* what;
+    std::map<std::string, std::string> before;  // files standing at the start
+    std::vector<IntentWrite> writes;
+    std::map<std::string, std::string> after;   // what they must hold afterwards
+};
+
+void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string kEntry = "entry one\r\n";
+
+// Routes standard error into a string for the guard's lifetime.
+class CapturedErrors {
+public:
+    CapturedErrors() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
+    ~CapturedErrors() { std::cerr.rdbuf(saved_); }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
+
+class Completion : public ShopTest, public testing::WithParamInterface<CompletionCase> {};
+
+TEST_P(Completion, WritesWhatTheIntentNames) {
+    const CompletionCase& c = GetParam();
+    for (const auto& [path, bytes] : c.before) writeFile(path, bytes);
+    writeFile(pos::kIntentPath, pos::intentContent(c.writes));
+    CapturedErrors errors;
+    pos::completeInterruptedOperation("posterm");
+    for (const auto& [path, bytes] : c.after) EXPECT_EQ(readFile(path), bytes) << path;
+    EXPECT_FALSE(fs::exists(pos::kIntentPath));
+    EXPECT_EQ(errors.text(), "posterm: completed an interrupted sale\n");
+    EXPECT_EQ(console_.printed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intent, Completion,
+    testing::ValuesIn(std::vector<CompletionCase>{
+        {"LogWithoutTheEntry", {{kSaleLog, "old\r\n"}}, {{kSaleLog, kEntry, 5}}, {{kSaleLog, "old\r\n" + kEntry}}},
+        {"LogCutInsideTheEntry",
+         {{kSaleLog, "old\r\nentry o"}},
+         {{kSaleLog, kEntry, 5}},
+         {{kSaleLog, "old\r\n" + kEntry}}},
+        {"LogAlreadyWhole", {{kSaleLog, "old\r\n" + kEntry}}, {{kSaleLog, kEntry, 5}}, {{kSaleLog, "old\r\n" + kEntry}}},
+        // Two equal entries in a row: only the recorded length tells that
+        // the second one is still missing.
+        {"SecondOfTwoEqualEntries", {{kSaleLog, kEntry}}, {{kSaleLog, kEntry, 11}}, {{kSaleLog, kEntry + kEntry}}},
+        {"LogWithOtherBytesAfterTheLength",
+         {{kSaleLog, "old\r\ngarbage that is longer"}},
+         {{kSaleLog, kEntry, 5}},
+         {{kSaleLog, "old\r\n" + kEntry}}},
+        {"LogNotThereYet", {}, {{kSaleLog, kEntry, 0}}, {{kSaleLog, kEntry}}},
+        {"LogShorterThanRecorded", {{kSaleLog, "ol"}}, {{kSaleLog, kEntry, 5}}, {{kSaleLog, "ol" + kEntry}}},
+        {"WholeFilesWrittenAgain",
+         {{kReceipt, "an earlier run's receipt of the same number"}, {kStock27, kDefaultStock}},
+         {{kReceipt, "receipt", -1}, {kSaleLog, kEntry, 0}, {kStock27, kStockAfterSale, -1}},
+         {{kReceipt, "receipt"}, {kSaleLog, kEntry}, {kStock27, kStockAfterSale}}},
+    }),
+    postest::caseName<CompletionCase>);
+
+using CompletionReport = ShopTest;
+
+TEST_F(CompletionReport, NothingToDoPrintsNothing) {
+    CapturedErrors errors;
+    pos::completeInterruptedOperation("posterm");
+    EXPECT_EQ(errors.text(), "");
+}
+
+TEST_F(CompletionReport, ARefundIsNamedAsSuch) {
+    writeFile(pos::kIntentPath, pos::intentContent({{"refund/refund_201709270010.txt", "r", -1}}));
+    CapturedErrors errors;
+    pos::completeInterruptedOperation("poscheck");
+    EXPECT_EQ(errors.text(), "poscheck: completed an interrupted refund\n");
+    EXPECT_EQ(readFile("refund/refund_201709270010.txt"), "r");
+}
+
+TEST_F(CompletionReport, ADamagedIntentIsLeftAsItIs) {
+    writeFile(pos::kIntentPath, "posterm intent 1\nR 99");
+    writeFile(kStock27, kDefaultStock);
+    CapturedErrors errors;
+    pos::completeInterruptedOperation("posterm");
+    EXPECT_EQ(readFile(pos::kIntentPath), "posterm intent 1\nR 99");
+    EXPECT_EQ(readFile(kStock27), kDefaultStock);
+    EXPECT_EQ(errors.text(),
+              "posterm: the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is\n");
+}
+
+TEST_F(CompletionReport, AFailedWriteKeepsTheIntentForTheNextStart) {
+    const std::string intent = pos::intentContent({{kReceipt, "receipt", -1}, {kSaleLog, kEntry, 0}});
+    writeFile(pos::kIntentPath, intent);
+    pos::setWriteFault([](const std::string& path) { return path == kReceipt; });
+    {
+        CapturedErrors errors;
+        pos::completeInterruptedOperation("posterm");
+        EXPECT_EQ(errors.text(), "posterm: could not complete an interrupted sale; it is tried again at the next start\n");
+    }
+    EXPECT_EQ(readFile(pos::kIntentPath), intent);
+    pos::setWriteFault(nullptr);
+    CapturedErrors errors;
+    pos::completeInterruptedOperation("posterm");
+    EXPECT_EQ(readFile(kReceipt), "receipt");
+    EXPECT_EQ(readFile(kSaleLog), kEntry);  // written once, though the first try appended it too
+    EXPECT_FALSE(fs::exists(pos::kIntentPath));
+}
+
+// ==== What a checkout records, and when ====
+
+// Standard input that runs `atFirstRead` when the program first waits on it
+// (the checkout's back prompt), then serves `text`.
+class InputAt : public std::streambuf {
+public:
+    InputAt(std::string text, std::function<void()> atFirstRead)
+        : text_(std::move(text)), atFirstRead_(std::move(atFirstRead)) {}
+
+protected:
+    int_type underflow() override {
+        if (atFirstRead_) std::exchange(atFirstRead_, nullptr)();
+        if (served_) return traits_type::eof();
+        served_ = true;
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+        return traits_type::to_int_type(text_[0]);
+    }
+
+private:
+    std::string text_;
+    std::function<void()> atFirstRead_;
+    bool served_ = false;
+};
+
+struct KeptFilesGuard {
+    ~KeptFilesGuard() { pos::releaseKeptStockFiles(); }
+};
+
+class CheckoutIntent : public ShopTest {
+protected:
+    CheckoutIntent() { writeFile(kStock27, kDefaultStock); }
+
+    // Pays a sale of one fruit through the checkout screen at 00:10 of day
+    // 27, answering its back prompt with 1; `atBackPrompt` runs while the
+    // prompt waits. Returns what was printed.
+    std::string checkOut(const std::function<void()>& atBackPrompt) {
+        postest::fillDefaultStock(stock_);
+        postest::fillSale(sale_, {{"001", "fruit", 100, 1}});
+        sale_.cash = 100;
+        InputAt input("1\n", atBackPrompt);
+        std::istream in(&input);
+        std::ostringstream out;
+        pos::ConsoleScope console(in, out, false);
+        pos::calcView(sale_, stock_);
+        return out.str();
+    }
+
+    postest::CalendarAt at_{27, 0, 10};
+    KeptFilesGuard kept_;
+    pos::StockList stock_;
+    pos::SaleList sale_;
+};
+
+TEST_F(CheckoutIntent, NamesEveryRecordWhileTheBackPromptWaits) {
+    writeFile(kSaleLog, kEntry);
+    std::vector<IntentWrite> atPrompt;
+    checkOut([&] { atPrompt = intentOnDisk(); });
+    const std::string receipt = postest::receiptOf({{"001", "fruit", 100, 1}}, "27", "00", "10");
+    pos::SaleList sale;
+    postest::fillSale(sale, {{"001", "fruit", 100, 1}});
+    const std::string entry = pos::saleLogEntry(sale, "27", "00", "10");
+    EXPECT_EQ(atPrompt, (std::vector<IntentWrite>{
+                            {kReceipt, receipt, -1},
+                            {kSaleLog, entry, static_cast<int64_t>(kEntry.size())},
+                            {kStock27, kStockAfterSale, -1},
+                        }));
+    EXPECT_EQ(readFile(kReceipt), receipt);
+    EXPECT_EQ(readFile(kSaleLog), kEntry + entry);
+    EXPECT_EQ(readFile(kStock27), kStockAfterSale);
+    EXPECT_FALSE(fs::exists(pos::kIntentPath));
+}
+
+TEST_F(CheckoutIntent, ADayChangeAtTheBackPromptSendsTheStockToTheNewDay) {
+    std::vector<IntentWrite> atPrompt;
+    checkOut([&] {
+        atPrompt = intentOnDisk();
+        pos::day.store(28);
+    });
+    // Stopped at the prompt, the stock would have gone to the receipt's day.
+    ASSERT_EQ(atPrompt.size(), 3u);
+    EXPECT_EQ(atPrompt[2].path, kStock27);
+    EXPECT_EQ(readFile(kStock28), kStockAfterSale);
+    EXPECT_EQ(readFile(kStock27), kDefaultStock);
+    EXPECT_TRUE(fs::exists(kReceipt));
+    EXPECT_FALSE(fs::exists(pos::kIntentPath));
+}
+
+TEST_F(CheckoutIntent, AFailedWriteIsNotNamedAnyMore) {
+    pos::setWriteFault([](const std::string& path) { return path == kSaleLog; });
+    std::vector<IntentWrite> atPrompt;
+    const std::string printed = checkOut([&] { atPrompt = intentOnDisk(); });
+    EXPECT_EQ(pathsOf(atPrompt), (std::vector<std::string>{kReceipt, kStock27}));
+    EXPECT_NE(printed.find(text::fileNotOpened), std::string::npos);
+    EXPECT_EQ(readFile(kSaleLog), "");  // opened, then nothing of the entry kept
+    EXPECT_EQ(readFile(kStock27), kStockAfterSale);
+}
+
+TEST_F(CheckoutIntent, AKeptStockFileIsNeitherNamedNorWritten) {
+    pos::keepStockFile(kStock27);
+    std::vector<IntentWrite> atPrompt;
+    const std::string printed = checkOut([&] { atPrompt = intentOnDisk(); });
+    EXPECT_EQ(pathsOf(atPrompt), (std::vector<std::string>{kReceipt, kSaleLog}));
+    EXPECT_TRUE(printed.ends_with(std::string(text::backPrompt) + std::string(text::fileNotOpenedSpaced)));
+    EXPECT_EQ(readFile(kStock27), kDefaultStock);
+    EXPECT_EQ(stock_.header.next->quantity, 99);  // the sale still came off the list in memory
+}
+
+TEST_F(CheckoutIntent, WithoutRoomForTheIntentTheSaleGoesOn) {
+    pos::setWriteFault([](const std::string& path) { return path == pos::kIntentPath; });
+    std::vector<IntentWrite> atPrompt{{"x", "", -1}};
+    checkOut([&] { atPrompt = intentOnDisk(); });
+    EXPECT_EQ(atPrompt, std::vector<IntentWrite>{});
+    EXPECT_TRUE(fs::exists(kReceipt));
+    EXPECT_TRUE(fs::exists(kSaleLog));
+    EXPECT_EQ(readFile(kStock27), kStockAfterSale);
+}
+
+// ==== What a refund records ====
+
+class RefundIntent : public ShopTest {
+protected:
+    // Refunds the receipt of one fruit sold at `dd` 09:30, spying on the
+    // intent at the moment the refund file is written.
+    std::vector<IntentWrite> refund(const char* dd) {
+        const std::string number = std::string("201709") + dd + "0930";
+        writeFile("sale/sale_" + number + ".txt", postest::receiptOf({{"001", "fruit", 100, 2}}, dd, "09", "30"));
+        std::vector<IntentWrite> seen;
+        pos::setWriteLimit([&seen](const std::string& path) -> std::optional<std::size_t> {
+            if (path.starts_with("refund/")) seen = intentOnDisk();
+            return std::nullopt;
+        });
+        postest::fillDefaultStock(stock_);
+        std::istringstream in(number + "\n1\n");
+        std::ostringstream out;
+        pos::ConsoleScope console(in, out, false);
+        pos::SaleList sale;
+        pos::initSaleList(sale);
+        EXPECT_EQ(pos::returnView(sale, stock_), 1);
+        EXPECT_FALSE(fs::exists(pos::kIntentPath));
+        return seen;
+    }
+
+    postest::CalendarAt at_{27, 11, 0};
+    pos::StockList stock_;
+};
+
+TEST_F(RefundIntent, OfTodayNamesTheRefundRecordsAndTheRunningStock) {
+    writeFile(kStock27, "fruit 100 001 7\r\nbeer 150 010 100");  // the running list is what counts
+    const std::vector<IntentWrite> seen = refund("27");
+    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{"refund/refund_201709270930.txt",
+                                                       "refundinfo/20170927_refund_management.txt", kStock27}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].bytes, "fruit 100 001 102\r\nbeer 150 010 100");
+    EXPECT_EQ(readFile(kStock27), seen[2].bytes);
+    EXPECT_EQ(stock_.header.next->quantity, 102);
+}
+
+TEST_F(RefundIntent, OfAnEarlierDayNamesThatDaysFiles) {
+    writeFile("stock/20170926_product.txt", "fruit 100 001 5");
+    const std::vector<IntentWrite> seen = refund("26");
+    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{"refund/refund_201709260930.txt",
+                                                       "refundinfo/20170926_refund_management.txt",
+                                                       "stock/20170926_product.txt"}));
+    EXPECT_EQ(readFile("stock/20170926_product.txt"), "fruit 100 001 7");
+    EXPECT_EQ(stock_.header.next->quantity, 100);
+}
+
+TEST_F(RefundIntent, WithoutTheEarlierDaysStockFileNamesNoStock) {
+    const std::vector<IntentWrite> seen = refund("26");
+    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{"refund/refund_201709260930.txt",
+                                                       "refundinfo/20170926_refund_management.txt"}));
+    EXPECT_FALSE(fs::exists("stock/20170926_product.txt"));
+}
+
+// ==== A log append that the disk cuts short ====
+
+struct ShortAppendCase {
+    const char* what;
+    std::size_t through;  // bytes the disk takes before it is full
+};
+
+void PrintTo(const ShortAppendCase& c, std::ostream* os) { *os << c.what; }
+
+class ShortAppend : public ShopTest, public testing::WithParamInterface<ShortAppendCase> {};
+
+TEST_P(ShortAppend, LeavesTheLogAsItWas) {
+    const std::string entry = "a whole entry\r\nwith two lines\r\n";
+    writeFile(kSaleLog, kEntry);
+    const std::size_t through = GetParam().through;
+    pos::setWriteLimit([through](const std::string&) -> std::optional<std::size_t> { return through; });
+    EXPECT_FALSE(pos::appendFile(kSaleLog, entry));
+    EXPECT_EQ(readFile(kSaleLog), kEntry);
+    pos::setWriteLimit(nullptr);
+    EXPECT_TRUE(pos::appendFile(kSaleLog, entry));
+    EXPECT_EQ(readFile(kSaleLog), kEntry + entry);  // never glued to a cut one
+}
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, ShortAppend,
+                         testing::ValuesIn(std::vector<ShortAppendCase>{
+                             {"NoByte", 0}, {"OneByte", 1}, {"InsideTheEntry", 17}, {"AllButOne", 30}}),
+                         postest::caseName<ShortAppendCase>);
+
+}  // namespace
