@@ -130,11 +130,11 @@ void Operation::drop(Write write) { retarget(write, planned_[write].write.path, 
 void Operation::begin() {
     begun_ = true;
     for (Planned& p : planned_) {
-        if (p.write.logLength < 0) continue;
-        // A log that is no regular file cannot take the entry: the append
-        // is still tried (and reported), but nothing is recorded for it.
+        // Something other than a regular file in a record's place (a folder)
+        // cannot take it: the write is still tried (and reported), but
+        // nothing is recorded for it.
         const std::optional<int64_t> length = lengthOf(p.write.path);
-        p.write.logLength = length.value_or(0);
+        if (p.write.logLength >= 0) p.write.logLength = length.value_or(0);
         p.recorded = p.recorded && length.has_value();
     }
     record();
@@ -199,6 +199,10 @@ void completeInterruptedOperation(std::string_view program) {
     }
     bool complete = true;
     for (const IntentWrite& w : *writes) {
+        // What stands in a record's place and is no file (a folder) would have
+        // refused the write in the operation too; anything else that fails
+        // (a full disk) is tried again at the next start.
+        if (!lengthOf(w.path)) continue;
         const bool written =
             w.logLength < 0 ? replaceFile(w.path, w.bytes) : restoreAppend(w.path, w.logLength, w.bytes);
         complete = complete && written;

@@ -1,7 +1,9 @@
-// Crash safety end to end: posterm is killed with SIGKILL at random moments
-// while it replaces a record file, and each file must then hold its complete
-// old or its complete new content; the next start must clear away the
-// temporary the killed process left.
+// Crash safety end to end. A checkout or a refund is all or nothing across
+// its record files: posterm is stopped right after each durable step of one
+// (a build with crash points), and killed with SIGKILL at random moments;
+// the next start must leave the shop as before the operation or as after it,
+// with no temporary and no intent left behind. A file that is replaced must
+// hold its complete old or its complete new content at every moment.
 //
 // The kill moment is drawn at random after the answer that starts the write;
 // the program's output after that answer fits in the pipe, so the program
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -37,6 +40,7 @@ namespace fs = std::filesystem;
 namespace text = pos::text;
 using e2e::Clock;
 using e2e::kReceipt;
+using e2e::kSaleLog;
 using e2e::kStockFile;
 using Micros = std::chrono::microseconds;
 using SteadyClock = std::chrono::steady_clock;
@@ -176,20 +180,33 @@ std::vector<std::string> temporariesIn(const e2e::Shop& shop, std::string_view f
 }
 
 // A later start after the kill numbered `kill`: it must end by itself at the
-// power-on prompt and leave no temporary in any folder; the record the kill
-// hit, `file`, is the only file in its folder and still holds `content`.
-void restartCleansUp(const e2e::Shop& shop, Clock clock, int kill, const std::string& file,
-                     const std::string& content) {
+// power-on prompt, complete the operation the kill stopped (printing at most
+// one line on standard error) and leave no temporary and no intent; the
+// record the kill hit, `file`, is the only file in its folder.
+void restartCleansUp(const e2e::Shop& shop, Clock clock, int kill, const std::string& file) {
     const e2e::RunResult r = shop.run(e2e::posterm(), "", e2e::onClock(clock));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "T" + e2e::powerOnPrompt());
+    EXPECT_TRUE(r.err.empty() || r.err == "posterm: completed an interrupted sale\n") << r.err;
     for (const char* folder : e2e::kShopFolders) {
         EXPECT_EQ(temporariesIn(shop, folder), std::vector<std::string>{}) << "in " << folder;
     }
+    EXPECT_FALSE(shop.exists(".posterm-intent"));
     const fs::path path(file);
     EXPECT_EQ(shop.list(path.parent_path().string()), std::vector<std::string>{path.filename().string()})
         << "after kill " << kill;
-    EXPECT_TRUE(shop.read(file) == content) << "a start-up only reads " << file;
+}
+
+// How many sale-log entries (or refund-log blocks) a log holds.
+int entriesIn(const e2e::Shop& shop, const std::string& log) {
+    if (!shop.exists(log)) return 0;
+    const std::string bytes = shop.read(log);
+    int entries = 0;
+    for (std::size_t at = bytes.find(text::receiptNumberLabel); at != std::string::npos;
+         at = bytes.find(text::receiptNumberLabel, at + 1)) {
+        ++entries;
+    }
+    return entries;
 }
 
 // ==== The random kill moments ====
@@ -307,10 +324,12 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
                                     << ": the stock file holds "
                                     << now.size() << " bytes, neither the old " << before.size()
                                     << " nor the new " << after.size();
-        if (!isNew) records[0].quantity += 1;
         outcomes.add(isOld, isNew, !temporariesIn(shop, "stock").empty());
 
-        restartCleansUp(shop, Clock::real, kill, kStockFile, now);
+        // The kill came after the back prompt was answered: the sale's
+        // intent was on disk, so the restart finishes the stock file.
+        restartCleansUp(shop, Clock::real, kill, kStockFile);
+        EXPECT_TRUE(shop.read(kStockFile) == after) << "after kill " << kill << ", the restart did not finish the sale";
         if (testing::Test::HasFailure()) break;
     }
     outcomes.print("stock file of 200,000 entries", seed, window);
@@ -383,6 +402,7 @@ TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
     KillMoments moments(seed, window);
     Outcomes outcomes;
     int current = 0;  // which sale the receipt file holds
+    int sold = 1;     // sale-log entries so far
     for (int kill = 0; kill < kReceiptKills; ++kill) {
         const int next = 1 - current;
         const bool fromTemporary = kill % 2 == 1;
@@ -397,13 +417,248 @@ TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
                                     << ": the receipt holds "
                                     << now.size() << " bytes, neither the old nor the new receipt ("
                                     << sales[next].receipt.size() << " bytes)";
-        if (isNew) current = next;
         outcomes.add(isOld, isNew, !temporariesIn(shop, "sale").empty());
 
-        restartCleansUp(shop, Clock::frozen, kill, kReceipt, now);
+        // Whether the sale counts is up to its intent: after the restart the
+        // log holds its entry exactly when the receipt is the new one, and
+        // the stock has given up one more unit of each item.
+        restartCleansUp(shop, Clock::frozen, kill, kReceipt);
+        const int entries = entriesIn(shop, kSaleLog);
+        EXPECT_TRUE(entries == sold || entries == sold + 1) << "after kill " << kill << ": " << entries << " entries";
+        if (entries == sold + 1) current = next;
+        sold = entries;
+        EXPECT_TRUE(shop.read(kReceipt) == sales[current].receipt)
+            << "after kill " << kill << ", the receipt disagrees with the sale log";
+        std::vector<e2e::StockRecord> left = stock;
+        for (e2e::StockRecord& item : left) item.quantity -= sold;
+        EXPECT_TRUE(shop.read(kStockFile) == e2e::stockFile(left))
+            << "after kill " << kill << ", the stock file disagrees with the sale log";
         if (testing::Test::HasFailure()) break;
     }
     outcomes.print("receipt of 40 lines", seed, window);
+}
+
+// ==== Stopped right after each durable step ====
+// posterm built with crash points ends itself (status 86, no clean-up) right
+// after the n-th durable step of a run: each write, sync and rename, the
+// intent's writing and removal, the back prompt's answer. Stopped after each
+// step in turn, an operation must be found, after the next start, not to
+// have happened at all or to have happened whole; a start that is itself
+// stopped halfway through completing it must be completed by the one after.
+
+constexpr int kStoppedStatus = 86;
+
+// Every file and folder of a shop but the time file, with its bytes (a
+// folder as "<folder>"), hidden names included.
+using ShopFiles = std::map<std::string, std::string>;
+
+ShopFiles filesOf(const e2e::Shop& shop) {
+    ShopFiles files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(shop.root(), error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string relative = fs::relative(it->path(), shop.root()).string();
+        if (relative == e2e::kTimeFile || (it.depth() == 0 && it->is_directory())) continue;
+        if (it->is_directory()) {
+            files[relative] = "<folder>";
+            it.disable_recursion_pending();
+        } else {
+            files[relative] = shop.read(relative);
+        }
+    }
+    return files;
+}
+
+std::string describe(const ShopFiles& files) {
+    std::ostringstream s;
+    for (const auto& [path, bytes] : files) s << "  " << path << " (" << bytes.size() << " bytes)\n";
+    return s.str();
+}
+
+struct StoppedCase {
+    std::string name;
+    ShopFiles before;   // the records when the operation starts (besides the stocked shop's)
+    std::string input;  // the whole dialogue, from the power-on
+    std::string stopped;  // what the completion's line calls it
+};
+
+void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kOneFruit = e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10");
+const std::string kSellOneFruit = "1\n1\n001\n3\n100\n1\n";
+
+const std::vector<StoppedCase> kStoppedCases = {
+    // The same items in the same minute: the log's tail alone cannot tell
+    // whether the second entry is in; the recorded length can.
+    {"SecondEqualCheckoutInOneMinute",
+     {{kStockFile, e2e::defaultStockFile(99, 100)},
+      {kReceipt, e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "10")},
+      {kSaleLog, kOneFruit}},
+     kSellOneFruit, "sale"},
+    // A receipt of this number from an earlier run, of other items.
+    {"CheckoutOverAnEarlierRunsReceipt",
+     {{kStockFile, e2e::defaultStockFile(100, 99)},
+      {kReceipt, e2e::receiptFile({{"beer", 150, 1}}, "27", "00", "10")},
+      {kSaleLog, e2e::saleLogEntry({{"beer", 150, 1}}, "27", "00", "10")}},
+     kSellOneFruit, "sale"},
+    // A receipt that cannot be written: the sale goes on without it, and no
+    // completion may write it.
+    {"CheckoutWhoseReceiptCannotBeWritten",
+     {{kStockFile, e2e::defaultStockFile()}, {kReceipt, "<folder>"}},
+     kSellOneFruit, "sale"},
+    {"RefundOfToday",
+     {{kStockFile, e2e::defaultStockFile(99, 100)},
+      {kReceipt, e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "10")},
+      {kSaleLog, kOneFruit}},
+     "1\n4\n201709270010\n1\n", "refund"},
+    {"RefundOfAnEarlierDay",
+     {{kStockFile, e2e::defaultStockFile()},
+      {"stock/20170926_product.txt", e2e::defaultStockFile(50, 60)},
+      {"sale/sale_201709261200.txt", e2e::receiptFile({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")}},
+     "1\n4\n201709261200\n1\n", "refund"},
+};
+
+class StoppedOperation : public testing::TestWithParam<StoppedCase> {
+protected:
+    // A stocked shop holding the case's records.
+    void prepare(const e2e::Shop& shop) const {
+        shop.write(e2e::kTimeFile, "T");
+        for (const auto& [path, bytes] : GetParam().before) {
+            if (bytes == "<folder>") {
+                fs::create_directories(shop.path(path));
+            } else {
+                shop.write(path, bytes);
+            }
+        }
+    }
+
+    static e2e::RunOptions stopAt(int step) {
+        e2e::RunOptions options = e2e::onClock(Clock::frozen);
+        options.env.push_back("POS_CRASH_AT=" + std::to_string(step));
+        return options;
+    }
+
+    // A plain start: it completes whatever was left and must then show the
+    // shop as before the operation or as after it.
+    void restartAndCheck(const e2e::Shop& shop, const ShopFiles& before, const ShopFiles& after,
+                         const std::string& where) const {
+        const e2e::RunResult r = shop.run(e2e::posterm(), "", e2e::onClock(Clock::frozen));
+        EXPECT_EQ(r.exitCode, 0) << where;
+        EXPECT_EQ(r.out, "T" + e2e::powerOnPrompt()) << where;
+        const std::string line = "posterm: completed an interrupted " + GetParam().stopped + "\n";
+        EXPECT_TRUE(r.err.empty() || r.err == line) << where << ": " << r.err;
+        const ShopFiles now = filesOf(shop);
+        EXPECT_TRUE(now == before || now == after)
+            << where << ": the records are neither as before nor as after the operation\nnow:\n"
+            << describe(now) << "after:\n" << describe(after);
+    }
+};
+
+TEST_P(StoppedOperation, AfterEveryStepIsCompletedOrLeavesNoTrace) {
+    ShopFiles before, after;
+    {
+        e2e::Shop shop;
+        prepare(shop);
+        before = filesOf(shop);
+        const e2e::RunResult r = shop.run(e2e::posterm(), GetParam().input, e2e::onClock(Clock::frozen));
+        ASSERT_EQ(r.exitCode, 0);
+        after = filesOf(shop);
+        ASSERT_NE(before, after);
+    }
+    bool completed = false;  // once a stop leaves the operation whole, later ones must too
+    int steps = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 200) << "the operation never ends";
+        e2e::Shop shop;
+        prepare(shop);
+        const e2e::RunResult stopped = shop.run(e2e::postermWithCrashPoints(), GetParam().input, stopAt(step));
+        if (stopped.exitCode != kStoppedStatus) {
+            EXPECT_EQ(stopped.exitCode, 0);
+            EXPECT_EQ(filesOf(shop), after) << "a run with crash points but no stop";
+            break;
+        }
+        steps = step;
+        const std::string where = "stopped after step " + std::to_string(step);
+        // The start that completes is itself stopped after each of its
+        // steps in turn, until one gets through.
+        bool leftAnIntent = shop.exists(".posterm-intent");
+        for (int again = 1; leftAnIntent; ++again) {
+            ASSERT_LT(again, 200) << "the completion never ends";
+            const e2e::RunResult r = shop.run(e2e::postermWithCrashPoints(), "", stopAt(again));
+            if (r.exitCode != kStoppedStatus) break;
+            leftAnIntent = shop.exists(".posterm-intent");
+        }
+        restartAndCheck(shop, before, after, where);
+        const bool whole = filesOf(shop) == after;
+        EXPECT_TRUE(whole || !completed) << where << ": undone again after an earlier step had made it";
+        completed = completed || whole;
+        if (testing::Test::HasFailure()) break;
+    }
+    EXPECT_TRUE(completed) << "no stop was completed";
+    EXPECT_GE(steps, 8) << "too few durable steps: are the crash points built in?";
+}
+
+INSTANTIATE_TEST_SUITE_P(CrashSafety, StoppedOperation, testing::ValuesIn(kStoppedCases), e2e::CaseName());
+
+// ==== SIGKILL at any instant of a checkout or a refund ====
+
+constexpr int kOperationKills = 24;
+
+// Sales and refunds of one fruit, each killed at a random moment (the back
+// prompt answered after a cashier's pause, or not at all); after each, a
+// restart must leave the records in agreement: the stock has given up one
+// fruit per sale-log entry and got one back per refund-log block, a receipt
+// stands once a sale counts, a refund file once a refund does.
+TEST(CrashSafety, KillsAtAnyInstantLeaveTheRecordsInAgreement) {
+    e2e::Shop shop;
+    shop.write(e2e::kTimeFile, "T");
+    shop.write(kStockFile, e2e::defaultStockFile());
+    const unsigned seed = seedOfRun();
+    SCOPED_TRACE("E2E_SEED=" + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    const Micros pause{300'000};  // the cashier looks at the screen before going back
+    std::uniform_int_distribution<long long> moment(0, 2 * pause.count());
+    int kills = 0;
+    for (int run = 0; run < kOperationKills; ++run) {
+        const bool refund = run % 2 == 1;
+        e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(Clock::frozen));
+        s.send(refund ? "1\n4\n" : "1\n1\n001\n3\n");
+        ASSERT_TRUE(s.expect(refund ? text::receiptPrompt : text::cashPrompt));
+        const pid_t pid = findProgram(shop.root(), e2e::posterm());
+        ASSERT_GT(pid, 0);
+        s.send(refund ? "201709270010\n1\n" : "100\n");
+        const Micros delay(moment(random));
+        const auto start = SteadyClock::now();
+        // The answer at the back prompt comes after the pause, unless the
+        // kill comes first; the kill is the fault injected, not a wait.
+        bool answered = refund;
+        ASSERT_TRUE(s.waitUntil(
+            [&] {
+                if (!answered && since(start) >= pause && s.output().find(text::backPrompt) != std::string::npos) {
+                    s.send("1\n");
+                    answered = true;
+                }
+                return since(start) >= delay;
+            },
+            "the kill's moment"));
+        ::kill(pid, SIGKILL);
+        ASSERT_TRUE(s.waitUntil([&] { return hasEnded(pid); }, "the killed program to end"));
+        ++kills;
+        const e2e::RunResult r = shop.run(e2e::posterm(), "", e2e::onClock(Clock::frozen));
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_FALSE(shop.exists(".posterm-intent"));
+        const int sales = entriesIn(shop, kSaleLog);
+        const int refunds = entriesIn(shop, e2e::kRefundLog);
+        EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100 - sales + refunds, 100))
+            << "run " << run << " killed after " << delay.count() << " us: " << sales << " sales, " << refunds
+            << " refunds";
+        EXPECT_EQ(shop.exists(kReceipt), sales > 0) << "run " << run;
+        EXPECT_EQ(shop.exists(e2e::kRefundFile), refunds > 0) << "run " << run;
+        if (testing::Test::HasFailure()) break;
+    }
+    std::cout << "[ crash    ] checkouts and refunds: seed " << seed << ", " << kills << " kills, "
+              << entriesIn(shop, kSaleLog) << " sales and " << entriesIn(shop, e2e::kRefundLog)
+              << " refunds counted\n";
 }
 
 }  // namespace

@@ -126,6 +126,11 @@ const std::string& poscheck() {
     return path;
 }
 
+const std::string& postermWithCrashPoints() {
+    static const std::string path = POSTERM_CRASHPOINTS_PATH;
+    return path;
+}
+
 // ==== Session ====
 
 Session::Session(pid_t pid, int in, int out, int err, std::string root, Ms timeout)
@@ -374,7 +379,8 @@ std::vector<std::string> Shop::list(std::string_view folder) const {
 Session Shop::start(const std::string& program, const RunOptions& options) const {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
-    const std::vector<std::string> env = childEnvironment(bin_, options.clock);
+    std::vector<std::string> env = childEnvironment(bin_, options.clock);
+    env.insert(env.end(), options.env.begin(), options.env.end());
 
     // Everything the child needs is built before fork: after it, only calls
     // that are safe in a child of a (possibly threaded) process.

@@ -63,6 +63,9 @@ namespace e2e {
 // Paths of the programs under test, as the build made them.
 const std::string& posterm();
 const std::string& poscheck();
+// posterm built with crash points (POS_CRASH_AT=n ends it, status 86, right
+// after the n-th durable step of its writes); the tests' build only.
+const std::string& postermWithCrashPoints();
 
 // What the fake `clear` prints (no line end).
 inline constexpr std::string_view kClear = "<CLEAR>";
@@ -84,6 +87,7 @@ struct RunOptions {
     Clock clock = Clock::real;
     std::chrono::milliseconds timeout = kWait;  // for run() and finish()
     std::vector<std::string> args;              // command-line arguments
+    std::vector<std::string> env;               // extra "NAME=value" settings
 };
 
 // The default options on another clock: shop.run(posterm(), in, onClock(Clock::frozen)).
