@@ -1,33 +1,49 @@
 # Short commands. `make run` starts the terminal in a ready shop folder;
 # `make test` builds and runs every test (normal, ASan+UBSan, and the clock
-# under TSan).
+# under TSan). Both first install what they need when it is missing
+# (scripts/setup.sh).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 SHOP ?= shop
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
 
-.PHONY: all build run test test-normal test-asan test-tsan bench fuzz clean
+.PHONY: all build run setup-run setup-test test test-normal test-asan test-tsan bench fuzz clean
 
 all: build
 
-build:
+define build-normal
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	$(CMAKE) --build build -j $(JOBS)
+endef
 
-run: build
-	./scripts/run-shop.sh build/bin/posterm $(SHOP)
+build:
+	$(build-normal)
+
+# The terminal alone, in a folder of its own: no tests, so no GoogleTest, and
+# build/ is left to the tests (the screen test runs `make run` beside them).
+run: setup-run
+	$(CMAKE) -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF
+	$(CMAKE) --build build-run -j $(JOBS) --target posterm
+	./scripts/run-shop.sh build-run/bin/posterm $(SHOP)
+
+setup-run:
+	./scripts/setup.sh run
+
+setup-test:
+	./scripts/setup.sh test
 
 test: test-normal test-asan test-tsan
 
-test-normal: build
+test-normal: setup-test
+	$(build-normal)
 	cd build && ctest $(CTEST_FLAGS)
 
-test-asan:
+test-asan: setup-test
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOS_SANITIZE=address
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ctest $(CTEST_FLAGS)
 
-test-tsan:
+test-tsan: setup-test
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_SANITIZE=thread
 	$(CMAKE) --build build-tsan -j $(JOBS) --target clock_test
 	cd build-tsan && ctest $(CTEST_FLAGS) -L clock
@@ -39,4 +55,4 @@ fuzz:
 	./fuzz/run.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-run build-asan build-tsan build-fuzz

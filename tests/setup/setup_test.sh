@@ -1,0 +1,150 @@
+#!/bin/sh
+# The set-up script's decisions: what it installs for a given set of missing
+# packages, as root or not, with or without a working sudo, what it prints
+# and how it exits. apt-get, sudo and id are stubs that log their calls; the
+# machine is a folder of fake commands and files (SETUP_PATH, SETUP_ROOT).
+# Usage: setup_test.sh <repository>
+set -u
+script=$(cd "$1" && pwd)/scripts/setup.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+stubs=$work/stubs
+pass=0
+fail=0
+
+all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings"
+
+# Makes a package's command or file appear on the fake machine $FAKE_ROOT.
+cat >"$work/put" <<'EOF'
+#!/bin/sh
+for package; do
+    case $package in
+        libgtest-dev) mkdir -p "$FAKE_ROOT/usr/include/gtest" && : >"$FAKE_ROOT/usr/include/gtest/gtest.h" ;;
+        xfonts-encodings) mkdir -p "$FAKE_ROOT/usr/share/fonts/X11/encodings" ;;
+        *) mkdir -p "$FAKE_ROOT/bin" && printf '#!/bin/sh\n' >"$FAKE_ROOT/bin/$package" && chmod +x "$FAKE_ROOT/bin/$package" ;;
+    esac
+done
+EOF
+chmod +x "$work/put"
+
+mkdir -p "$stubs"
+# apt-get: logs its call; exits APT_UPDATE / APT_INSTALL (0 by default); an
+# install that succeeds puts the packages on the machine unless APT_PUTS=no.
+cat >"$stubs/apt-get" <<EOF
+#!/bin/sh
+echo "apt-get \${DEBIAN_FRONTEND:-interactive} \$*" >>"\$FAKE_LOG"
+packages=""
+action=""
+for word; do
+    case \$action\$word in
+        update|install) action=\$word ;;
+        install-*) ;;
+        install*) packages="\$packages \$word" ;;
+    esac
+done
+[ "\$action" = update ] && exit "\${APT_UPDATE:-0}"
+[ "\${APT_INSTALL:-0}" -eq 0 ] || exit "\$APT_INSTALL"
+# shellcheck disable=SC2086
+[ "\${APT_PUTS:-yes}" = no ] || "$work/put" \$packages
+EOF
+# sudo: logs its option and command; runs the command when FAKE_SUDO=yes and
+# it was asked not to prompt (-n), fails otherwise.
+cat >"$stubs/sudo" <<'EOF'
+#!/bin/sh
+echo "sudo $1 $2" >>"$FAKE_LOG"
+[ "${FAKE_SUDO:-no}" = yes ] && [ "$1" = -n ] || exit 1
+shift
+exec "$@"
+EOF
+cat >"$stubs/id" <<'EOF'
+#!/bin/sh
+[ "$1" = -u ] && echo "$FAKE_UID"
+EOF
+chmod +x "$stubs/apt-get" "$stubs/sudo" "$stubs/id"
+
+opts="-o Acquire::http::Timeout=20 -o DPkg::Lock::Timeout=60"
+update="apt-get noninteractive $opts update"
+install="apt-get noninteractive $opts install -y --no-install-recommends"
+nl='
+'
+
+# One case: check NAME MODE UID SUDO PRESENT STATUS LOG OUT ERR [VAR=value...]
+# runs `setup.sh MODE` as user UID (sudo working when SUDO is yes) on a
+# machine holding the PRESENT packages, in an environment with no locale but
+# the VAR=values, and compares its exit status, the stubs' log (one call a
+# line), its standard output and its standard error.
+check() {
+    name=$1 mode=$2 uid=$3 sudo=$4 present=$5 status=$6 log=$7 out=$8 err=$9
+    shift 9
+    case_dir=$work/$name
+    mkdir -p "$case_dir/root/bin"
+    : >"$case_dir/log"
+    # shellcheck disable=SC2086
+    FAKE_ROOT=$case_dir/root "$work/put" $present
+    env -u LC_ALL -u LC_CTYPE -u LANG -u APT_UPDATE -u APT_INSTALL -u APT_PUTS \
+        PATH="$stubs:$PATH" SETUP_PATH="$case_dir/root/bin" SETUP_ROOT="$case_dir/root" \
+        FAKE_ROOT="$case_dir/root" FAKE_LOG="$case_dir/log" FAKE_UID="$uid" FAKE_SUDO="$sudo" \
+        "$@" "$script" "$mode" >"$case_dir/out" 2>"$case_dir/err" </dev/null
+    got=$?
+    problems=""
+    [ "$got" -eq "$status" ] || problems="${problems}exit status $got, expected $status$nl"
+    compare() {
+        have=$(cat "$case_dir/$1")
+        [ "$have" = "$2" ] || problems="$problems$1:$nl$have${nl}expected:$nl$2$nl"
+    }
+    compare log "$log"
+    compare out "$out"
+    compare err "$err"
+    if [ -z "$problems" ]; then
+        pass=$((pass + 1))
+        echo "ok: $name"
+    else
+        fail=$((fail + 1))
+        printf 'FAILED: %s\n%s' "$name" "$problems"
+    fi
+}
+
+# ==== A ready machine installs nothing and asks no one ====
+check ready_for_the_tests test 1000 no "$all" 0 "" "" ""
+check ready_to_run_on_a_utf8_console run 1000 no "cmake g++ make luit xfonts-encodings" 0 "" "" "" LANG=C.UTF-8
+check running_needs_no_test_tools_nor_luit_off_utf8 run 1000 no "cmake g++ make" 0 "" "" "" \
+    LC_ALL=C LANG=C.UTF-8
+
+# ==== Installing what is missing, and only that ====
+check root_installs_with_apt_get test 0 no "cmake g++ make luit xfonts-encodings" 0 \
+    "$update$nl$install libgtest-dev faketime tmux" "setup: installing libgtest-dev faketime tmux" ""
+check user_installs_through_sudo test 1000 yes "cmake g++ make libgtest-dev faketime tmux" 0 \
+    "sudo -n true${nl}sudo -n env$nl$update${nl}sudo -n env$nl$install luit xfonts-encodings" \
+    "setup: installing luit xfonts-encodings" ""
+check run_on_utf8_installs_build_tools_and_luit run 0 no "make xfonts-encodings" 0 \
+    "$update$nl$install cmake g++ luit" "setup: installing cmake g++ luit" "" LANG=en_US.utf8
+check failed_update_still_installs test 0 no "cmake g++ make libgtest-dev faketime luit xfonts-encodings" 0 \
+    "$update$nl$install tmux" "setup: installing tmux" "" APT_UPDATE=100
+
+# ==== Cannot install: one line naming the packages and the command ====
+check test_without_sudo_stops test 1000 no "cmake g++ make libgtest-dev luit xfonts-encodings" 1 \
+    "sudo -n true" "" \
+    "setup: cannot install the Debian packages faketime tmux; install them with: sudo apt-get install faketime tmux"
+check run_without_sudo_goes_on_without_luit run 1000 no "cmake g++ make" 0 \
+    "sudo -n true" "" \
+    "setup: cannot install the Debian packages luit xfonts-encodings; install them with: sudo apt-get install luit xfonts-encodings" \
+    LC_ALL=C.UTF-8
+check run_without_build_tools_stops run 1000 no "cmake make" 1 \
+    "sudo -n true" "" \
+    "setup: cannot install the Debian packages g++; install them with: sudo apt-get install g++"
+check failed_install_as_root_stops test 0 no "cmake g++ make libgtest-dev luit xfonts-encodings" 1 \
+    "$update$nl$install faketime tmux" "setup: installing faketime tmux" \
+    "setup: cannot install the Debian packages faketime tmux; install them with: apt-get install faketime tmux" \
+    APT_INSTALL=100
+check failed_install_through_sudo_on_utf8_goes_on run 1000 yes "cmake g++ make" 0 \
+    "sudo -n true${nl}sudo -n env$nl$update${nl}sudo -n env$nl$install luit xfonts-encodings" \
+    "setup: installing luit xfonts-encodings" \
+    "setup: cannot install the Debian packages luit xfonts-encodings; install them with: sudo apt-get install luit xfonts-encodings" \
+    LANG=C.UTF-8 APT_INSTALL=100
+check install_that_leaves_a_package_missing_stops test 0 no "cmake g++ make libgtest-dev faketime luit" 1 \
+    "$update$nl$install tmux xfonts-encodings" "setup: installing tmux xfonts-encodings" \
+    "setup: cannot install the Debian packages tmux xfonts-encodings; install them with: apt-get install tmux xfonts-encodings" \
+    APT_PUTS=no
+
+echo "passed $pass, failed $fail"
+[ "$fail" -eq 0 ]
