@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "clock.h"
 #include "console.h"
 #include "fileio.h"
 #include "numbers.h"
@@ -178,13 +179,13 @@ StockFile readStockFile(const std::string& path, StockList& list) {
     return reader.failed() ? StockFile::unreadable : StockFile::read;
 }
 
-std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day) {
+std::unique_ptr<StockList> getStockList(const std::string& path, int32_t fileDay) {
     auto list = std::make_unique<StockList>();
     const StockFile found = readStockFile(path, *list);
     if (found == StockFile::read) return list;
     initStockList(*list);
     if (found == StockFile::missing) {
-        makeStockList(*list, day);
+        makeStockList(*list, fileDay);
     } else {
         // Never write over a real file that merely failed to open.
         addDefaultStock(*list);
@@ -193,19 +194,16 @@ std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day) {
     return list;
 }
 
-void makeStockList(StockList& list, int32_t day) {
+void makeStockList(StockList& list, int32_t fileDay) {
     addDefaultStock(list);
-    syncStockFile(list, day);
+    syncStockFile(list, fileDay);
 }
 
-std::string makesnum3(int32_t n) {
-    if (n <= 9) return "0" + std::to_string(n);
-    return std::to_string(n);
-}
+std::string makesnum3(int32_t n) { return makesnum2(n); }
 
 std::string stockFilePathOf(const std::string& dateStamp) { return "stock/" + dateStamp + "_product.txt"; }
 
-std::string stockFilePath(int32_t day) { return stockFilePathOf("201709" + makesnum3(day)); }
+std::string stockFilePath(int32_t fileDay) { return stockFilePathOf("201709" + makesnum3(fileDay)); }
 
 std::string stockFileContent(const StockList& stockList) {
     std::string content;
@@ -216,8 +214,8 @@ std::string stockFileContent(const StockList& stockList) {
     return content;
 }
 
-void syncStockFile(const StockList& stockList, int32_t day) {
-    if (!replaceFile(stockFilePath(day), stockFileContent(stockList))) say(text::fileNotOpenedSpaced);
+void syncStockFile(const StockList& stockList, int32_t fileDay) {
+    if (!replaceFile(stockFilePath(fileDay), stockFileContent(stockList))) say(text::fileNotOpenedSpaced);
 }
 
 void addToQuantity(Stock& entry, int64_t amount) {
