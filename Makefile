@@ -51,6 +51,12 @@ test-tsan: setup-test
 bench: build
 	./bench/run.sh
 
+# The quick loop: the normal build and its tests, without the sanitizer
+# builds and the tmux screen test.
+.PHONY: check
+check: build
+	cd build && ctest $(CTEST_FLAGS) -LE screen
+
 fuzz:
 	./fuzz/run.sh
 

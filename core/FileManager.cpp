@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "clock.h"
 #include "console.h"
 #include "fileio.h"
 #include "numbers.h"
@@ -179,14 +180,14 @@ StockFile readStockFile(const std::string& path, StockList& list) {
     return reader.failed() ? StockFile::unreadable : StockFile::read;
 }
 
-std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day, StockFile* how) {
+std::unique_ptr<StockList> getStockList(const std::string& path, int32_t fileDay, StockFile* how) {
     auto list = std::make_unique<StockList>();
     const StockFile found = readStockFile(path, *list);
     if (how != nullptr) *how = found;
     if (found == StockFile::read) return list;
     initStockList(*list);
     if (found == StockFile::missing) {
-        makeStockList(*list, day);
+        makeStockList(*list, fileDay);
     } else {
         // Never write over a real file that merely failed to open.
         addDefaultStock(*list);
@@ -195,19 +196,16 @@ std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day, St
     return list;
 }
 
-void makeStockList(StockList& list, int32_t day) {
+void makeStockList(StockList& list, int32_t fileDay) {
     addDefaultStock(list);
-    syncStockFile(list, day);
+    syncStockFile(list, fileDay);
 }
 
-std::string makesnum3(int32_t n) {
-    if (n <= 9) return "0" + std::to_string(n);
-    return std::to_string(n);
-}
+std::string makesnum3(int32_t n) { return makesnum2(n); }
 
 std::string stockFilePathOf(const std::string& dateStamp) { return "stock/" + dateStamp + "_product.txt"; }
 
-std::string stockFilePath(int32_t day) { return stockFilePathOf("201709" + makesnum3(day)); }
+std::string stockFilePath(int32_t fileDay) { return stockFilePathOf("201709" + makesnum3(fileDay)); }
 
 std::string stockFileContent(const StockList& stockList) {
     std::string content;
@@ -241,8 +239,8 @@ bool writeStockFile(const std::string& path, std::string_view content) {
     return true;
 }
 
-void syncStockFile(const StockList& stockList, int32_t day) {
-    writeStockFile(stockFilePath(day), stockFileContent(stockList));
+void syncStockFile(const StockList& stockList, int32_t fileDay) {
+    writeStockFile(stockFilePath(fileDay), stockFileContent(stockList));
 }
 
 void addToQuantity(Stock& entry, int64_t amount) {

@@ -116,7 +116,8 @@ void fixStockFile(const StockList& returned, StockList& stockList, const std::st
 // Adds `amount` to a stock quantity, held at the 32-bit limits.
 void addToQuantity(Stock& entry, int64_t amount);
 
-// The two-digit day text of the stock file code (same rule as makesnum2).
+// The day text of a stock file name ("05", "27", "100"): the text makesnum2
+// makes, under the stock file code's own name.
 std::string makesnum3(int32_t n);
 
 // Prints and returns the first word of "time/time.txt"; prints

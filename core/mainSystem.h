@@ -1,5 +1,76 @@
 // The terminal core, as the programs reach it. Each subsystem has its own
 // header; this one brings them together.
+//
+// The operations by name, in plain words (their headers hold the contracts):
+//
+// Start-up and the home menu (terminal.h)
+//   main                  posterm's start-up (posterm/main.cpp): one terminal session, runTerminal
+//   powerView             the power-on sequence: starts the clock, loads the day's stock, shows
+//                         "1. power on" until 1, then runs the home menu; again after each power off
+//   PowerButtonInterface  reads the power button: 1 when the answer is 1, else 0
+//   homeView              the home menu loop: settles an ended day, draws both screens, runs the choice
+//   TouchScreenInterface  reads a menu choice: 1 to 7, else -1
+// Screens (screens.h)
+//   saleListView          draws the cashier screen: the sale's lines, numbered from 1
+//   custView              draws the customer screen: total, cash and change
+//   displayPL             prints each line's name (nothing calls it)
+// The current sale (salelist.h)
+//   makeProduct           makes a sale line from barcode, quantity, price and name
+//   initProductList       empties a list of sale lines
+//   addProduct            appends a line to a list
+//   linkProduct           inserts a line before another
+//   rmProduct             unlinks a line and frees it
+//   initSaleList          empties the sale: no lines, total, cash and change 0
+//   setChange             sets the change to cash minus total (nothing calls it)
+// The simulated clock and date stamps (clock.h)
+//   myClock               the clock thread: six simulated minutes per wall-clock second, flags day changes
+//   makesnum2             a number as text of at least two digits: "07", "27", "100"
+//   makeY                 the year text, "2017"
+//   makeM                 the month text, "09"
+//   makeCalendar          the date stamp YYYYMMDD of the simulated day
+//   makeCalendar2         the same stamp, into the caller's text (nothing calls it)
+//   makeDate              the receipt number YYYYMMDDhhmm of the simulated minute
+// The stock and the time file (FileManager.h)
+//   initStockList         empties a stock list
+//   makeStock             makes a stock entry from name, barcode, quantity and price
+//   linkStock             inserts a stock entry before another
+//   addStock              appends a stock entry and counts it
+//   checkStockList        looks a barcode up by its first three characters, giving price and name
+//   findBarcode           finds the stock entry of a whole barcode
+//   getStockList          reads a day's stock file; the default stock when it is missing or unreadable
+//   makeStockList         appends the default stock (fruit, beer) and writes the day's stock file
+//   syncStockFile         writes a stock list to the stock file of a day
+//   fixStockFile          adds returned quantities to the stock by name and writes the stock file
+//   makesnum3             the day text of a stock file name, as makesnum2
+//   getMyClockFile        reads and echoes the time file's first word, at start-up
+//   setMyClockFile        writes the time file (nothing calls it)
+// The stock report (stockreport.h)
+//   stockView             shows the stock and writes the stock report (menu choice 5)
+// Scanning (scan.h)
+//   ScannerSensorInterface  reads one barcode word
+//   barcodeInputView      scans an item into the sale (menu choice 1)
+//   isOnSaleList          whether some line's barcode agrees with a barcode in its first three characters
+//   addQuantity           raises the line of a whole barcode by one
+//   addSaleList           appends a new line of quantity 1
+// Quantities (quantity.h)
+//   numOfGoodsView        asks for a line and a change of its quantity (menu choice 2)
+//   NOGControl            changes a line's quantity against the stock; removes it at 0 or below
+//   rmOfList              asks for a line and removes it (no menu choice leads to it)
+// Receipt and sale log (salerecords.h)
+//   createReceipt         writes the sale's receipt
+//   setSalemanage         appends the sale to the day's sale log
+// Payment and checkout (checkout.h)
+//   inMoneyView           takes the cash; when it covers the total, runs the checkout (menu choice 3)
+//   calcView              shows the paid sale and writes its receipt and log entry; after the back
+//                         prompt, runs calcControl
+//   calcControl           takes the sold stock off, writes the stock file and empties the sale
+// Refunds (refund.h, refundrecords.h)
+//   returnView            refunds a past sale by its receipt number: shows it, writes the refund
+//                         records and puts the units back into the sale day's stock (menu choice 4)
+//   createRefund          writes a refund's file, then its block of the refund log
+//   setRefundmanage       appends a refund's block to the refund log of the sale's day
+// The settlement (settlement.h)
+//   createTotal           writes a day's settlement (menu choice 7, and after each day change)
 #pragma once
 
 #include "FileManager.h"

@@ -8,8 +8,7 @@
 
 namespace pos {
 
-// One line of a sale (or one aggregated line of the settlement). Owns its
-// texts; unlinked until added to a list.
+// One line of a sale. Owns its texts; unlinked until added to a list.
 struct Product {
     std::string barcode;
     std::string name;

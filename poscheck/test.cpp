@@ -1,5 +1,11 @@
 // The ten checks, in seven groups, against the core's sale list, stock list,
-// stock file and checkout. Each check carries its fixed line number.
+// stock file and checkout.
+//
+// Each check carries a fixed number (23, 24, ... 138) that its failure line
+// prints where a line number would stand, beside this file's name:
+// "[FAIL] <__FILE__>:<number> : (context) : message". The numbers belong to
+// the report, the same in every build, and are not lines of this file; keep
+// them when this file changes.
 #include "test.h"
 
 #include <iomanip>
@@ -27,6 +33,7 @@ void startGroup(Counts& counts, const std::string& name) {
     counts.context = name;
 }
 
+// `line` is the check's fixed number (see the top of this file), not __LINE__.
 void check(Counts& counts, bool passed, int line, const std::string& message) {
     if (passed) {
         ++counts.passes;

@@ -264,7 +264,14 @@ struct CaseName {
 
 // ==== Expected bytes ====
 // Built from the system's own texts (core/texts.h), so a test states only
-// what varies.
+// what varies. The screens are built here the way the core builds them (the
+// same texts joined in the same order), so a fault in a shared text or in that
+// order would show on both sides and pass. What makes that safe are the
+// literal-byte pins, written out without these helpers or the texts:
+// tests/unit/screens_test.cpp (the cashier and customer screens) and
+// tests/unit/terminal_test.cpp (the empty home screen and the power-on
+// prompt), with Spine.EmptyHomeScreenBytes pinning homeTurn() itself. Keep
+// those pins literal.
 
 // A text as a std::string, so expected bytes can be joined with +.
 inline std::string str(std::string_view text) { return std::string(text); }

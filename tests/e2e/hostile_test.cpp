@@ -128,16 +128,16 @@ protected:
 // ==== Bad answers at every numeric and word prompt ====
 
 // A prompt, how to reach it, and how it takes an answer that is no number it
-// accepts.
+// accepts. Every member has a default, so a row names only what it needs.
 struct Prompt {
-    std::string name;
-    bool withReceipt;       // a receipt of one fruit is there before the run
-    std::string reach;      // input up to the prompt
-    std::string after;      // input after the answer
-    std::string reached;    // output up to and including the prompt
-    std::string onInvalid;  // output after an answer that is no 32-bit number (or, at a word prompt, no match)
-    std::string onNegative;  // output after a negative number
-    std::vector<std::string> created;
+    std::string name{};
+    bool withReceipt = false;  // a receipt of one fruit is there before the run
+    std::string reach{};       // input up to the prompt
+    std::string after{};       // input after the answer
+    std::string reached{};     // output up to and including the prompt
+    std::string onInvalid{};   // output after an answer that is no 32-bit number (or, at a word prompt, no match)
+    std::string onNegative{};  // output after a negative number
+    std::vector<std::string> created{};  // the files the run makes
 };
 
 std::vector<Prompt> prompts() {
@@ -152,56 +152,61 @@ std::vector<Prompt> prompts() {
                                   homeTurn();
     return {
         // The power-on prompt repeats until the answer is 1.
-        {"PowerOn", false, "", "", "T" + powerOnPrompt(), powerOnPrompt(), powerOnPrompt(), {}},
+        {.name = "PowerOn", .reached = "T" + powerOnPrompt(), .onInvalid = powerOnPrompt(),
+         .onNegative = powerOnPrompt()},
         // The menu takes anything but 1 to 7 as -1 and shows itself again.
-        {"Menu", false, "1\n", "", started(), homeTurn(), homeTurn(), {}},
-        {"Barcode", false, "1\n1\n", "", started() + str(text::scanPrompt), homeTurn(), homeTurn(), {}},
+        {.name = "Menu", .reach = "1\n", .reached = started(), .onInvalid = homeTurn(), .onNegative = homeTurn()},
+        {.name = "Barcode", .reach = "1\n1\n", .reached = started() + str(text::scanPrompt), .onInvalid = homeTurn(),
+         .onNegative = homeTurn()},
         // "No:" repeats until a line number.
-        {"LineNumber", false, "1\n1\n001\n2\n", "", scanned + str(text::lineNumberPrompt),
-         str(text::lineNumberPrompt), str(text::lineNumberPrompt), {}},
+        {.name = "LineNumber", .reach = "1\n1\n001\n2\n", .reached = scanned + str(text::lineNumberPrompt),
+         .onInvalid = str(text::lineNumberPrompt), .onNegative = str(text::lineNumberPrompt)},
         // A change that is no number cancels; a negative one removes the line.
-        {"HowMany", false, "1\n1\n001\n2\n1\n", "", howMany, homeTurn(kFruit), homeTurn(), {}},
+        {.name = "HowMany", .reach = "1\n1\n001\n2\n1\n", .reached = howMany, .onInvalid = homeTurn(kFruit),
+         .onNegative = homeTurn()},
         // Cash that is no number cancels; a negative amount is too little.
-        {"Cash", false, "1\n1\n001\n3\n", "", scanned + str(text::cashPrompt), homeTurn(kFruit),
-         str(text::cashShort) + homeTurn(kFruit), {}},
+        {.name = "Cash", .reach = "1\n1\n001\n3\n", .reached = scanned + str(text::cashPrompt),
+         .onInvalid = homeTurn(kFruit), .onNegative = str(text::cashShort) + homeTurn(kFruit)},
         // Back prompts repeat until 1; the end of input counts as 1.
-        {"CheckoutBack", false, "1\n1\n001\n3\n100\n", "", checkedOut, str(text::backPrompt),
-         str(text::backPrompt), {kReceipt, kSaleLog}},
-        {"ShortStockBack", false, "1\n1\n001\n2\n1\n200\n", "", shortStock, str(text::backPrompt),
-         str(text::backPrompt), {}},
-        {"StockReportBack", false, "1\n5\n", "", stockShown, str(text::backPrompt), str(text::backPrompt),
-         {kStockReport}},
+        {.name = "CheckoutBack", .reach = "1\n1\n001\n3\n100\n", .reached = checkedOut,
+         .onInvalid = str(text::backPrompt), .onNegative = str(text::backPrompt), .created = {kReceipt, kSaleLog}},
+        {.name = "ShortStockBack", .reach = "1\n1\n001\n2\n1\n200\n", .reached = shortStock,
+         .onInvalid = str(text::backPrompt), .onNegative = str(text::backPrompt)},
+        {.name = "StockReportBack", .reach = "1\n5\n", .reached = stockShown, .onInvalid = str(text::backPrompt),
+         .onNegative = str(text::backPrompt), .created = {kStockReport}},
         // Only 1 to 15 digits name a receipt file; a confirmed refund of none
         // has nothing to refund.
-        {"ReceiptNumber", true, "1\n4\n", "1\n", started() + str(text::receiptPrompt), notOpened, notOpened, {}},
+        {.name = "ReceiptNumber", .withReceipt = true, .reach = "1\n4\n", .after = "1\n",
+         .reached = started() + str(text::receiptPrompt), .onInvalid = notOpened, .onNegative = notOpened},
         // Anything but 1 declines the refund.
-        {"RefundConfirm", true, "1\n4\n" + kReceiptNumber + "\n", "",
-         started() + str(text::receiptPrompt) + str(text::refundConfirm), homeTurn(), homeTurn(), {}},
+        {.name = "RefundConfirm", .withReceipt = true, .reach = "1\n4\n" + kReceiptNumber + "\n",
+         .reached = started() + str(text::receiptPrompt) + str(text::refundConfirm), .onInvalid = homeTurn(),
+         .onNegative = homeTurn()},
     };
 }
 
 struct BadAnswer {
-    std::string name;
-    std::string word;
-    bool negative;  // a negative number in the 32-bit range
+    std::string name{};
+    std::string word{};
+    bool negative = false;  // a negative number in the 32-bit range
 };
 
 const BadAnswer kBadAnswers[] = {
-    {"Int32MaxPlusOne", "2147483648", false},
-    {"Int32MinMinusOne", "-2147483649", false},
-    {"TwoTo32PlusOne", "4294967297", false},         // 1 if cut to 32 bits
-    {"MinusTwoTo32MinusOne", "-4294967295", false},  // 1 if cut to 32 bits
-    {"TwentyThreeDigits", "99999999999999999999999", false},
-    {"TenThousandDigits", std::string(10'000, '9'), false},
-    {"OneAndTenThousandZeros", "1" + std::string(10'000, '0'), false},
-    {"TenThousandLetters", std::string(10'000, 'x'), false},
-    {"NotCp949", "\x80\xFF\xFE\xC8", false},
-    {"OneThenHalfAHangul", "1\xB0", false},
-    {"SignOnly", "-", false},
-    {"NulByte", std::string("1\0", 2), false},
-    {"PathOutOfTheShop", "../../../x", false},
-    {"MinusOne", "-1", true},
-    {"Int32Min", "-2147483648", true},
+    {.name = "Int32MaxPlusOne", .word = "2147483648"},
+    {.name = "Int32MinMinusOne", .word = "-2147483649"},
+    {.name = "TwoTo32PlusOne", .word = "4294967297"},          // 1 if cut to 32 bits
+    {.name = "MinusTwoTo32MinusOne", .word = "-4294967295"},   // 1 if cut to 32 bits
+    {.name = "TwentyThreeDigits", .word = "99999999999999999999999"},
+    {.name = "TenThousandDigits", .word = std::string(10'000, '9')},
+    {.name = "OneAndTenThousandZeros", .word = "1" + std::string(10'000, '0')},
+    {.name = "TenThousandLetters", .word = std::string(10'000, 'x')},
+    {.name = "NotCp949", .word = "\x80\xFF\xFE\xC8"},
+    {.name = "OneThenHalfAHangul", .word = "1\xB0"},
+    {.name = "SignOnly", .word = "-"},
+    {.name = "NulByte", .word = std::string("1\0", 2)},
+    {.name = "PathOutOfTheShop", .word = "../../../x"},
+    {.name = "MinusOne", .word = "-1", .negative = true},
+    {.name = "Int32Min", .word = "-2147483648", .negative = true},
 };
 
 struct AnswerCase {
@@ -251,12 +256,15 @@ TEST_F(HostileInput, LongNumbersInsideTheRangeAreTaken) {
 
 // ==== The end of input at every prompt ====
 
+// Input that runs out at a prompt, or inside an answer, and the whole output
+// of the run up to there.
 struct EndCase {
-    std::string name;
-    bool withReceipt;
-    std::string input;
-    std::string out;
-    std::vector<std::string> created;
+    std::string name{};
+    bool withReceipt = false;  // a receipt of one fruit is there before the run
+    std::string input{};
+    std::string out{};
+    std::vector<std::string> created{};           // the files the run makes
+    std::string stock = e2e::defaultStockFile();  // the stock file afterwards
 };
 
 std::vector<EndCase> endCases() {
@@ -265,33 +273,44 @@ std::vector<EndCase> endCases() {
                                    customerScreen(100, 100, 0) + str(text::backPrompt);
     const std::string howMany = scanned + str(text::lineNumberPrompt) + str(text::howMany);
     const std::string noFile = str(text::fileNotOpened);
+    const std::string sold = e2e::defaultStockFile(99, 100);
     return {
-        {"AtPowerOn", false, "", "T" + powerOnPrompt(), {}},
-        {"AtMenu", false, "1\n", started(), {}},
-        {"InsideThePowerOnAnswer", false, "1", started(), {}},
-        {"AtBarcode", false, "1\n1\n", started() + str(text::scanPrompt), {}},
-        {"InsideTheBarcode", false, "1\n1\n001", scanned, {}},
-        {"AtLineNumber", false, "1\n1\n001\n2\n", scanned + str(text::lineNumberPrompt), {}},
+        {.name = "AtPowerOn", .input = "", .out = "T" + powerOnPrompt()},
+        {.name = "AtPowerOnAgain", .input = "2\n", .out = "T" + powerOnPrompt() + powerOnPrompt()},
+        {.name = "InsideAPowerOnAnswerOfTwo", .input = "2", .out = "T" + powerOnPrompt() + powerOnPrompt()},
+        {.name = "AtMenu", .input = "1\n", .out = started()},
+        {.name = "InsideThePowerOnAnswer", .input = "1", .out = started()},
+        {.name = "AtBarcode", .input = "1\n1\n", .out = started() + str(text::scanPrompt)},
+        {.name = "InsideTheBarcode", .input = "1\n1\n001", .out = scanned},
+        {.name = "AtLineNumber", .input = "1\n1\n001\n2\n", .out = scanned + str(text::lineNumberPrompt)},
         // "No:" drops one character after its number: here there is none.
-        {"RightAfterTheLineNumber", false, "1\n1\n001\n2\n1", howMany, {}},
-        {"AtHowMany", false, "1\n1\n001\n2\n1\n", howMany, {}},
-        {"AtCash", false, "1\n1\n001\n3\n", scanned + str(text::cashPrompt), {}},
-        // A checkout whose receipt is written always takes its stock off.
-        {"AtCheckoutBack", false, "1\n1\n001\n3\n100\n", checkedOut, {kReceipt, kSaleLog}},
-        {"InsideTheCash", false, "1\n1\n001\n3\n100", checkedOut, {kReceipt, kSaleLog}},
-        {"AtShortStockBack", false, "1\n1\n001\n2\n1\n200\n",
-         howMany + "fruit" + str(text::shortStock) + str(text::backPrompt), {}},
-        {"AtReceiptNumber", false, "1\n4\n", started() + str(text::receiptPrompt), {}},
-        {"AtRefundConfirm", true, "1\n4\n" + kReceiptNumber + "\n",
-         started() + str(text::receiptPrompt) + str(text::refundConfirm), {}},
-        {"AtRefundConfirmOfNoReceipt", false, "1\n4\n" + kReceiptNumber + "\n",
-         started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm), {}},
-        {"AtStockReportBack", false, "1\n5\n",
-         started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" + str(text::backPrompt),
-         {kStockReport}},
-        {"AtMenuAfterSettlement", false, "1\n7\n", started() + noFile + noFile + homeTurn(), {kSettleFile}},
-        {"AtPowerOnAfterPowerOff", false, "1\n6\n", started() + powerOnPrompt(), {}},
-        {"AtMenuAfterASale", false, "1\n1\n001\n3\n100\n1\n", checkedOut + homeTurn(), {kReceipt, kSaleLog}},
+        {.name = "RightAfterTheLineNumber", .input = "1\n1\n001\n2\n1", .out = howMany},
+        {.name = "AtHowMany", .input = "1\n1\n001\n2\n1\n", .out = howMany},
+        {.name = "AtCash", .input = "1\n1\n001\n3\n", .out = scanned + str(text::cashPrompt)},
+        // The back prompt counts the end of input as 1, and a checkout whose
+        // receipt is written always takes its stock off.
+        {.name = "AtCheckoutBack", .input = "1\n1\n001\n3\n100\n", .out = checkedOut,
+         .created = {kReceipt, kSaleLog}, .stock = sold},
+        {.name = "InsideTheCash", .input = "1\n1\n001\n3\n100", .out = checkedOut, .created = {kReceipt, kSaleLog},
+         .stock = sold},
+        {.name = "AtShortStockBack", .input = "1\n1\n001\n2\n1\n200\n",
+         .out = howMany + "fruit" + str(text::shortStock) + str(text::backPrompt)},
+        // One more than the stock holds.
+        {.name = "AtShortStockBackOneOver", .input = "1\n1\n001\n2\n1\n100\n",
+         .out = howMany + "fruit" + str(text::shortStock) + str(text::backPrompt)},
+        {.name = "AtReceiptNumber", .input = "1\n4\n", .out = started() + str(text::receiptPrompt)},
+        {.name = "AtRefundConfirm", .withReceipt = true, .input = "1\n4\n" + kReceiptNumber + "\n",
+         .out = started() + str(text::receiptPrompt) + str(text::refundConfirm)},
+        {.name = "AtRefundConfirmOfNoReceipt", .input = "1\n4\n" + kReceiptNumber + "\n",
+         .out = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm)},
+        {.name = "AtStockReportBack", .input = "1\n5\n",
+         .out = started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" + str(text::backPrompt),
+         .created = {kStockReport}},
+        {.name = "AtMenuAfterSettlement", .input = "1\n7\n", .out = started() + noFile + noFile + homeTurn(),
+         .created = {kSettleFile}},
+        {.name = "AtPowerOnAfterPowerOff", .input = "1\n6\n", .out = started() + powerOnPrompt()},
+        {.name = "AtMenuAfterASale", .input = "1\n1\n001\n3\n100\n1\n", .out = checkedOut + homeTurn(),
+         .created = {kReceipt, kSaleLog}, .stock = sold},
     };
 }
 
@@ -299,11 +318,14 @@ void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileEnd : public HostileShop, public testing::TestWithParam<EndCase> {};
 
+// Wherever the input runs out, the run ends by itself with status 0 and
+// prints nothing after that point; at a back prompt the operation completes.
 TEST_P(HostileEnd, EndsTheRunWithConsistentRecords) {
     const EndCase& c = GetParam();
     if (c.withReceipt) shop.write(kReceipt, fruitReceipt());
     const e2e::RunResult r = runChecked(c.input, c.created);
     EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(shop.read(kStockFile), c.stock);
     expectStockMatchesSaleLog(shop);
     if (shop.exists(kReceipt)) {
         EXPECT_EQ(shop.read(kReceipt), fruitReceipt());
@@ -324,16 +346,22 @@ struct OddFile {
 
 OddFile fifo(std::string path) { return OddFile(std::move(path), true); }
 
+// Record files by path (relative to the shop) and their bytes.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// A run over hostile record files and all it must give. Every member has a
+// default, so a row names only what it needs; the defaults are the strict
+// side: nothing made, the output exactly head + tail.
 struct FileCase {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> files;  // written before the run
-    std::vector<OddFile> odd;  // made, in place of any file, before the run
-    std::string input;
-    std::string head;  // the output starts with this
-    std::string tail;  // and ends with this
-    bool whole;        // the output is exactly head + tail
-    std::vector<std::string> created;
-    std::vector<std::pair<std::string, std::string>> contents;  // files as they must be after the run
+    std::string name{};
+    Files files{};               // written before the run
+    std::vector<OddFile> odd{};  // made, in place of any file, before the run
+    std::string input{};
+    std::string head{};  // the output starts with this
+    std::string tail{};  // and ends with this
+    bool whole = true;   // the output is exactly head + tail
+    std::vector<std::string> created{};  // the files the run makes
+    Files contents{};                    // files as they must be after the run
 };
 
 // The same bytes with every white-space byte made an 'x': a single field.
@@ -351,54 +379,78 @@ std::string stockReport(const std::string& listing) {
     return report;
 }
 
-// A stock file read at power-on and listed by the stock report (choice 5).
-FileCase stockCase(std::string name, std::string bytes, const std::string& listing) {
-    return {std::move(name),
-            {{kStockFile, bytes}},
-            {},
-            "1\n5\n1\n",
-            started() + str(text::stockTitle) + listing + str(text::backPrompt) + homeTurn(),
-            "",
-            true,
-            {kStockReport},
-            {{kStockFile, bytes}, {kStockReport, stockReport(listing)}}};
+// A stock file read at power-on and listed by the stock report (choice 5):
+// the file stays as it was and the report file holds the listing.
+struct StockRow {
+    std::string name{};
+    std::string bytes{};    // the day's stock file
+    std::string listing{};  // what the stock report lists on the console
+};
+
+FileCase stockCase(const StockRow& r) {
+    return {.name = r.name,
+            .files = {{kStockFile, r.bytes}},
+            .input = "1\n5\n1\n",
+            .head = started() + str(text::stockTitle) + r.listing + str(text::backPrompt) + homeTurn(),
+            .created = {kStockReport},
+            .contents = {{kStockFile, r.bytes}, {kStockReport, stockReport(r.listing)}}};
 }
 
 // A receipt the refund dialogue cannot use: a confirmed refund has nothing
 // to refund, and nothing is written or restocked.
-FileCase malformedReceipt(std::string name, std::string bytes) {
-    return {std::move(name),
-            {{kReceipt, bytes}},
-            {},
-            "1\n4\n" + kReceiptNumber + "\n1\n",
-            started() + str(text::receiptPrompt) + str(text::refundConfirm) + str(text::nothingToRefund) + homeTurn(),
-            "",
-            true,
-            {},
-            {{kReceipt, bytes}, {kStockFile, e2e::defaultStockFile()}}};
+struct UnusableReceiptRow {
+    std::string name{};
+    std::string bytes{};  // the receipt of kReceiptNumber
+};
+
+FileCase malformedReceipt(const UnusableReceiptRow& r) {
+    return {.name = r.name,
+            .files = {{kReceipt, r.bytes}},
+            .input = "1\n4\n" + kReceiptNumber + "\n1\n",
+            .head = started() + str(text::receiptPrompt) + str(text::refundConfirm) + str(text::nothingToRefund) +
+                    homeTurn(),
+            .contents = {{kReceipt, r.bytes}, {kStockFile, e2e::defaultStockFile()}}};
 }
 
 // A receipt good enough to refund: the run refunds it and ends at the menu.
-FileCase refundedReceipt(std::string name, std::string bytes, std::vector<std::string> created,
-                         std::vector<std::pair<std::string, std::string>> contents, std::string beforeMenu = "") {
-    return {std::move(name),
-            {{kReceipt, bytes}},
-            {},
-            "1\n4\n" + kReceiptNumber + "\n1\n",
-            started() + str(text::receiptPrompt) + str(text::refundConfirm) + str(text::saleDateLabel),
-            beforeMenu + homeTurn(),
-            false,
-            std::move(created),
-            std::move(contents)};
+struct RefundedReceiptRow {
+    std::string name{};
+    std::string bytes{};                 // the receipt of kReceiptNumber
+    std::vector<std::string> created{};  // the refund's records
+    Files contents{};                    // files as they must be after the run
+    std::string beforeMenu{};            // printed between the summary and the menu
+};
+
+FileCase refundedReceipt(const RefundedReceiptRow& r) {
+    return {.name = r.name,
+            .files = {{kReceipt, r.bytes}},
+            .input = "1\n4\n" + kReceiptNumber + "\n1\n",
+            .head = started() + str(text::receiptPrompt) + str(text::refundConfirm) + str(text::saleDateLabel),
+            .tail = r.beforeMenu + homeTurn(),
+            .whole = false,
+            .created = r.created,
+            .contents = r.contents};
 }
 
 std::string settleHead() { return str(text::dateLabel) + "2017.09.27\r\n" + str(text::soldSection); }
 
-// Logs settled by choice 7; `out` is what shows between the choice and the menu.
-FileCase settleCase(std::string name, std::vector<std::pair<std::string, std::string>> logs, const std::string& out,
-                    std::vector<std::pair<std::string, std::string>> contents) {
-    return {std::move(name), std::move(logs), {}, "1\n7\n", started() + out + homeTurn(), "", true, {kSettleFile},
-            std::move(contents)};
+// Logs settled by choice 7; the run makes the settlement file.
+struct SettleRow {
+    std::string name{};
+    Files logs{};                // written before the run
+    std::vector<OddFile> odd{};  // logs that are no regular file
+    std::string out{};           // what shows between the choice and the menu
+    Files contents{};            // files as they must be after the run
+};
+
+FileCase settleCase(const SettleRow& r) {
+    return {.name = r.name,
+            .files = r.logs,
+            .odd = r.odd,
+            .input = "1\n7\n",
+            .head = started() + r.out + homeTurn(),
+            .created = {kSettleFile},
+            .contents = r.contents};
 }
 
 std::vector<FileCase> fileCases() {
@@ -423,167 +475,246 @@ std::vector<FileCase> fileCases() {
                cashierScreen(kFruit) + customerScreen(100, 100, 0) + failures + str(text::backPrompt) + homeTurn();
     };
     const std::string checkout = checkoutWith("");
+    const std::string checkoutInput = "1\n1\n001\n3\n100\n1\n";
+    const std::string refundInput = "1\n4\n" + kReceiptNumber + "\n1\n";
+    // A start whose stock file cannot be read: its failure line, then the prompt and the menu.
+    const std::string unreadableStockStart = "T" + noFile + powerOnPrompt() + homeTurn();
 
-    std::vector<FileCase> cases = {
+    return {
         // ---- The daily stock file ----
-        stockCase("StockEmpty", "", ""),
-        stockCase("StockOnlyLineEnds", "\r\n\r\n\r\n", ""),
-        stockCase("StockCutInsideARecord", "fruit 100 001 100\r\nbeer 15", "fruit, 100, 100\n"),
-        stockCase("StockCutAfterCr", "fruit 100 001 100\r", "fruit, 100, 100\n"),
-        stockCase("StockGarbageWithoutBlanks", withoutBlanks(garbage(4096, 1)), ""),
-        stockCase("StockGarbageFields", "\xFF\xFE 12 \x80\x81 -3", "\xFF\xFE, 12, -3\n"),
-        stockCase("StockNulInAName", std::string("fr\0uit 100 001 7", 16), std::string("fr\0uit, 100, 7\n", 15)),
-        stockCase("StockNameOf100KB", kb100 + " 100 001 5\r\nbeer 150 010 100", kb100 + ", 100, 5\nbeer, 150, 100\n"),
-        stockCase("StockPriceOf100KBDigits", "fruit " + std::string(100'000, '9') + " 001 100\r\nbeer 150 010 100",
-                  "beer, 150, 100\n"),
+        stockCase({.name = "StockEmpty", .bytes = "", .listing = ""}),
+        stockCase({.name = "StockOnlyLineEnds", .bytes = "\r\n\r\n\r\n", .listing = ""}),
+        stockCase({.name = "StockCutInsideARecord", .bytes = "fruit 100 001 100\r\nbeer 15",
+                   .listing = "fruit, 100, 100\n"}),
+        stockCase({.name = "StockCutAfterCr", .bytes = "fruit 100 001 100\r", .listing = "fruit, 100, 100\n"}),
+        stockCase({.name = "StockGarbageWithoutBlanks", .bytes = withoutBlanks(garbage(4096, 1)), .listing = ""}),
+        stockCase({.name = "StockGarbageFields", .bytes = "\xFF\xFE 12 \x80\x81 -3", .listing = "\xFF\xFE, 12, -3\n"}),
+        stockCase({.name = "StockNulInAName", .bytes = std::string("fr\0uit 100 001 7", 16),
+                   .listing = std::string("fr\0uit, 100, 7\n", 15)}),
+        stockCase({.name = "StockNameOf100KB", .bytes = kb100 + " 100 001 5\r\nbeer 150 010 100",
+                   .listing = kb100 + ", 100, 5\nbeer, 150, 100\n"}),
+        stockCase({.name = "StockPriceOf100KBDigits",
+                   .bytes = "fruit " + std::string(100'000, '9') + " 001 100\r\nbeer 150 010 100",
+                   .listing = "beer, 150, 100\n"}),
         // The long line's only field is a name; the next line's first field
         // is then its price, not a number: that line is dropped.
-        stockCase("StockLineOf100KBWithoutBlanks",
-                  std::string(100'000, 'x') + "\r\nbeer 150 010 100\r\nmilk 80 100 5", "milk, 80, 5\n"),
-        stockCase("StockNonNumericFields", "fruit abc 001 100\r\nbeer 150 010 x\r\nmilk 80 100 5", "milk, 80, 5\n"),
-        stockCase("StockNumbersBeyondTheRange",
-                  "fruit 2147483648 001 100\r\nbeer 150 010 -2147483649\r\nmilk 80 100 2147483647",
-                  "milk, 80, 2147483647\n"),
-        {"StockRandomBytes", {{kStockFile, garbage(65'536, 2)}}, {}, "1\n5\n1\n",
-         started() + str(text::stockTitle), str(text::backPrompt) + homeTurn(), false, {kStockReport},
-         {{kStockFile, garbage(65'536, 2)}}},
+        stockCase({.name = "StockLineOf100KBWithoutBlanks",
+                   .bytes = std::string(100'000, 'x') + "\r\nbeer 150 010 100\r\nmilk 80 100 5",
+                   .listing = "milk, 80, 5\n"}),
+        stockCase({.name = "StockNonNumericFields", .bytes = "fruit abc 001 100\r\nbeer 150 010 x\r\nmilk 80 100 5",
+                   .listing = "milk, 80, 5\n"}),
+        stockCase({.name = "StockNumbersBeyondTheRange",
+                   .bytes = "fruit 2147483648 001 100\r\nbeer 150 010 -2147483649\r\nmilk 80 100 2147483647",
+                   .listing = "milk, 80, 2147483647\n"}),
+        {.name = "StockRandomBytes",
+         .files = {{kStockFile, garbage(65'536, 2)}},
+         .input = "1\n5\n1\n",
+         .head = started() + str(text::stockTitle),
+         .tail = str(text::backPrompt) + homeTurn(),
+         .whole = false,
+         .created = {kStockReport},
+         .contents = {{kStockFile, garbage(65'536, 2)}}},
         // A stock file that cannot be read gives the default stock in memory
         // and is never written over.
-        {"StockIsAFolder", {}, {kStockFile}, "1\n5\n1\n",
-         "T" + noFile + powerOnPrompt() + homeTurn() + str(text::stockTitle) + defaultListing + str(text::backPrompt) +
-             homeTurn(),
-         "", true, {kStockReport}, {{kStockReport, stockReport(defaultListing)}}},
-        {"StockIsAFifo", {}, {fifo(kStockFile)}, "1\n5\n1\n",
-         "T" + noFile + powerOnPrompt() + homeTurn() + str(text::stockTitle) + defaultListing + str(text::backPrompt) +
-             homeTurn(),
-         "", true, {kStockReport}, {{kStockReport, stockReport(defaultListing)}}},
-        {"StockIsAFolderAtCheckout", {}, {kStockFile}, "1\n1\n001\n3\n100\n1\n",
-         "T" + noFile + powerOnPrompt() + homeTurn() + str(text::scanPrompt) + homeTurn(kFruit) +
-             str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(kFruit) + customerScreen(100, 100, 0) +
-             str(text::backPrompt) + str(text::fileNotOpenedSpaced) + homeTurn(),
-         "", true, {kReceipt, kSaleLog}, {{kReceipt, fruitReceipt()}}},
+        {.name = "StockIsAFolder",
+         .odd = {kStockFile},
+         .input = "1\n5\n1\n",
+         .head = unreadableStockStart + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn(),
+         .created = {kStockReport},
+         .contents = {{kStockReport, stockReport(defaultListing)}}},
+        {.name = "StockIsAFifo",
+         .odd = {fifo(kStockFile)},
+         .input = "1\n5\n1\n",
+         .head = unreadableStockStart + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn(),
+         .created = {kStockReport},
+         .contents = {{kStockReport, stockReport(defaultListing)}}},
+        {.name = "StockIsAFolderAtCheckout",
+         .odd = {kStockFile},
+         .input = checkoutInput,
+         .head = unreadableStockStart + str(text::scanPrompt) + homeTurn(kFruit) + str(text::cashPrompt) +
+                 str(e2e::kClear) + cashierScreen(kFruit) + customerScreen(100, 100, 0) + str(text::backPrompt) +
+                 str(text::fileNotOpenedSpaced) + homeTurn(),
+         .created = {kReceipt, kSaleLog},
+         .contents = {{kReceipt, fruitReceipt()}}},
 
         // Quantities are held at the range's limit; a barcode of any length
         // sells under its first three characters and is taken off in full.
-        {"StockAtInt32MinAtCheckout", {{kStockFile, e2e::stockFile({{"fruit", 100, "001", INT32_MIN}})}}, {},
-         "1\n1\n001\n3\n100\n1\n", checkout, "", true, {kReceipt, kSaleLog},
-         {{kStockFile, e2e::stockFile({{"fruit", 100, "001", INT32_MIN}})}, {kReceipt, fruitReceipt()}}},
-        {"StockBarcodeOf100KBAtCheckout", {{kStockFile, "fruit 100 001" + std::string(100'000, 'z') + " 5"}}, {},
-         "1\n1\n001\n3\n100\n1\n", checkout, "", true, {kReceipt, kSaleLog},
-         {{kStockFile, "fruit 100 001" + std::string(100'000, 'z') + " 4"}, {kReceipt, fruitReceipt()}}},
+        {.name = "StockAtInt32MinAtCheckout",
+         .files = {{kStockFile, e2e::stockFile({{"fruit", 100, "001", INT32_MIN}})}},
+         .input = checkoutInput,
+         .head = checkout,
+         .created = {kReceipt, kSaleLog},
+         .contents = {{kStockFile, e2e::stockFile({{"fruit", 100, "001", INT32_MIN}})}, {kReceipt, fruitReceipt()}}},
+        {.name = "StockBarcodeOf100KBAtCheckout",
+         .files = {{kStockFile, "fruit 100 001" + std::string(100'000, 'z') + " 5"}},
+         .input = checkoutInput,
+         .head = checkout,
+         .created = {kReceipt, kSaleLog},
+         .contents = {{kStockFile, "fruit 100 001" + std::string(100'000, 'z') + " 4"}, {kReceipt, fruitReceipt()}}},
         // Record files of a checkout that are folders: the failure line, and
         // the rest of the checkout still done.
-        {"ReceiptIsAFolderAtCheckout", {}, {kReceipt}, "1\n1\n001\n3\n100\n1\n", checkoutWith(noFile), "", true,
-         {kSaleLog}, {{kStockFile, e2e::defaultStockFile(99, 100)}}},
-        {"SaleLogIsAFolderAtCheckout", {}, {kSaleLog}, "1\n1\n001\n3\n100\n1\n", checkoutWith(noFile), "", true,
-         {kReceipt}, {{kStockFile, e2e::defaultStockFile(99, 100)}}},
-        {"SaleLogIsAFifoAtCheckout", {}, {fifo(kSaleLog)}, "1\n1\n001\n3\n100\n1\n", checkoutWith(noFile), "",
-         true, {kReceipt}, {{kStockFile, e2e::defaultStockFile(99, 100)}}},
-        {"StockReportIsAFolder", {}, {kStockReport}, "1\n5\n1\n",
-         started() + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn(), "", true, {}, {}},
+        {.name = "ReceiptIsAFolderAtCheckout",
+         .odd = {kReceipt},
+         .input = checkoutInput,
+         .head = checkoutWith(noFile),
+         .created = {kSaleLog},
+         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}}},
+        {.name = "SaleLogIsAFolderAtCheckout",
+         .odd = {kSaleLog},
+         .input = checkoutInput,
+         .head = checkoutWith(noFile),
+         .created = {kReceipt},
+         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}}},
+        {.name = "SaleLogIsAFifoAtCheckout",
+         .odd = {fifo(kSaleLog)},
+         .input = checkoutInput,
+         .head = checkoutWith(noFile),
+         .created = {kReceipt},
+         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}}},
+        {.name = "StockReportIsAFolder",
+         .odd = {kStockReport},
+         .input = "1\n5\n1\n",
+         .head = started() + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn()},
 
         // ---- The time file ----
-        {"TimeWordOf100KB", {{kTimeFile, kb100 + " more\r\n"}}, {}, "", kb100 + powerOnPrompt(), "", true, {}, {}},
-        {"TimeGarbageWithoutBlanks", {{kTimeFile, withoutBlanks(garbage(4096, 3))}}, {}, "",
-         withoutBlanks(garbage(4096, 3)) + powerOnPrompt(), "", true, {}, {}},
-        {"TimeIsAFolder", {}, {kTimeFile}, "", str(text::fileNotOpenedSpaced) + powerOnPrompt(), "", true, {}, {}},
-        {"TimeIsAFifo", {}, {fifo(kTimeFile)}, "", str(text::fileNotOpenedSpaced) + powerOnPrompt(), "", true, {},
-         {}},
+        {.name = "TimeWordOf100KB", .files = {{kTimeFile, kb100 + " more\r\n"}}, .input = "",
+         .head = kb100 + powerOnPrompt()},
+        {.name = "TimeGarbageWithoutBlanks", .files = {{kTimeFile, withoutBlanks(garbage(4096, 3))}}, .input = "",
+         .head = withoutBlanks(garbage(4096, 3)) + powerOnPrompt()},
+        {.name = "TimeIsAFolder", .odd = {kTimeFile}, .input = "",
+         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt()},
+        {.name = "TimeIsAFifo", .odd = {fifo(kTimeFile)}, .input = "",
+         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt()},
 
         // ---- Receipts the refund cannot use ----
-        malformedReceipt("ReceiptEmpty", ""),
-        malformedReceipt("ReceiptHeaderOnly", str(text::receiptNumberLabel) + "2017.09.27.00.10.\r\n"),
-        malformedReceipt("ReceiptWithoutItemLine", receiptHead() + total100),
-        malformedReceipt("ReceiptHeaderOfSixTokens", withHeader("2017.09.27.00")),
-        malformedReceipt("ReceiptTotalWithoutAmount", receiptHead() + fruitLine + str(text::totalWord)),
-        malformedReceipt("ReceiptDayNotDigits", withHeader("2017.09.2x.00.10.")),
-        malformedReceipt("ReceiptDayLeavesTheFolder", withHeader("2017.09.27/../../x.00.10.")),
-        malformedReceipt("ReceiptDayOfTenDigits", withHeader("2017.09.1234567890.00.10.")),
-        malformedReceipt("ReceiptOneLineOf100KB", std::string(100'000, 'r')),
-        {"ReceiptRandomBytes", {{kReceipt, garbage(65'536, 4)}}, {}, "1\n4\n" + kReceiptNumber + "\n1\n",
-         started() + str(text::receiptPrompt) + str(text::refundConfirm), homeTurn(), false, {},
-         {{kStockFile, e2e::defaultStockFile()}}},
-        {"ReceiptIsAFifo", {}, {fifo(kReceipt)}, "1\n4\n" + kReceiptNumber + "\n1\n",
-         started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) + str(text::nothingToRefund) +
-             homeTurn(),
-         "", true, {}, {{kStockFile, e2e::defaultStockFile()}}},
-        {"ReceiptIsAFolder", {}, {kReceipt}, "1\n4\n" + kReceiptNumber + "\n1\n",
-         started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) + str(text::nothingToRefund) +
-             homeTurn(),
-         "", true, {}, {{kStockFile, e2e::defaultStockFile()}}},
+        malformedReceipt({.name = "ReceiptEmpty", .bytes = ""}),
+        malformedReceipt(
+            {.name = "ReceiptHeaderOnly", .bytes = str(text::receiptNumberLabel) + "2017.09.27.00.10.\r\n"}),
+        malformedReceipt({.name = "ReceiptWithoutItemLine", .bytes = receiptHead() + total100}),
+        malformedReceipt({.name = "ReceiptHeaderOfSixTokens", .bytes = withHeader("2017.09.27.00")}),
+        malformedReceipt(
+            {.name = "ReceiptTotalWithoutAmount", .bytes = receiptHead() + fruitLine + str(text::totalWord)}),
+        malformedReceipt({.name = "ReceiptDayNotDigits", .bytes = withHeader("2017.09.2x.00.10.")}),
+        malformedReceipt({.name = "ReceiptDayLeavesTheFolder", .bytes = withHeader("2017.09.27/../../x.00.10.")}),
+        malformedReceipt({.name = "ReceiptDayOfTenDigits", .bytes = withHeader("2017.09.1234567890.00.10.")}),
+        malformedReceipt({.name = "ReceiptOneLineOf100KB", .bytes = std::string(100'000, 'r')}),
+        {.name = "ReceiptRandomBytes",
+         .files = {{kReceipt, garbage(65'536, 4)}},
+         .input = refundInput,
+         .head = started() + str(text::receiptPrompt) + str(text::refundConfirm),
+         .tail = homeTurn(),
+         .whole = false,
+         .contents = {{kStockFile, e2e::defaultStockFile()}}},
+        {.name = "ReceiptIsAFifo",
+         .odd = {fifo(kReceipt)},
+         .input = refundInput,
+         .head = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) +
+                 str(text::nothingToRefund) + homeTurn(),
+         .contents = {{kStockFile, e2e::defaultStockFile()}}},
+        {.name = "ReceiptIsAFolder",
+         .odd = {kReceipt},
+         .input = refundInput,
+         .head = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) +
+                 str(text::nothingToRefund) + homeTurn(),
+         .contents = {{kStockFile, e2e::defaultStockFile()}}},
 
         // ---- Receipts that refund, with hostile fields ----
-        refundedReceipt("ReceiptItemNameOf100KB", e2e::receiptFile({{kb100, 100, 1}}, "27", "00", "10"),
-                        {kRefundFile, kRefundLog},
-                        {{kStockFile, e2e::defaultStockFile()},
-                         {kRefundFile, str(text::receiptNumberLabel) + "2017.09.27.00.10.\r\n" + str(text::dateLabel) +
-                                           "2017.09.27.\r\n" + str(text::refundedSection) + kb100 +
-                                           ", 1, 100, 100\r\n" + str(text::refundAmountLabel) + "100"}}),
+        refundedReceipt({.name = "ReceiptItemNameOf100KB",
+                         .bytes = e2e::receiptFile({{kb100, 100, 1}}, "27", "00", "10"),
+                         .created = {kRefundFile, kRefundLog},
+                         .contents = {{kStockFile, e2e::defaultStockFile()},
+                                      {kRefundFile, str(text::receiptNumberLabel) + "2017.09.27.00.10.\r\n" +
+                                                        str(text::dateLabel) + "2017.09.27.\r\n" +
+                                                        str(text::refundedSection) + kb100 + ", 1, 100, 100\r\n" +
+                                                        str(text::refundAmountLabel) + "100"}}}),
         // The restocked quantity is held at the range's limit.
-        refundedReceipt("ReceiptQuantityBeyondTheRange",
-                        receiptHead() + "fruit, 100, 99999999999, 100\r\n" + total100, {kRefundFile, kRefundLog},
-                        {{kStockFile, e2e::defaultStockFile(2147483647, 100)}}),
+        refundedReceipt({.name = "ReceiptQuantityBeyondTheRange",
+                         .bytes = receiptHead() + "fruit, 100, 99999999999, 100\r\n" + total100,
+                         .created = {kRefundFile, kRefundLog},
+                         .contents = {{kStockFile, e2e::defaultStockFile(2147483647, 100)}}}),
         // An item line of one token refunds nothing of it, and breaks nothing.
-        refundedReceipt("ReceiptItemLineOfOneToken", receiptHead() + "fruit\r\n" + total100, {kRefundFile, kRefundLog},
-                        {{kStockFile, e2e::defaultStockFile()}}),
+        refundedReceipt({.name = "ReceiptItemLineOfOneToken",
+                         .bytes = receiptHead() + "fruit\r\n" + total100,
+                         .created = {kRefundFile, kRefundLog},
+                         .contents = {{kStockFile, e2e::defaultStockFile()}}}),
         // A sale day without a stock file: the refund is recorded, nothing restocked.
-        refundedReceipt("ReceiptFarSaleDay", withHeader("2017.09.999999999.00.10."), {farDayRefund, farDayRefundLog},
-                        {{kStockFile, e2e::defaultStockFile()}}, noFile),
+        refundedReceipt({.name = "ReceiptFarSaleDay",
+                         .bytes = withHeader("2017.09.999999999.00.10."),
+                         .created = {farDayRefund, farDayRefundLog},
+                         .contents = {{kStockFile, e2e::defaultStockFile()}},
+                         .beforeMenu = noFile}),
 
         // A refund log that cannot be written: the refund file stops a second
         // refund, so the refund still restocks.
-        {"RefundLogIsAFifoAtRefund", {{kReceipt, fruitReceipt()}}, {fifo(kRefundLog)},
-         "1\n4\n" + kReceiptNumber + "\n1\n",
-         started() + str(text::receiptPrompt) + str(text::refundConfirm) + str(text::saleDateLabel), noFile + homeTurn(),
-         false, {kRefundFile},
-         {{kStockFile, e2e::defaultStockFile(101, 100)}}},
+        {.name = "RefundLogIsAFifoAtRefund",
+         .files = {{kReceipt, fruitReceipt()}},
+         .odd = {fifo(kRefundLog)},
+         .input = refundInput,
+         .head = started() + str(text::receiptPrompt) + str(text::refundConfirm) + str(text::saleDateLabel),
+         .tail = noFile + homeTurn(),
+         .whole = false,
+         .created = {kRefundFile},
+         .contents = {{kStockFile, e2e::defaultStockFile(101, 100)}}},
 
         // ---- The logs the settlement reads ----
-        settleCase("SaleLogNameOf100KB", {{kSaleLog, e2e::saleLogEntry({{kb100, 100, 1}}, "27", "00", "10")}}, noFile,
-                   {{kSettleFile, settleHead() + kb100 + ", 1, 100, 100\r\n" + str(text::salesSumLabel) + "100\r\n" +
-                                      str(text::refundedSection)}}),
-        settleCase("SaleLogOneTokenOf1MB", {{kSaleLog, std::string(1'000'000, 'x')}}, noFile,
-                   {{kSettleFile, settleHead() + str(text::salesSumLabel) + "0\r\n" + str(text::refundedSection)}}),
-        settleCase("SaleLogLineOf100000Tokens", [&] {
-            std::string line = "fruit";
-            for (int i = 0; i < 100'000; ++i) line += ",\t100";
-            return std::vector<std::pair<std::string, std::string>>{
-                {kSaleLog, logHead + line + "\r\n" + str(text::totalLabel) + "5\r\n"}};
-        }(),
-                   noFile,
-                   {{kSettleFile, settleHead() + "fruit, 100, 100, 10000\r\n" + str(text::salesSumLabel) + "5\r\n" +
-                                      str(text::refundedSection)}}),
-        settleCase("SaleLogNumbersBeyondTheRange",
-                   {{kSaleLog, logHead + "fruit,\t99999999999,\t99999999999,\t1\r\n" + str(text::totalLabel) +
-                                   "99999999999\r\n"}},
-                   noFile,
-                   {{kSettleFile, settleHead() + "fruit, 2147483647, 2147483647, 4611686014132420609\r\n" +
-                                      str(text::salesSumLabel) + "2147483647\r\n" + str(text::refundedSection)}}),
-        settleCase("RefundLogNameOf100KB",
-                   {{kRefundLog, refundLogHead + kb100 + ", 1, 100, 100\r\n" + str(text::refundLogTotalLabel) +
-                                     "100\r\n"}},
-                   noFile,
-                   {{kSettleFile, settleHead() + str(text::refundedSection) + kb100 + ", 1, 100, 100\r\n" +
-                                      str(text::refundSumLabel) + "100\r\n"}}),
+        settleCase({.name = "SaleLogNameOf100KB",
+                    .logs = {{kSaleLog, e2e::saleLogEntry({{kb100, 100, 1}}, "27", "00", "10")}},
+                    .out = noFile,
+                    .contents = {{kSettleFile, settleHead() + kb100 + ", 1, 100, 100\r\n" + str(text::salesSumLabel) +
+                                                   "100\r\n" + str(text::refundedSection)}}}),
+        settleCase({.name = "SaleLogOneTokenOf1MB",
+                    .logs = {{kSaleLog, std::string(1'000'000, 'x')}},
+                    .out = noFile,
+                    .contents = {{kSettleFile,
+                                  settleHead() + str(text::salesSumLabel) + "0\r\n" + str(text::refundedSection)}}}),
+        settleCase({.name = "SaleLogLineOf100000Tokens",
+                    .logs =
+                        [&] {
+                            std::string line = "fruit";
+                            for (int i = 0; i < 100'000; ++i) line += ",\t100";
+                            return Files{{kSaleLog, logHead + line + "\r\n" + str(text::totalLabel) + "5\r\n"}};
+                        }(),
+                    .out = noFile,
+                    .contents = {{kSettleFile, settleHead() + "fruit, 100, 100, 10000\r\n" +
+                                                   str(text::salesSumLabel) + "5\r\n" + str(text::refundedSection)}}}),
+        settleCase({.name = "SaleLogNumbersBeyondTheRange",
+                    .logs = {{kSaleLog, logHead + "fruit,\t99999999999,\t99999999999,\t1\r\n" +
+                                            str(text::totalLabel) + "99999999999\r\n"}},
+                    .out = noFile,
+                    .contents = {{kSettleFile, settleHead() + "fruit, 2147483647, 2147483647, 4611686014132420609\r\n" +
+                                                   str(text::salesSumLabel) + "2147483647\r\n" +
+                                                   str(text::refundedSection)}}}),
+        settleCase({.name = "RefundLogNameOf100KB",
+                    .logs = {{kRefundLog, refundLogHead + kb100 + ", 1, 100, 100\r\n" +
+                                              str(text::refundLogTotalLabel) + "100\r\n"}},
+                    .out = noFile,
+                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection) + kb100 +
+                                                   ", 1, 100, 100\r\n" + str(text::refundSumLabel) + "100\r\n"}}}),
         // A log that is a folder cannot be read: the settlement says so, as for a missing log.
-        settleCase("SaleLogIsAFolder", {}, noFile + noFile,
-                   {{kSettleFile, settleHead() + str(text::refundedSection)}}),
-        settleCase("RefundLogIsAFolder", {{kSaleLog, e2e::saleLogEntry(kFruit, "27", "00", "10")}}, noFile,
-                   {{kSettleFile, settleHead() + "fruit, 1, 100, 100\r\n" + str(text::salesSumLabel) + "100\r\n" +
-                                      str(text::refundedSection)}}),
-        {"BothLogsRandomBytes", {{kSaleLog, garbage(262'144, 5)}, {kRefundLog, garbage(262'144, 6)}}, {}, "1\n7\n",
-         started() + homeTurn(), "", true, {kSettleFile}, {}},
-        settleCase("SaleLogIsAFifo", {}, noFile + noFile, {{kSettleFile, settleHead() + str(text::refundedSection)}}),
-        {"SettleFileIsAFolder", {}, {kSettleFile}, "1\n7\n", started() + noFile + homeTurn(), "", true, {}, {}},
-        {"SettleFileIsAFifo", {}, {fifo(kSettleFile)}, "1\n7\n", started() + noFile + homeTurn(), "", true, {}, {}},
+        settleCase({.name = "SaleLogIsAFolder",
+                    .odd = {kSaleLog},
+                    .out = noFile + noFile,
+                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection)}}}),
+        settleCase({.name = "RefundLogIsAFolder",
+                    .logs = {{kSaleLog, e2e::saleLogEntry(kFruit, "27", "00", "10")}},
+                    .odd = {kRefundLog},
+                    .out = noFile,
+                    .contents = {{kSettleFile, settleHead() + "fruit, 1, 100, 100\r\n" + str(text::salesSumLabel) +
+                                                   "100\r\n" + str(text::refundedSection)}}}),
+        {.name = "BothLogsRandomBytes",
+         .files = {{kSaleLog, garbage(262'144, 5)}, {kRefundLog, garbage(262'144, 6)}},
+         .input = "1\n7\n",
+         .head = started() + homeTurn(),
+         .created = {kSettleFile}},
+        settleCase({.name = "SaleLogIsAFifo",
+                    .odd = {fifo(kSaleLog)},
+                    .out = noFile + noFile,
+                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection)}}}),
+        {.name = "SettleFileIsAFolder", .odd = {kSettleFile}, .input = "1\n7\n",
+         .head = started() + noFile + homeTurn()},
+        {.name = "SettleFileIsAFifo", .odd = {fifo(kSettleFile)}, .input = "1\n7\n",
+         .head = started() + noFile + homeTurn()},
     };
-    // Logs the settlement reads that are no regular file.
-    for (FileCase& c : cases) {
-        if (c.name == "SaleLogIsAFolder") c.odd = {kSaleLog};
-        if (c.name == "SaleLogIsAFifo") c.odd = {fifo(kSaleLog)};
-        if (c.name == "RefundLogIsAFolder") c.odd = {kRefundLog};
-    }
-    return cases;
 }
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "receipt_numbers.h"
 #include "texts.h"
 
 namespace {
@@ -194,28 +195,21 @@ INSTANTIATE_TEST_SUITE_P(TerminalRefund, Declined, testing::Values("0", "2", "-1
 
 // ==== Numbers that name no receipt ====
 
-struct NumberCase {
-    std::string name;
-    std::string number;  // typed at the receipt prompt
-    std::string folder;  // a folder the number's path runs through, made for the bait, or ""
-    std::string bait;    // where the number's path leads: a receipt is put there, or ""
-};
+using testcommon::NoFileNumber;
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
-
-class NeverOpened : public TerminalRefund, public testing::WithParamInterface<NumberCase> {};
+class NeverOpened : public TerminalRefund, public testing::WithParamInterface<NoFileNumber> {};
 
 // The typed number goes into a path only when it is 1 to 15 digits. A
 // receipt-shaped file that the word would reach as a path (beside the real
 // receipt of the same sale) is never read: "file not opened!" comes before the
 // confirmation, and a confirmed refund finds nothing to refund.
 TEST_P(NeverOpened, ReportsTheReceiptMissing) {
-    const NumberCase& c = GetParam();
+    const NoFileNumber& c = GetParam();
     const std::string receipt = e2e::receiptFile(kSold, "27", "00", "10");
     shop.write(kReceipt, receipt);
-    if (!c.folder.empty()) std::filesystem::create_directories(shop.path(c.folder));
-    if (!c.bait.empty()) shop.write(c.bait, receipt);
-    const e2e::RunResult r = run("1\n4\n" + c.number + "\n1\n5\n1\n");
+    if (*c.folder != '\0') std::filesystem::create_directories(shop.path(c.folder));
+    if (*c.bait != '\0') shop.write(c.bait, receipt);
+    const e2e::RunResult r = run("1\n4\n" + std::string(c.number) + "\n1\n5\n1\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, started() + str(text::receiptPrompt) + str(text::fileNotOpened) + str(text::refundConfirm) +
                          str(text::nothingToRefund) + homeTurn() + stockListing(100, 100) + homeTurn());
@@ -224,17 +218,8 @@ TEST_P(NeverOpened, ReportsTheReceiptMissing) {
     EXPECT_EQ(shop.read(kReceipt), receipt);
 }
 
-const NumberCase kNumberCases[] = {
-    {"Unknown", "201709270011", "", ""},
-    // sale/sale_/../../x.txt is x.txt in the shop folder.
-    {"UpAndOut", "/../../x", "sale/sale_", "x.txt"},
-    {"ThroughAFolder", "../sale/sale_201709270010", "sale/sale_../sale", "sale/sale_../sale/sale_201709270010.txt"},
-    {"TrailingLetter", "20170927001x", "", "sale/sale_20170927001x.txt"},
-    {"SixteenDigits", "2017092700100000", "", "sale/sale_2017092700100000.txt"},
-    {"PlusSign", "+201709270010", "", "sale/sale_+201709270010.txt"},
-    {"Negative", "-201709270010", "", "sale/sale_-201709270010.txt"},
-};
-INSTANTIATE_TEST_SUITE_P(TerminalRefund, NeverOpened, testing::ValuesIn(kNumberCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(TerminalRefund, NeverOpened, testing::ValuesIn(testcommon::kNumbersThatNameNoFile),
+                         e2e::CaseName());
 
 // ==== A sale of an earlier day ====
 

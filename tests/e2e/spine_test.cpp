@@ -1,5 +1,6 @@
 // The terminal's spine end to end: start-up, the power-on prompt, the home
-// menu, power cycles, the end of input, and the stock carried into a new day.
+// menu, power cycles and the stock carried into a new day. The end of input
+// at every prompt is tested with the hostile input (hostile_test.cpp).
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -138,52 +139,6 @@ TEST_F(Spine, PowerOffAndOnDiscardsTheSale) {
     EXPECT_TRUE(shop.list("sale").empty());
     EXPECT_TRUE(shop.list("saleinfo").empty());
 }
-
-// ==== The end of input ====
-
-struct EndCase {
-    std::string name;
-    std::string input;
-    std::string outputEnd;  // the prompt the output ends on
-    std::string stock;      // the stock file afterwards
-};
-
-// Test names, not bytes, in failure messages.
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
-
-class EndOfInput : public FreshShop, public testing::TestWithParam<EndCase> {};
-
-// Whatever prompt the input runs out at, the terminal ends with status 0 and
-// prints nothing after that prompt; at a back prompt the operation completes.
-TEST_P(EndOfInput, EndsTheTerminalWithStatusZero) {
-    const EndCase& c = GetParam();
-    shop.write(kStockFile, e2e::defaultStockFile());
-    const e2e::RunResult r = shop.run(e2e::posterm(), c.input, e2e::onClock(Clock::frozen));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.ends_with(c.outputEnd)) << "output ends with: " << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 200));
-    EXPECT_EQ(shop.read(kStockFile), c.stock);
-}
-
-std::vector<EndCase> endCases() {
-    const std::string deflt = e2e::defaultStockFile();
-    const std::string sold = e2e::defaultStockFile(99, 100);
-    return {
-        {"PowerOnPrompt", "", str(text::powerOn), deflt},
-        {"PowerOnPromptAgain", "2\n", powerOnPrompt() + powerOnPrompt(), deflt},
-        {"PowerOnPromptInAWord", "2", str(text::powerOn), deflt},
-        {"HomeMenu", "1\n", str(text::menuLine), deflt},
-        {"HomeMenuAfterPowerOff", "1\n6\n", powerOnPrompt(), deflt},
-        {"ScanPrompt", "1\n1\n", str(text::scanPrompt), deflt},
-        {"LineNumberPrompt", "1\n1\n001\n2\n", str(text::lineNumberPrompt), deflt},
-        {"HowMany", "1\n1\n001\n2\n1\n", str(text::howMany), deflt},
-        {"ShortStockBackPrompt", "1\n1\n001\n2\n1\n100\n", "fruit" + str(text::shortStock) + str(text::backPrompt),
-         deflt},
-        {"CashPrompt", "1\n1\n001\n3\n", str(text::cashPrompt), deflt},
-        {"CheckoutBackPromptCountsAsOne", "1\n1\n001\n3\n100\n", str(text::backPrompt), sold},
-        {"StockReportBackPrompt", "1\n5\n", str(text::backPrompt), deflt},
-    };
-}
-INSTANTIATE_TEST_SUITE_P(Spine, EndOfInput, testing::ValuesIn(endCases()), e2e::CaseName());
 
 // ==== A new simulated day ====
 

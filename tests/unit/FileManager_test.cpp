@@ -41,23 +41,6 @@ const std::string kToday = "stock/20170927_product.txt";
 
 using StockFile = ShopTest;
 
-TEST_F(StockFile, MissingFileGivesTheDefaultStockAndWritesIt) {
-    const auto list = pos::getStockList(kToday, 27);
-    EXPECT_EQ(entriesOf(*list), kDefault);
-    EXPECT_EQ(list->count, 2);
-    EXPECT_EQ(readFile(kToday), kDefaultBytes);
-    EXPECT_EQ(readFile(kToday).value_or("").size(), 35u);
-    EXPECT_EQ(console_.printed(), "file not opened!\n");
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
-}
-
-TEST_F(StockFile, DefaultStockGoesToTheFileOfTheGivenDay) {
-    const auto list = pos::getStockList("stock/20170915_product.txt", 27);
-    EXPECT_EQ(entriesOf(*list), kDefault);
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
-    EXPECT_EQ(console_.printed(), "file not opened!\n");
-}
-
 TEST_F(StockFile, WithoutStockFolderBothFailureLinesAndTheDefaultList) {
     fs::remove("stock");
     const auto list = pos::getStockList(kToday, 27);
@@ -66,21 +49,53 @@ TEST_F(StockFile, WithoutStockFolderBothFailureLinesAndTheDefaultList) {
     EXPECT_FALSE(fs::exists("stock"));
 }
 
-// A stock file that is there but cannot be read is never replaced.
-TEST_F(StockFile, UnreadableFileGivesTheDefaultListAndIsLeftAlone) {
-    fs::create_directory(kToday);
-    fs::create_directory("stock/20170915_product.txt");
-    for (const std::string& path : {kToday, std::string("stock/20170915_product.txt")}) {
-        console_.takePrinted();
-        const auto list = pos::getStockList(path, 27);
-        EXPECT_EQ(entriesOf(*list), kDefault);
-        EXPECT_EQ(list->count, 2);
-        EXPECT_EQ(console_.printed(), "file not opened!\n");
-        EXPECT_TRUE(fs::is_directory(path));
-        EXPECT_EQ(namesIn("stock"),
-                  (std::vector<std::string>{"20170915_product.txt", "20170927_product.txt"}));
-    }
+// A stock file asked for, of day 27 or another day, read with day 27.
+struct PathCase {
+    const char* name;
+    const char* path;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+const PathCase kPathCases[] = {
+    {"TheGivenDaysFile", "stock/20170927_product.txt"},
+    {"AnotherDaysFile", "stock/20170915_product.txt"},
+};
+
+std::string pathCaseName(const testing::TestParamInfo<PathCase>& info) { return info.param.name; }
+
+class StockFileMissing : public ShopTest, public testing::WithParamInterface<PathCase> {};
+
+// The default stock, written to the file of the given day (27), not to the
+// path asked for.
+TEST_P(StockFileMissing, GivesTheDefaultStockAndWritesItForTheGivenDay) {
+    const auto list = pos::getStockList(GetParam().path, 27);
+    EXPECT_EQ(entriesOf(*list), kDefault);
+    EXPECT_EQ(list->count, 2);
+    EXPECT_EQ(readFile(kToday), kDefaultBytes);
+    EXPECT_EQ(readFile(kToday).value_or("").size(), 35u);
+    EXPECT_EQ(console_.printed(), "file not opened!\n");
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, StockFileMissing, testing::ValuesIn(kPathCases), pathCaseName);
+
+class StockFileUnreadable : public ShopTest, public testing::WithParamInterface<PathCase> {};
+
+// A stock file that is there but cannot be read is never replaced, and no
+// other stock file is made.
+TEST_P(StockFileUnreadable, GivesTheDefaultListAndIsLeftAlone) {
+    const std::string path = GetParam().path;
+    fs::create_directory(path);
+    const auto list = pos::getStockList(path, 27);
+    EXPECT_EQ(entriesOf(*list), kDefault);
+    EXPECT_EQ(list->count, 2);
+    EXPECT_EQ(console_.printed(), "file not opened!\n");
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{fs::path(path).filename().string()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StockFileUnreadable, testing::ValuesIn(kPathCases), pathCaseName);
 
 struct ReadCase {
     const char* name;
@@ -378,39 +393,56 @@ TEST_F(FixStock, WriteFaultLeavesTheOldFileByteIdentical) {
 
 using TimeFile = ShopTest;
 
-TEST_F(TimeFile, EchoesAndReturnsTheFirstWord) {
-    writeFile("time/time.txt", "\r\n  alpha beta\r\n");
-    EXPECT_EQ(pos::getMyClockFile(), "alpha");
-    EXPECT_EQ(console_.printed(), "alpha");
+struct TimeReadCase {
+    const char* name;
+    std::string content;
+    std::string word;  // returned and echoed
+};
+
+void PrintTo(const TimeReadCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeFileRead : public ShopTest, public testing::WithParamInterface<TimeReadCase> {};
+
+TEST_P(TimeFileRead, EchoesAndReturnsTheFirstWord) {
+    writeFile("time/time.txt", GetParam().content);
+    EXPECT_EQ(pos::getMyClockFile(), GetParam().word);
+    EXPECT_EQ(console_.printed(), GetParam().word);
 }
 
-TEST_F(TimeFile, LongWordReadWhole) {
-    const std::string word(5000, 't');
-    writeFile("time/time.txt", word);
-    EXPECT_EQ(pos::getMyClockFile(), word);
-    EXPECT_EQ(console_.printed(), word);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TimeFileRead,
+    testing::ValuesIn(std::vector<TimeReadCase>{
+        {"FirstWordAfterWhiteSpace", "\r\n  alpha beta\r\n", "alpha"},
+        {"LongWordReadWhole", std::string(5000, 't'), std::string(5000, 't')},
+        {"EmptyFileGivesNothing", "", ""},
+    }),
+    [](const testing::TestParamInfo<TimeReadCase>& param) { return std::string(param.param.name); });
 
-TEST_F(TimeFile, EmptyFileGivesNothing) {
-    writeFile("time/time.txt", "");
-    EXPECT_EQ(pos::getMyClockFile(), "");
-    EXPECT_EQ(console_.printed(), "");
-}
+// A shop whose time file cannot be read.
+struct TimeUnreadableCase {
+    const char* name;
+    void (*prepare)();
+};
 
-TEST_F(TimeFile, MissingFileOrFolderPrintsTheFailureLine) {
+void PrintTo(const TimeUnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeFileUnreadable : public ShopTest, public testing::WithParamInterface<TimeUnreadableCase> {};
+
+TEST_P(TimeFileUnreadable, PrintsTheFailureLineAndGivesNothing) {
+    GetParam().prepare();
     EXPECT_EQ(pos::getMyClockFile(), "");
     EXPECT_EQ(console_.printed(), " file not opened\n");
-    fs::remove("time");
-    console_.takePrinted();
-    EXPECT_EQ(pos::getMyClockFile(), "");
-    EXPECT_EQ(console_.printed(), " file not opened\n");
 }
 
-TEST_F(TimeFile, AFolderInItsPlaceCannotBeRead) {
-    fs::create_directory("time/time.txt");
-    EXPECT_EQ(pos::getMyClockFile(), "");
-    EXPECT_EQ(console_.printed(), " file not opened\n");
-}
+INSTANTIATE_TEST_SUITE_P(Table, TimeFileUnreadable,
+                         testing::ValuesIn(std::vector<TimeUnreadableCase>{
+                             {"MissingFile", [] {}},
+                             {"MissingFolder", [] { fs::remove("time"); }},
+                             {"AFolderInItsPlace", [] { fs::create_directory("time/time.txt"); }},
+                         }),
+                         [](const testing::TestParamInfo<TimeUnreadableCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(TimeFile, SetWritesTheTextAsItStands) {
     writeFile("time/time.txt", "an older and longer text");

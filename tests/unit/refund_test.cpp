@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 
+#include "receipt_numbers.h"
 #include "refundrecords.h"
 #include "salerecords.h"
 #include "shop_fixture.h"
@@ -313,21 +314,14 @@ TEST_F(Refund, AnOlderRefundFileDoesNotBlock) {
 
 // Only 1 to 15 decimal digits ever name a receipt file, even when a
 // receipt-shaped file lies where another word would lead.
-struct OddNumber {
-    const char* what;
-    const char* number;
-    const char* folder;  // made first, so the path resolves
-    const char* file;
-};
+using testcommon::NoFileNumber;
 
-void PrintTo(const OddNumber& c, std::ostream* os) { *os << c.what; }
-
-class OddReceiptNumber : public Refund, public testing::WithParamInterface<OddNumber> {};
+class OddReceiptNumber : public Refund, public testing::WithParamInterface<NoFileNumber> {};
 
 TEST_P(OddReceiptNumber, IsNeverOpened) {
-    const OddNumber& c = GetParam();
+    const NoFileNumber& c = GetParam();
     if (*c.folder != '\0') fs::create_directories(c.folder);
-    postest::writeFile(c.file, kReceipt);
+    if (*c.bait != '\0') postest::writeFile(c.bait, kReceipt);
     Dialogue console(std::string(c.number) + "\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + std::string(pos::text::fileNotOpened) + confirm() +
@@ -335,15 +329,8 @@ TEST_P(OddReceiptNumber, IsNeverOpened) {
     expectNothingWritten();
 }
 
-const OddNumber kOddNumbers[] = {
-    {"up and across", "../x", "sale/sale_..", "sale/sale_../x.txt"},
-    {"rooted climb", "/../../x", "sale/sale_", "x.txt"},
-    {"letters", "12a", "", "sale/sale_12a.txt"},
-    {"sign", "-12", "", "sale/sale_-12.txt"},
-    {"sixteen digits", "1234567890123456", "", "sale/sale_1234567890123456.txt"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Numbers, OddReceiptNumber, testing::ValuesIn(kOddNumbers), postest::caseName<OddNumber>);
+INSTANTIATE_TEST_SUITE_P(Numbers, OddReceiptNumber, testing::ValuesIn(testcommon::kNumbersThatNameNoFile),
+                         [](const testing::TestParamInfo<NoFileNumber>& p) { return std::string(p.param.name); });
 
 TEST_F(Refund, FifteenDigitsStillNameAReceipt) {
     postest::writeFile("sale/sale_123456789012345.txt", kReceipt);

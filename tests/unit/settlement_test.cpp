@@ -210,8 +210,9 @@ TEST_F(SettlementFile, LargeSumsAreWrittenInFull) {
                   refunded("gold, 2, 2000000000, 4000000000\r\n", "4000000000"));
 }
 
-// Tokens that are no numbers count 0; rows before the first receipt line and
-// the line after each are passed over.
+// Tokens that are no numbers count 0. The first two rows read are passed over
+// (here the two stray lines before the first receipt line; a third would be
+// read as an item), and so is the line after each receipt line.
 TEST_F(SettlementFile, OddLinesOfALog) {
     const std::string number = std::string(pos::text::receiptNumberLabel) + "2017.09.27.10.00\r\n";
     postest::writeFile(kSaleLog, "stray line\r\nanother\r\n" + number + "skipped, 1, 1, 1\r\n" +
