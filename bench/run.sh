@@ -8,6 +8,8 @@
 #   SCANS     scans of the smaller scripted day (default 10000; checkouts are
 #             a tenth of it, the larger day is twice the size)
 #   ENTRIES   sale-log entries of the smaller settlement (default 100000)
+#   CHECKOUTS checkouts timed before and after all-or-nothing operations
+#             (default 2000)
 set -u
 
 bench=$(cd "$(dirname "$0")" && pwd)
@@ -15,6 +17,10 @@ root=$(dirname "$bench")
 POSTERM=${POSTERM:-$root/build/bin/posterm}
 SCANS=${SCANS:-10000}
 ENTRIES=${ENTRIES:-100000}
+# Checkouts timed per side, and the commit whose core is the "before" side:
+# the last one before checkouts and refunds became all or nothing.
+CHECKOUTS=${CHECKOUTS:-2000}
+CHECKOUT_BEFORE=${CHECKOUT_BEFORE:-30b1927}
 CXX=${CXX:-c++}
 
 case $POSTERM in /*) ;; *) POSTERM=$(pwd)/$POSTERM ;; esac
@@ -308,6 +314,39 @@ if [ $have_hyperfine = yes ]; then
     [ $have_time = yes ] || echo "   peak memory skipped: /usr/bin/time is not installed (Debian package time)"
 else
     skip "hyperfine is not installed (Debian package hyperfine)"
+fi
+
+# ---------------------------------------------------------------------------
+echo
+echo "6. A checkout's cost in the core, without clear: $CHECKOUTS checkouts, before and after all-or-nothing operations"
+# The core as it stood before a checkout wrote its intent record (CHECKOUT_BEFORE,
+# a commit of this repository), built beside the current one; the same small
+# program drives both, in shop folders on the same disk.
+before_src=$work/before-src
+if git -C "$root" rev-parse -q --verify "$CHECKOUT_BEFORE^{commit}" >/dev/null 2>&1 &&
+    mkdir -p "$before_src" && git -C "$root" archive "$CHECKOUT_BEFORE" | tar -x -C "$before_src" &&
+    cmake -S "$before_src" -B "$work/before-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF >/dev/null &&
+    cmake --build "$work/before-build" -j "$cores" --target poscore >/dev/null &&
+    cmake --build "$root/build" -j "$cores" --target poscore >/dev/null; then
+    built=yes
+    for side in before after; do
+        if [ $side = before ]; then src=$before_src lib=$work/before-build/libposcore.a; else src=$root lib=$root/build/libposcore.a; fi
+        "$CXX" -std=c++20 -O2 -I"$src/core" "$bench/checkout_bench.cpp" "$lib" -lpthread -o "$work/checkout-$side" || built=no
+    done
+    if [ $built = yes ]; then
+        for side in before after; do
+            d=$work/checkout-shop-$side; mkshop "$d"
+            set -- $(cd "$d" && "$work/checkout-$side" "$CHECKOUTS")
+            eval "wall_$side=\$1 cpu_$side=\$2"
+        done
+        printf "   %-28s %12s %12s %8s\n" "" "before" "after" "ratio"
+        printf "   %-28s %9.1f us %9.1f us %8s\n" "wall time per checkout" "$wall_before" "$wall_after" "$(ratio "$wall_after" "$wall_before")"
+        printf "   %-28s %9.1f us %9.1f us %8s\n" "CPU time per checkout" "$cpu_before" "$cpu_after" "$(ratio "$cpu_after" "$cpu_before")"
+    else
+        skip "the checkout program did not build"
+    fi
+else
+    skip "the core of $CHECKOUT_BEFORE could not be built (needs git history and cmake)"
 fi
 
 echo

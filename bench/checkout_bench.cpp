@@ -1,0 +1,52 @@
+// A checkout's cost in the core alone: `count` sales of one item paid through
+// the checkout screen (receipt, sale-log entry, stock file) in the current
+// folder, a shop, without the shell's "clear". Prints the wall and CPU time
+// per checkout. Built by bench/run.sh against the core before and after a
+// change, so both columns come from one run.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "mainSystem.h"
+
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+    pos::StockList stock;
+    pos::addStock(stock, pos::makeStock("fruit", "001", 1000000, 100));
+    pos::addStock(stock, pos::makeStock("beer", "010", 1000000, 150));
+    std::string answers;
+    for (int i = 0; i < count; ++i) answers += "1\n";  // each back prompt
+    std::istringstream in(answers);
+    std::ostringstream out;
+    pos::ConsoleScope console(in, out, false);
+
+    const auto wall = std::chrono::steady_clock::now();
+    const double cpu = cpuSeconds();
+    for (int i = 0; i < count; ++i) {
+        pos::SaleList sale;
+        pos::initSaleList(sale);
+        pos::addProduct(sale.pl, pos::makeProduct("001", 1, 100, "fruit"));
+        sale.total = 100;
+        sale.cash = 100;
+        pos::calcView(sale, stock);
+        out.str("");
+    }
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    std::printf("%.1f %.1f\n", wallSeconds * 1e6 / count, (cpuSeconds() - cpu) * 1e6 / count);
+    return 0;
+}
