@@ -7,21 +7,36 @@
 #   POSTERM   the program to measure (default: build/bin/posterm)
 #   SCANS     scans of the smaller scripted day (default 10000; checkouts are
 #             a tenth of it, the larger day is twice the size)
-#   ENTRIES   sale-log entries of the smaller settlement (default 100000)
-#   CHECKOUTS checkouts timed before and after all-or-nothing operations
-#             (default 2000)
+#   ENTRIES   sale-log entries of the settlement (default 430000: a 55 MB
+#             log; it is compared with twice that)
+#   BEFORE    the commit whose settlement is shown beside today's (default:
+#             the one before it read its logs in blocks; "" for none), built
+#             once into build/bench-before/
+#   BENCH     the sections to run, as the arguments do (default: all)
+#   CHECKOUTS checkouts timed in the core before and after (default 2000)
+#
+# Sections: idle, clock, stock, day, settlement, checkout, for instance
+#   ./bench/run.sh settlement        make bench BENCH=settlement
 set -u
 
 bench=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$bench")
 POSTERM=${POSTERM:-$root/build/bin/posterm}
 SCANS=${SCANS:-10000}
-ENTRIES=${ENTRIES:-100000}
-# Checkouts timed per side, and the commit whose core is the "before" side:
-# the last one before checkouts and refunds became all or nothing.
+ENTRIES=${ENTRIES:-430000}
+BEFORE=${BEFORE-30b1927025aa526685ef129c760f72fef0ffd5be}
 CHECKOUTS=${CHECKOUTS:-2000}
-CHECKOUT_BEFORE=${CHECKOUT_BEFORE:-30b1927}
 CXX=${CXX:-c++}
+CMAKE=${CMAKE:-cmake}
+
+sections=${*:-${BENCH:-all}}
+for s in $sections; do
+    case $s in
+        all | idle | clock | stock | day | settlement | checkout) ;;
+        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout)" >&2; exit 2 ;;
+    esac
+done
+want() { case " $sections " in *" all "* | *" $1 "*) return 0 ;; esac; return 1; }
 
 case $POSTERM in /*) ;; *) POSTERM=$(pwd)/$POSTERM ;; esac
 if [ ! -x "$POSTERM" ]; then
@@ -42,6 +57,7 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have_time=no; [ -x /usr/bin/time ] && have_time=yes
 have_hyperfine=no; have hyperfine && have_hyperfine=yes
 have_faketime=no; have faketime && have_faketime=yes
+AWK=awk; have mawk && AWK=mawk
 
 # A "clear" that does nothing, early on PATH: what a turn costs without the
 # clearing itself, but still with the shell command that runs it.
@@ -94,6 +110,29 @@ ms() { awk -v s="$1" 'BEGIN { printf "%9.1f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
 skip() { echo "   skipped: $*"; }
 
+# Sets `before` to the posterm of commit BEFORE, built once into
+# build/bench-before/ from that commit's files; empty when there is none.
+before_posterm() {
+    before=
+    [ -n "$BEFORE" ] || return 0
+    dir=$root/build/bench-before/$BEFORE
+    if [ ! -x "$dir/build/bin/posterm" ]; then
+        if ! git -C "$root" cat-file -e "$BEFORE^{commit}" 2>/dev/null; then
+            echo "   before: commit $BEFORE is not in this clone; left out"
+            return 0
+        fi
+        echo "   before: building the posterm of commit $(printf %.12s "$BEFORE") (once, into build/bench-before/)"
+        rm -rf "$dir"; mkdir -p "$dir/src"
+        if ! { git -C "$root" archive "$BEFORE" | tar -x -C "$dir/src" &&
+            $CMAKE -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF &&
+            $CMAKE --build "$dir/build" -j "$cores" --target posterm; } >"$dir/build.log" 2>&1; then
+            echo "   before: the build failed (see $dir/build.log); left out"
+            return 0
+        fi
+    fi
+    before=$dir/build/bin/posterm
+}
+
 began=$(date +%s)
 cores=$(nproc 2>/dev/null || echo 1)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null)
@@ -101,6 +140,7 @@ echo "posterm benchmarks: $cores cores${cpu:+, $cpu}; $POSTERM"
 echo "tools: hyperfine $have_hyperfine, /usr/bin/time $have_time, faketime $have_faketime"
 
 # ---------------------------------------------------------------------------
+if want idle; then
 echo
 echo "1. Idle terminal: powered on, waiting at the home menu for 5 s"
 shop=$work/idle; mkshop "$shop"
@@ -119,8 +159,10 @@ awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v w0="$w0" -v w1="$w1" 'BEG
     real = t1 - t0; cpu = (c1 - c0) / 1e9
     printf "   CPU %.4f s in %.2f s real: %.3f %% of one core; %.1f wake-ups a second\n", cpu, real, 100 * cpu / real, (w1 - w0) / real
 }'
+fi
 
 # ---------------------------------------------------------------------------
+if want clock; then
 echo
 echo "2. Clock with every core busy ($cores busy loops): counted against real seconds"
 i=0
@@ -164,8 +206,10 @@ if [ -n "$report" ] && [ -s "$report" ]; then
 else
     skip "no stock report was written"
 fi
+fi
 
 # ---------------------------------------------------------------------------
+if want stock; then
 echo
 echo "3. Stock-file load: start, load the stock, power-on prompt, end of input"
 if [ $have_hyperfine = yes ]; then
@@ -193,8 +237,10 @@ if [ $have_hyperfine = yes ]; then
 else
     skip "hyperfine is not installed (Debian package hyperfine)"
 fi
+fi
 
 # ---------------------------------------------------------------------------
+if want day; then
 echo
 small=$SCANS; large=$((SCANS * 2))
 echo "4. Scripted day: $small scans and $((small / 10)) checkouts against $large and $((large / 10))"
@@ -260,93 +306,135 @@ if [ $have_hyperfine = yes ]; then
 else
     skip "hyperfine is not installed (Debian package hyperfine)"
 fi
-
-# ---------------------------------------------------------------------------
-echo
-e1=$ENTRIES; e2=$((ENTRIES * 2))
-echo "5. Settlement (choice 7) of a sale log of $e1 entries against $e2, 3 item lines each"
-if [ $have_hyperfine = yes ]; then
-    # The CP949 words that open an entry and its total line, handed to awk
-    # through the environment (hyperfine takes only UTF-8 command lines).
-    BENCH_RECEIPT=$(printf '\277\265\274\366\301\365'); BENCH_TOTAL=$(printf '\303\321\276\327')
-    export BENCH_RECEIPT BENCH_TOTAL
-    # The same sales section by awk: quantity per name in first-seen order,
-    # the first price, and the sum of the entries' totals.
-    agg='BEGIN{FS=",\t";m=ENVIRON["BENCH_RECEIPT"];t=ENVIRON["BENCH_TOTAL"]} index($0,m)==1{s=NR+1;next} NR==s{next} index($0,t)==1{split($0,a," ");sum+=a[2];next} {if(!($1 in q)){o[++n]=$1;p[$1]=$2+0} q[$1]+=$3} END{for(i=1;i<=n;i++){k=o[i];printf "%s, %d, %d, %d\r\n",k,q[k],p[k],q[k]*p[k]} printf "%d\r\n",sum}'
-    printf '%s\n' "$agg" >"$work/agg.awk"
-    printf '1\n7\n' >"$work/settle.in"
-    printf "   %-32s %12s %12s %6s %10s %10s\n" "" "$e1" "$e2" "ratio" "peak $e1" "peak $e2"
-    for names in fixed growing; do
-        for n in $e1 $e2; do
-            d=$work/settle-$names$n; mkshop "$d"
-            LC_ALL=C awk -v n=$n -v names=$names -f "$bench/salelog.awk" >"$d/saleinfo/20170927_sale_management.txt"
-        done
-        pos() { echo "cd '$work/settle-$names$1' && PATH='$STUBPATH' exec '$POSTERM' <'$work/settle.in' >/dev/null"; }
-        awk1() { echo "LC_ALL=C exec awk -f '$work/agg.awk' '$work/settle-$names$1/saleinfo/20170927_sale_management.txt' >/dev/null"; }
-        mem_p1='' mem_p2='' mem_a1='' mem_a2=''
-        if [ $have_time = yes ]; then
-            mem() { /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; }
-            mem_p1=$(mem "$(pos $e1)"); mem_p2=$(mem "$(pos $e2)")
-            mem_a1=$(mem "$(awk1 $e1)"); mem_a2=$(mem "$(awk1 $e2)")
-        fi
-        # The comparison's own check: both give the same product lines and
-        # total, on a settlement file of one report.
-        rm -f "$work"/settle-$names$e1/settle/*
-        (cd "$work/settle-$names$e1" && PATH=$STUBPATH "$POSTERM" <"$work/settle.in" >/dev/null)
-        LC_ALL=C awk -f "$work/agg.awk" "$work/settle-$names$e1/saleinfo/20170927_sale_management.txt" | tr -d '\r' >"$work/awk.out"
-        tr -d '\r' <"$work/settle-$names$e1/settle/settle_20170927.txt" | LC_ALL=C awk 'NR > 2' | LC_ALL=C sed -e '$d' -e 's/^.* : //' >"$work/posterm.out"
-        if cmp -s "$work/awk.out" "$work/posterm.out"; then
-            same="$(($(wc -l <"$work/awk.out") - 1)) product lines and the total alike"
-        else
-            same="posterm and awk disagree"
-        fi
-        prep="rm -f '$work'/settle-$names*/settle/*"
-        label="1,000 names"; [ $names = fixed ] || label="names growing with the log"
-        if t=$(timed 5 1 "$prep" "$(pos $e1)" "$(pos $e2)" "$(awk1 $e1)" "$(awk1 $e2)"); then
-            set -- $t
-            echo "   $label ($same at $e1):"
-            printf "   %-32s %s %s %6s %10s %10s\n" "  posterm" "$(ms "$1")" "$(ms "$2")" "$(ratio "$2" "$1")" "$mem_p1" "$mem_p2"
-            printf "   %-32s %s %s %6s %10s %10s\n" "  awk one-liner" "$(ms "$3")" "$(ms "$4")" "$(ratio "$4" "$3")" "$mem_a1" "$mem_a2"
-            printf "   %-32s %12s %12s\n" "  awk time / posterm time" "$(ratio "$3" "$1")" "$(ratio "$4" "$2")"
-        fi
-        rm -rf "$work"/settle-$names*
-    done
-    [ $have_time = yes ] || echo "   peak memory skipped: /usr/bin/time is not installed (Debian package time)"
-else
-    skip "hyperfine is not installed (Debian package hyperfine)"
 fi
 
 # ---------------------------------------------------------------------------
+if want settlement; then
 echo
-echo "6. A checkout's cost in the core, without clear: $CHECKOUTS checkouts, before and after all-or-nothing operations"
-# The core as it stood before a checkout wrote its intent record (CHECKOUT_BEFORE,
-# a commit of this repository), built beside the current one; the same small
-# program drives both, in shop folders on the same disk.
-before_src=$work/before-src
-if git -C "$root" rev-parse -q --verify "$CHECKOUT_BEFORE^{commit}" >/dev/null 2>&1 &&
-    mkdir -p "$before_src" && git -C "$root" archive "$CHECKOUT_BEFORE" | tar -x -C "$before_src" &&
-    cmake -S "$before_src" -B "$work/before-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF >/dev/null &&
-    cmake --build "$work/before-build" -j "$cores" --target poscore >/dev/null &&
-    cmake --build "$root/build" -j "$cores" --target poscore >/dev/null; then
+e1=$ENTRIES; e2=$((ENTRIES * 2))
+names=$((ENTRIES * 8 / 43)); [ $names -gt 0 ] || names=1
+echo "5. Settlement (choice 7, and every day change): a sale log of $e1 entries of 1 to 5 item lines,"
+echo "   $names names (a quarter of them Korean), and a refund log of $((e1 / 10)) blocks; against twice the entries"
+if [ $have_hyperfine = yes ]; then
+    # The day's logs: s1 and s2 (twice the entries, the same names), f1 and
+    # f2 the same with 1,000 names, s0 both logs empty.
+    mklogs() {  # folder entries names
+        mkshop "$1"
+        LC_ALL=C $AWK -v n="$2" -v names="$3" -v sale="$1/saleinfo/20170927_sale_management.txt" \
+            -v refund="$1/refundinfo/20170927_refund_management.txt" -f "$bench/salelog.awk"
+    }
+    mklogs "$work/s0" 0 1
+    : >"$work/s0/saleinfo/20170927_sale_management.txt"; : >"$work/s0/refundinfo/20170927_refund_management.txt"
+    mklogs "$work/s1" $e1 $names; mklogs "$work/s2" $e2 $names
+    mb() { du -b "$1"/saleinfo/* "$1"/refundinfo/* | awk '{ s += $1 } END { printf "%.1f MB", s / 1e6 }'; }
+    echo "   logs: $(mb "$work/s1") and $(mb "$work/s2"); awk is $AWK; hyperfine medians of 5 runs"
+    printf '1\n7\n' >"$work/settle.in"
+    before_posterm
+    # Each posterm run is the whole program given 1, 7 and the end of input,
+    # as a user would run it; the same run over empty logs is taken off.
+    pos() { echo "cd '$work/$2' && PATH='$STUBPATH' exec '$1' <'$work/settle.in' >/dev/null"; }
+    agg() {
+        l=$work/$1
+        echo "LC_ALL=C exec $AWK -f '$bench/settle.awk' S=1 P=2 Q=3 K=2 'FS=,\t' '$l/saleinfo/20170927_sale_management.txt' S=2 P=3 Q=2 K=3 'FS=, ' '$l/refundinfo/20170927_refund_management.txt'"
+    }
+    readall() { echo "exec cat '$work/$1'/saleinfo/* '$work/$1'/refundinfo/*"; }
+    # The yardstick's own check: posterm writes what awk prints, byte for
+    # byte, under the report's date line.
+    sh -c "$(agg s1)" >"$work/awk.out"
+    same() {
+        rm -f "$work"/s1/settle/*
+        sh -c "$(pos "$1" s1)"
+        if tail -n +2 "$work/s1/settle/settle_20170927.txt" | cmp -s - "$work/awk.out"; then echo "the same"; else echo "NOT the same"; fi
+    }
+    checked="now: $(same "$POSTERM")"
+    [ -z "$before" ] || checked="$checked; before: $(same "$before")"
+    echo "   $(wc -l <"$work/awk.out") lines of report by awk and by posterm ($checked)"
+    prep="rm -f '$work'/s*/settle/*"
+    set -- "$(pos "$POSTERM" s0)" "$(pos "$POSTERM" s1)" "$(pos "$POSTERM" s2)" \
+        "$(agg s1)" "$(agg s2)" "$(readall s1)" "$(readall s2)"
+    [ -z "$before" ] || set -- "$@" "$(pos "$before" s0)" "$(pos "$before" s1)" "$(pos "$before" s2)"
+    if t=$(timed 5 1 "$prep" "$@"); then
+        set -- $t; now0=$1 now1=$2 now2=$3 awk1=$4 awk2=$5 cat1=$6 cat2=$7 bef0=${8:-} bef1=${9:-} bef2=${10:-}
+        set -- $(cat "$work/cpu"); cnow0=$1 cnow1=$2 cawk1=$4 cbef0=${8:-} cbef1=${9:-}
+        less() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a - b }'; }
+        ms1() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
+        frac() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "n/a" }'; }
+        mem_now1='' mem_now2='' mem_bef1='' mem_bef2='' mem_awk1='' mem_awk2=''
+        if [ $have_time = yes ]; then
+            mklogs "$work/f1" $e1 1000; mklogs "$work/f2" $e2 1000
+            # Peak resident memory, VmHWM, as the kernel reports it at the end.
+            mem() { rm -f "$work"/s*/settle/* "$work"/f*/settle/*; /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; }
+            mem_now1=$(mem "$(pos "$POSTERM" s1)"); mem_now2=$(mem "$(pos "$POSTERM" s2)")
+            mem_awk1=$(mem "$(agg s1)"); mem_awk2=$(mem "$(agg s2)")
+            few_now="$(mem "$(pos "$POSTERM" f1)") / $(mem "$(pos "$POSTERM" f2)")"
+            if [ -n "$before" ]; then
+                mem_bef1=$(mem "$(pos "$before" s1)"); mem_bef2=$(mem "$(pos "$before" s2)")
+                few_bef="$(mem "$(pos "$before" f1)") / $(mem "$(pos "$before" f2)")"
+            fi
+        fi
+        line() { printf "   %-38s %s %s %6s %12s %12s\n" "$1" "$(ms "$2")" "$(ms "$3")" "$(ratio "$3" "$2")" "$4" "$5"; }
+        printf "   %-38s %12s %12s %6s %12s %12s\n" "" "$e1" "$e2" "ratio" "VmHWM $e1" "VmHWM $e2"
+        line "settlement now (less empty logs)" "$(less "$now1" "$now0")" "$(less "$now2" "$now0")" "$mem_now1" "$mem_now2"
+        [ -z "$before" ] || line "settlement before, $(printf %.7s "$BEFORE") (less empty)" "$(less "$bef1" "$bef0")" "$(less "$bef2" "$bef0")" "$mem_bef1" "$mem_bef2"
+        line "awk, the same aggregation" "$awk1" "$awk2" "$mem_awk1" "$mem_awk2"
+        line "cat >/dev/null, the same logs" "$cat1" "$cat2" "" ""
+        rel() {  # label, settlement at e1 and e2, yardstick at e1 and e2
+            printf "   %-38s %12s %12s\n" "$1" "$(frac "$2" "$4")" "$(frac "$3" "$5")"
+        }
+        rel "now / awk" "$(less "$now1" "$now0")" "$(less "$now2" "$now0")" "$awk1" "$awk2"
+        [ -z "$before" ] || rel "before / awk" "$(less "$bef1" "$bef0")" "$(less "$bef2" "$bef0")" "$awk1" "$awk2"
+        rel "now / cat" "$(less "$now1" "$now0")" "$(less "$now2" "$now0")" "$cat1" "$cat2"
+        [ -z "$before" ] || rel "before / cat" "$(less "$bef1" "$bef0")" "$(less "$bef2" "$bef0")" "$cat1" "$cat2"
+        printf "   %-38s %12s\n" "now / awk in CPU time" "$(frac "$(less "$cnow1" "$cnow0")" "$cawk1")"
+        [ -z "$before" ] || printf "   %-38s %12s\n" "before / awk in CPU time" "$(frac "$(less "$cbef1" "$cbef0")" "$cawk1")"
+        echo "   the run over empty logs, taken off above: now $(ms1 "$now0")${before:+, before $(ms1 "$bef0")}"
+        if [ $have_time = yes ]; then
+            echo "   VmHWM with 1,000 names, $e1 / $e2 entries: now $few_now${before:+; before $few_bef}"
+        else
+            echo "   peak memory skipped: /usr/bin/time is not installed (Debian package time)"
+        fi
+    fi
+    rm -rf "$work"/s0 "$work"/s1 "$work"/s2 "$work"/f1 "$work"/f2
+else
+    skip "hyperfine is not installed (Debian package hyperfine)"
+fi
+fi
+
+# ---------------------------------------------------------------------------
+if want checkout; then
+echo
+echo "6. A checkout's cost in the core, without clear: $CHECKOUTS checkouts, each a receipt, a log entry"
+echo "   and a stock file, before (BEFORE) and after checkouts and refunds became all or nothing"
+# One small program drives both cores through the checkout screen, in shop
+# folders on the same disk, twice in turn; the second round is shown.
+before_posterm
+if [ -n "$before" ] && $CMAKE --build "$root/build" -j "$cores" --target poscore >/dev/null 2>&1; then
+    bdir=$root/build/bench-before/$BEFORE
     built=yes
-    for side in before after; do
-        if [ $side = before ]; then src=$before_src lib=$work/before-build/libposcore.a; else src=$root lib=$root/build/libposcore.a; fi
-        "$CXX" -std=c++20 -O2 -I"$src/core" "$bench/checkout_bench.cpp" "$lib" -lpthread -o "$work/checkout-$side" || built=no
-    done
+    "$CXX" -std=c++20 -O2 -I"$bdir/src/core" "$bench/checkout_bench.cpp" "$bdir/build/libposcore.a" -lpthread \
+        -o "$work/checkout-before" || built=no
+    "$CXX" -std=c++20 -O2 -I"$root/core" "$bench/checkout_bench.cpp" "$root/build/libposcore.a" -lpthread \
+        -o "$work/checkout-after" || built=no
     if [ $built = yes ]; then
-        for side in before after; do
-            d=$work/checkout-shop-$side; mkshop "$d"
-            set -- $(cd "$d" && "$work/checkout-$side" "$CHECKOUTS")
-            eval "wall_$side=\$1 cpu_$side=\$2"
+        for round in 1 2; do
+            for side in before after; do
+                d=$work/checkout-$side-$round; mkshop "$d"
+                set -- $(cd "$d" && "$work/checkout-$side" "$CHECKOUTS")
+                eval "wall_$side=\$1 cpu_$side=\$2"
+            done
         done
         printf "   %-28s %12s %12s %8s\n" "" "before" "after" "ratio"
-        printf "   %-28s %9.1f us %9.1f us %8s\n" "wall time per checkout" "$wall_before" "$wall_after" "$(ratio "$wall_after" "$wall_before")"
-        printf "   %-28s %9.1f us %9.1f us %8s\n" "CPU time per checkout" "$cpu_before" "$cpu_after" "$(ratio "$cpu_after" "$cpu_before")"
+        printf "   %-28s %9.1f us %9.1f us %8s\n" "wall time per checkout" "$wall_before" "$wall_after" \
+            "$(ratio "$wall_after" "$wall_before")"
+        printf "   %-28s %9.1f us %9.1f us %8s\n" "CPU time per checkout" "$cpu_before" "$cpu_after" \
+            "$(ratio "$cpu_after" "$cpu_before")"
+        rm -rf "$work"/checkout-*
     else
         skip "the checkout program did not build"
     fi
 else
-    skip "the core of $CHECKOUT_BEFORE could not be built (needs git history and cmake)"
+    skip "no core of BEFORE to compare with"
+fi
 fi
 
 echo

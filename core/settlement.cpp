@@ -1,15 +1,17 @@
 #include "settlement.h"
 
+#include <charconv>
+#include <cstring>
+#include <fstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "clock.h"
 #include "console.h"
 #include "fileio.h"
+#include "linereader.h"
 #include "numbers.h"
 #include "texts.h"
-#include "tokenizer.h"
 
 namespace pos {
 namespace {
@@ -21,12 +23,108 @@ struct Aggregate {
     int32_t price;
 };
 
-// Items in first-seen order, with an index beside them for the name look-up,
-// so a long log is read in one pass and memory grows with the names only.
-struct Section {
-    std::vector<Aggregate> items;
-    std::unordered_map<std::string, std::size_t> index;
+// The hash of a name, eight bytes at a time: names are short, and a log of
+// a busy day holds a million item lines to look up.
+uint64_t hashOf(std::string_view name) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    uint64_t h = name.size() * kMultiplier;
+    const char* p = name.data();
+    std::size_t left = name.size();
+    for (;;) {
+        uint64_t word = 0;
+        if (left > 0) std::memcpy(&word, p, left < 8 ? left : 8);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+        if (left <= 8) break;
+        p += 8;
+        left -= 8;
+    }
+    h *= 0xBF58476D1CE4E5B9u;
+    return h ^ (h >> 32);
+}
+
+// An item line waiting to be added to its section: its name, quantity and
+// price token, with the name's hash.
+struct ItemLine {
+    std::string_view name;
+    int32_t quantity;
+    std::string_view priceToken;
+    uint64_t hash;
+};
+
+// Items in first-seen order, with an open-addressing index beside them for
+// the name look-up, so a long log is read in one pass and memory grows with
+// the names only. The index holds item numbers, not names: the items may
+// move as they grow, the numbers stay.
+class Section {
+public:
+    // Adds each line's quantity to the item of its name, in order; a new
+    // name becomes the last item, with the price its price token gives.
+    void add(const std::vector<ItemLine>& lines) {
+        // With many names the index and the items do not fit the caches, and
+        // each look-up would wait for memory twice: the slot of a line a few
+        // lines ahead is fetched early, and the item behind the slot of a
+        // line nearer still.
+        constexpr std::size_t kSlotAhead = 16;
+        constexpr std::size_t kItemAhead = 8;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            if (n + kSlotAhead < lines.size()) __builtin_prefetch(&slots_[slotOf(lines[n + kSlotAhead].hash)]);
+            if (n + kItemAhead < lines.size()) {
+                const uint64_t slot = slots_[slotOf(lines[n + kItemAhead].hash)];
+                const uint64_t item = slot & kIndexMask;
+                if (item != 0 && item <= items_.size()) __builtin_prefetch(&items_[item - 1]);
+            }
+            add(lines[n]);
+        }
+    }
+
+    const std::vector<Aggregate>& items() const { return items_; }
     int64_t total = 0;
+
+private:
+    // A slot holds the item's number plus one in its low bits (0: empty) and
+    // the top bits of its name's hash above them, so most probes that miss
+    // never touch the item.
+    static constexpr int kIndexBits = 40;
+    static constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
+
+    std::size_t slotOf(uint64_t hash) const { return static_cast<std::size_t>(hash) & (slots_.size() - 1); }
+
+    void add(const ItemLine& line) {
+        if (2 * (items_.size() + 1) > slots_.size()) grow();
+        const uint64_t tag = line.hash >> kIndexBits << kIndexBits;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = slotOf(line.hash);; i = (i + 1) & mask) {
+            const uint64_t slot = slots_[i];
+            if (slot == 0) {
+                items_.push_back({std::string(line.name), line.quantity, atoiValue(line.priceToken)});
+                slots_[i] = tag | items_.size();
+                return;
+            }
+            if ((slot & ~kIndexMask) == tag) {
+                Aggregate& item = items_[(slot & kIndexMask) - 1];
+                if (item.name == line.name) {
+                    item.quantity += line.quantity;
+                    return;
+                }
+            }
+        }
+    }
+
+    void grow() {
+        std::vector<uint64_t> slots(2 * slots_.size(), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t n = 0; n < items_.size(); ++n) {
+            const uint64_t h = hashOf(items_[n].name);
+            std::size_t i = static_cast<std::size_t>(h) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = (h >> kIndexBits << kIndexBits) | (n + 1);
+        }
+        slots_.swap(slots);
+    }
+
+    std::vector<Aggregate> items_;
+    std::vector<uint64_t> slots_ = std::vector<uint64_t>(1024, 0);
 };
 
 // Which token holds what in one log's lines.
@@ -45,58 +143,103 @@ struct RowCursor {
     int64_t latestMarker = 0;
 };
 
-std::string_view tokenAt(const std::vector<std::string>& tokens, std::size_t i) {
-    return i < tokens.size() ? std::string_view(tokens[i]) : std::string_view();
-}
+// The tokens of a line taken one at a time from the front, as far as they
+// are needed: runs of " .:," separate, and the line end stays in the last
+// token (or is a token of its own after a delimiter). Past the last token,
+// empty tokens.
+class Tokens {
+public:
+    explicit Tokens(std::string_view line) : rest_(line) {}
 
-void classify(const std::vector<std::string>& tokens, const LogLayout& layout, RowCursor& cursor,
-              Section& section) {
+    std::string_view next() {
+        std::size_t i = 0;
+        while (i < rest_.size() && isDelimiter(rest_[i])) ++i;
+        const std::size_t start = i;
+        while (i < rest_.size() && !isDelimiter(rest_[i])) ++i;
+        const std::string_view token = rest_.substr(start, i - start);
+        rest_.remove_prefix(i);
+        return token;
+    }
+
+private:
+    static bool isDelimiter(char c) { return c == ' ' || c == '.' || c == ':' || c == ','; }
+    std::string_view rest_;
+};
+
+// Counts the row of `line`; a total line adds to the section's total, and an
+// item line joins `items`.
+void classify(std::string_view line, const LogLayout& layout, RowCursor& cursor, Section& section,
+              std::vector<ItemLine>& items) {
     const int64_t r = cursor.row++;
-    const std::string_view first = tokenAt(tokens, 0);
+    Tokens tokens(line);
+    const std::string_view first = tokens.next();
     if (first == text::receiptWord) {
         cursor.latestMarker = r;
         return;
     }
     if (r <= cursor.latestMarker + 1) return;
     if (first == layout.totalWord) {
-        section.total += atoiValue(tokenAt(tokens, 1));
+        section.total += atoiValue(tokens.next());
         return;
     }
-    const int32_t quantity = atoiValue(tokenAt(tokens, layout.quantityToken));
-    const auto [it, added] = section.index.try_emplace(std::string(first), section.items.size());
-    if (added) {
-        section.items.push_back({std::string(first), quantity, atoiValue(tokenAt(tokens, layout.priceToken))});
-    } else {
-        section.items[it->second].quantity += quantity;
-    }
-}
-
-// The decimal text of a x b, exact whatever its size.
-std::string productText(int64_t a, int32_t b) {
-    __extension__ using Wide = __int128;
-    Wide value = static_cast<Wide>(a) * b;
-    const bool negative = value < 0;
-    std::string digits;
-    do {
-        const int digit = static_cast<int>(value % 10);
-        digits.insert(digits.begin(), static_cast<char>('0' + (digit < 0 ? -digit : digit)));
-        value /= 10;
-    } while (value != 0);
-    return negative ? "-" + digits : digits;
+    // An item line: its first three tokens (a braced list is evaluated in order).
+    const std::string_view head[] = {first, tokens.next(), tokens.next()};
+    items.push_back({first, atoiValue(head[layout.quantityToken]), head[layout.priceToken], hashOf(first)});
 }
 
 // Reads one log into its section; false when it cannot be opened.
 bool readLog(const std::string& path, const LogLayout& layout, RowCursor& cursor, Section& section) {
-    return forEachLine(path, [&](const std::string& line) { classify(tokenize(line), layout, cursor, section); });
+    std::ifstream file;
+    if (!openRecord(path, file)) return false;
+    LineReader reader(*file.rdbuf());
+    std::vector<std::string_view> lines;
+    std::vector<ItemLine> items;
+    // The item lines of a block are looked up together, so that the look-ups
+    // can fetch ahead, while their views into the block still hold.
+    while (reader.next(lines)) {
+        items.clear();
+        for (const std::string_view line : lines) classify(line, layout, cursor, section, items);
+        section.add(items);
+    }
+    return true;
 }
 
-std::string sectionLines(const Section& section) {
-    std::string lines;
-    for (const Aggregate& item : section.items) {
-        lines += item.name + ", " + std::to_string(item.quantity) + ", " + std::to_string(item.price) + ", " +
-                 productText(item.quantity, item.price) + "\r\n";
+void appendNumber(std::string& out, int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// The decimal text of a x b, exact whatever its size.
+void appendProduct(std::string& out, int64_t a, int32_t b) {
+    __extension__ using Wide = __int128;
+    Wide value = static_cast<Wide>(a) * b;
+    const bool negative = value < 0;
+    char digits[48];
+    char* start = digits + sizeof digits;
+    do {
+        const int digit = static_cast<int>(value % 10);
+        *--start = static_cast<char>('0' + (digit < 0 ? -digit : digit));
+        value /= 10;
+    } while (value != 0);
+    if (negative) *--start = '-';
+    out.append(start, digits + sizeof digits);
+}
+
+void appendSection(std::string& out, const Section& section, std::string_view sumLabel) {
+    for (const Aggregate& item : section.items()) {
+        out += item.name;
+        out += ", ";
+        appendNumber(out, item.quantity);
+        out += ", ";
+        appendNumber(out, item.price);
+        out += ", ";
+        appendProduct(out, item.quantity, item.price);
+        out += "\r\n";
     }
-    return lines;
+    out += sumLabel;
+    appendNumber(out, section.total);
+    out += "\r\n";
 }
 
 }  // namespace
@@ -115,17 +258,18 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     std::string content = std::string(text::dateLabel) + y + "." + m + "." + dd + "\r\n";
     content += text::soldSection;
     RowCursor cursor;
-    Section sales;
-    if (readLog("saleinfo/" + y + m + dd + "_sale_management.txt", kSaleLog, cursor, sales)) {
-        content += sectionLines(sales) + std::string(text::salesSumLabel) + std::to_string(sales.total) + "\r\n";
-    } else {
-        say(text::fileNotOpened);
+    {
+        Section sales;
+        if (readLog("saleinfo/" + y + m + dd + "_sale_management.txt", kSaleLog, cursor, sales)) {
+            appendSection(content, sales, text::salesSumLabel);
+        } else {
+            say(text::fileNotOpened);
+        }
     }
     content += text::refundedSection;
     Section refunds;
     if (readLog("refundinfo/" + y + m + dd + "_refund_management.txt", kRefundLog, cursor, refunds)) {
-        content += sectionLines(refunds) + std::string(text::refundSumLabel) + std::to_string(refunds.total) +
-                   "\r\n";
+        appendSection(content, refunds, text::refundSumLabel);
     } else {
         say(text::fileNotOpened);
     }
