@@ -15,5 +15,6 @@
 #include "screens.h"
 #include "settlement.h"
 #include "stockreport.h"
+#include "stopsignal.h"
 #include "terminal.h"
 #include "texts.h"

@@ -6,5 +6,8 @@
 
 int main() {
     std::ios::sync_with_stdio(false);
-    return pos::runTerminal(std::cin, std::cout, pos::SessionOptions{});
+    pos::catchStopSignals();
+    pos::StopAwareInput input;  // standard input, interrupted by a stop signal
+    std::istream in(&input);
+    return pos::exitStatus(pos::runTerminal(in, std::cout, pos::SessionOptions{}));
 }
