@@ -135,6 +135,7 @@ std::vector<PromptCase> promptCases() {
         {"PowerOn", "", {text::powerOn}},
         {"HomeMenu", "1\n", {text::menuLine}},
         {"Scan", "1\n1\n", {text::scanPrompt}},
+        {"HomeMenuWithALineScanned", "1\n1\n001\n", {text::scanPrompt, text::menuLine}},  // dropped, unpaid
         {"Cash", "1\n1\n001\n3\n", {text::scanPrompt, text::cashPrompt}},
         {"RefundReceipt", sold + "4\n", {text::backPrompt, text::receiptPrompt}},
         {"RefundConfirm", sold + "4\n201709270010\n", {text::backPrompt, text::receiptPrompt, text::refundConfirm}},
@@ -262,12 +263,16 @@ const GoneCase kGoneCases[] = {
     {"ClosedPipeWhileTheCheckoutRuns", Console::pipes, std::string(kUpToCash), {text::cashPrompt}, true, true, 0},
     {"ClosedPipeAtTheBackPrompt", Console::pipes, kCheckout, {text::cashPrompt, text::backPrompt}, false, true, 0},
     {"ClosedPipeAtTheHomeMenu", Console::pipes, "1\n", {text::menuLine}, false, false, 0},
+    {"HungUpTerminalWhileTheCheckoutRuns", Console::otherTerminal, std::string(kUpToCash), {text::cashPrompt}, true,
+     true, 0},
     {"HungUpTerminalAtTheBackPrompt", Console::otherTerminal, kCheckout, {text::cashPrompt, text::backPrompt},
      false, true, 0},
     {"HungUpTerminalAtTheHomeMenu", Console::otherTerminal, "1\n", {text::menuLine}, false, false, 0},
-    // A hang-up of the controlling terminal also sends SIGHUP.
-    {"HungUpControllingTerminalAtTheBackPrompt", Console::terminal, kCheckout,
-     {text::cashPrompt, text::backPrompt}, false, true, 129},
+    // The hang-up of a controlling terminal also sends SIGHUP. Only while the
+    // terminal is not reading is the status certain: a waiting read is woken
+    // before the signal is sent, and the terminal may have ended by then.
+    {"HungUpControllingTerminalWhileTheCheckoutRuns", Console::terminal, std::string(kUpToCash),
+     {text::cashPrompt}, true, true, 129},
 };
 
 class ConsoleGone : public e2e::StockedShop, public testing::TestWithParam<GoneCase> {};
