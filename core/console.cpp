@@ -1,9 +1,15 @@
 #include "console.h"
 
-#include <cstdlib>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 
 #include "numbers.h"
+#include "stopsignal.h"
 #include "texts.h"
 
 namespace pos {
@@ -23,6 +29,31 @@ Console& current() {
 
 bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Runs "sh -c clear" and waits for it. Not system(): it ignores SIGINT while
+// it waits, and a Ctrl-C during the clear would be lost. A stop signal that
+// comes meanwhile only interrupts the wait; the next prompt acts on it.
+void runShellClear() {
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0) return;
+    // The terminal ignores SIGPIPE; the command gets the usual default.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char sh[] = "sh";
+    char option[] = "-c";
+    char command[] = "clear";
+    char* argv[] = {sh, option, command, nullptr};
+    pid_t child = -1;
+    if (::posix_spawn(&child, "/bin/sh", nullptr, &attributes, argv, environ) == 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::posix_spawnattr_destroy(&attributes);
 }
 
 }  // namespace
@@ -47,11 +78,10 @@ void say(std::string_view text) { current().out->write(text.data(), static_cast<
 void clearScreen() {
     Console& c = current();
     c.out->flush();
-    if (!c.runClear) return;
     // The status of "clear" does not matter: a console without a terminal
-    // type simply stays uncleared.
-    const int status = std::system("clear");
-    static_cast<void>(status);
+    // type simply stays uncleared, and one that has gone away needs none.
+    if (!c.runClear || c.out->bad()) return;
+    runShellClear();
 }
 
 std::optional<std::string> readWord() {
@@ -59,7 +89,10 @@ std::optional<std::string> readWord() {
     if (c.ended) return std::nullopt;
     c.out->flush();  // the prompt is visible before the read waits
     std::streambuf* buf = c.in->rdbuf();
-    if (buf == nullptr) {
+    // A console whose output has gone away (a closed pipe, a hung-up
+    // terminal) and a stop signal caught before this prompt both end the
+    // input here, whatever is still buffered.
+    if (buf == nullptr || c.out->bad() || stopSignal() != 0) {
         c.ended = true;
         return std::nullopt;
     }
@@ -76,6 +109,12 @@ std::optional<std::string> readWord() {
         while (ch != std::char_traits<char>::eof() && !isSpace(ch)) {
             word.push_back(static_cast<char>(ch));
             ch = buf->snextc();
+        }
+        // A stop signal that cut the word short: the answer was never
+        // finished, so the prompt reads the end of input.
+        if (ch == std::char_traits<char>::eof() && stopSignal() != 0) {
+            c.ended = true;
+            return std::nullopt;
         }
         return word;
     } catch (const std::ios_base::failure&) {

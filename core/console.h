@@ -37,8 +37,9 @@ std::ostream& out();
 // Prints a text as it stands.
 void say(std::string_view text);
 
-// Clears the console with the shell command "clear" (flushing first so the
-// order on screen is kept), unless the current console disables it.
+// Clears the console with the shell command "clear", run as "sh -c clear"
+// (flushing first so the order on screen is kept), unless the current
+// console disables it or its output has failed.
 void clearScreen();
 
 // How a numeric prompt was answered.
@@ -50,7 +51,9 @@ struct IntAnswer {
 
 // Reads one word and judges it as a decimal integer. A word that is not a
 // whole decimal integer in the 32-bit range is consumed and is invalid. At the
-// end of input (or on a read error) the answer is end, and stays end.
+// end of input (or on a read error) the answer is end, and stays end. A
+// console whose output stream has failed (it has gone away), and a stop
+// signal caught by posterm (stopsignal.h), count as the end of input too.
 IntAnswer readInt();
 
 // Reads one word of any length; nullopt at the end of input.

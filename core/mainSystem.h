@@ -88,5 +88,6 @@
 #include "settlement.h"
 #include "shop.h"
 #include "stockreport.h"
+#include "stopsignal.h"
 #include "terminal.h"
 #include "texts.h"

@@ -51,6 +51,11 @@ std::optional<int> handleArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const std::optional<int> status = handleArguments(argc, argv)) return *status;
     std::ios::sync_with_stdio(false);
+    // Caught before the shop is taken, so a stop during start-up's
+    // completion of an interrupted sale lets that completion finish first.
+    pos::catchStopSignals();
     if (!pos::takeShop("posterm")) return 1;
-    return pos::runTerminal(std::cin, std::cout, pos::SessionOptions{});
+    pos::StopAwareInput input;  // standard input, interrupted by a stop signal
+    std::istream in(&input);
+    return pos::exitStatus(pos::runTerminal(in, std::cout, pos::SessionOptions{}));
 }

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +104,38 @@ std::vector<std::string> childEnvironment(const std::string& bin, Clock clock) {
     return env;
 }
 
+// A pseudo-terminal for a program's standard input and output: in[0] and
+// out[1] are its slave side (one descriptor), in[1] and out[0] its master side
+// (two). Echo and output processing are off, line editing and the signal
+// characters on (see Console).
+bool openTerminal(int in[2], int out[2]) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    char name[128];
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+        ::close(master);
+        return false;
+    }
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int second = ::fcntl(master, F_DUPFD_CLOEXEC, 0);
+    termios modes {};
+    if (slave < 0 || second < 0 || ::tcgetattr(slave, &modes) != 0) {
+        for (int fd : {master, slave, second}) {
+            if (fd >= 0) ::close(fd);
+        }
+        return false;
+    }
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+    modes.c_lflag |= ICANON | ISIG;
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ::tcsetattr(slave, TCSANOW, &modes);
+    in[0] = slave;
+    out[1] = slave;
+    in[1] = master;
+    out[0] = second;
+    return true;
+}
+
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 std::string describeStatus(const RunResult& r) {
@@ -148,6 +182,7 @@ Session::Session(Session&& other) noexcept
       out_(std::move(other.out_)),
       err_(std::move(other.err_)),
       mark_(other.mark_),
+      terminal_(other.terminal_),
       exited_(other.exited_),
       status_(other.status_) {}
 
@@ -160,7 +195,32 @@ Session::~Session() {
 
 void Session::send(std::string_view bytes) { pending_.append(bytes); }
 
-void Session::closeInput() { closeWanted_ = true; }
+void Session::closeInput() {
+    if (closeWanted_) return;
+    closeWanted_ = true;
+    if (terminal_) {
+        pending_ += '\x04';  // ^D, the terminal's end of file
+    } else if (pending_.empty() && in_ >= 0) {
+        ::close(in_);
+        in_ = -1;
+    }
+}
+
+void Session::signal(int number) {
+    if (pid_ > 0 && !exited_) ::kill(pid_, number);
+}
+
+void Session::hangUp() {
+    if (terminal_ && in_ >= 0) {
+        ::close(in_);
+        in_ = -1;
+        pending_.clear();
+    }
+    if (out_fd_ >= 0) {
+        ::close(out_fd_);
+        out_fd_ = -1;
+    }
+}
 
 std::string_view Session::unread() const { return std::string_view(out_).substr(mark_); }
 
@@ -282,6 +342,12 @@ RunResult Session::finish() { return finish(timeout_); }
 
 RunResult Session::finish(Ms timeout) {
     closeInput();
+    return waitForExit(timeout);
+}
+
+RunResult Session::waitForExit() { return waitForExit(timeout_); }
+
+RunResult Session::waitForExit(Ms timeout) {
     RunResult result;
     const auto deadline = SteadyClock::now() + timeout;
     while (!(exited_ && out_fd_ < 0 && err_fd_ < 0)) {
@@ -322,9 +388,23 @@ Shop::Shop() {
     fs::create_directory(root_);
     for (const char* folder : kShopFolders) fs::create_directory(root_ + "/" + folder);
     fs::create_directory(bin_);
+    gate_ = base_ + "/clear-gate";
+    fs::create_directory(gate_);
     {
+        // A held clear waits on a FIFO it opens for reading and writing (so
+        // the open does not wait for a writer, and the release never finds no
+        // reader); `held` tells the test it is waiting.
         std::ofstream clear(bin_ + "/clear", std::ios::binary);
-        clear << "#!/bin/sh\nprintf '%s' '" << kClear << "'\n";
+        clear << "#!/bin/sh\n"
+              << "gate='" << gate_ << "'\n"
+              << "if [ -e \"$gate/hold\" ]; then\n"
+              << "    rm -f \"$gate/hold\"\n"
+              << "    exec 3<>\"$gate/go\"\n"
+              << "    : >\"$gate/held\"\n"
+              << "    read line <&3\n"
+              << "    rm -f \"$gate/held\"\n"
+              << "fi\n"
+              << "printf '%s' '" << kClear << "'\n";
     }
     fs::permissions(bin_ + "/clear", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
@@ -376,6 +456,26 @@ std::vector<std::string> Shop::list(std::string_view folder) const {
     return names;
 }
 
+void Shop::holdNextClear() const {
+    const std::string go = gate_ + "/go";
+    if (::mkfifo(go.c_str(), 0600) != 0 && errno != EEXIST) {
+        ADD_FAILURE() << "mkfifo " << go << ": " << std::strerror(errno);
+    }
+    std::ofstream hold(gate_ + "/hold");
+    if (!hold) ADD_FAILURE() << "cannot hold the next clear";
+}
+
+bool Shop::clearHeld() const { return ::access((gate_ + "/held").c_str(), F_OK) == 0; }
+
+void Shop::releaseClear() const {
+    // No reader (the held clear was killed): nothing to release.
+    const int fd = ::open((gate_ + "/go").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    const ssize_t written = ::write(fd, "\n", 1);
+    static_cast<void>(written);
+    ::close(fd);
+}
+
 Session Shop::start(const std::string& program, const RunOptions& options) const {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
@@ -390,13 +490,27 @@ Session Shop::start(const std::string& program, const RunOptions& options) const
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    // On a terminal the program's side is the slave, and ours the master
+    // twice (in[1] and out[0], so each can be closed as on pipes).
+    const bool terminal = options.console != Console::pipes;
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (terminal) {
+        if (!openTerminal(in, out)) ADD_FAILURE() << "cannot open a pseudo-terminal: " << std::strerror(errno);
+    } else if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
     }
+    if (::pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setpgid(0, 0);
+        if (options.console == Console::terminal) {
+            ::setsid();
+            ::ioctl(in[0], TIOCSCTTY, 0);
+        } else {
+            ::setpgid(0, 0);
+        }
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(number, &byDefault, nullptr);
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
@@ -405,14 +519,16 @@ Session Shop::start(const std::string& program, const RunOptions& options) const
         ::_exit(127);
     }
     if (pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
-    ::setpgid(pid, pid);  // also here, so a kill of the group never misses it
+    if (options.console != Console::terminal) ::setpgid(pid, pid);  // also here, so a kill of the group never misses it
     ::close(in[0]);
-    ::close(out[1]);
+    if (!terminal) ::close(out[1]);  // on a terminal the same slave as in[0]
     ::close(err[1]);
     setNonBlocking(in[1]);
     setNonBlocking(out[0]);
     setNonBlocking(err[0]);
-    return Session(pid, in[1], out[0], err[0], root_, options.timeout);
+    Session session(pid, in[1], out[0], err[0], root_, options.timeout);
+    session.terminal_ = terminal;
+    return session;
 }
 
 RunResult Shop::run(const std::string& program, std::string_view input, const RunOptions& options) const {

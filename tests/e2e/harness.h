@@ -19,6 +19,17 @@
 //   ASSERT_TRUE(s.waitForFile("std/stock_20170928.txt"));
 //   e2e::RunResult r = s.finish();                    // closes stdin, waits for exit
 //
+// Stop signals and a console that goes away (see Console, Session::signal,
+// Session::hangUp, Shop::holdNextClear):
+//
+//   e2e::RunOptions options = e2e::onClock(e2e::Clock::frozen);
+//   options.console = e2e::Console::terminal;        // a pseudo-terminal
+//   e2e::Session s = shop.start(e2e::posterm(), options);
+//   s.send("1\n");
+//   ASSERT_TRUE(s.expect(pos::text::menuLine));
+//   s.signal(SIGTERM);                                // standard input stays open
+//   e2e::RunResult r = s.waitForExit();
+//
 // Every wait has a generous time-out (the suite must pass on a loaded 2-core
 // machine). A wait that times out records a GoogleTest failure that shows what
 // was awaited and the output so far, and returns false, so tests write
@@ -28,7 +39,11 @@
 // The environment of every run:
 // - the working directory is the shop folder;
 // - PATH starts with a folder holding a fake `clear` that prints kClear, so a
-//   test sees exactly where the screen is cleared;
+//   test sees exactly where the screen is cleared (Shop::holdNextClear makes
+//   one of them wait);
+// - SIGINT, SIGTERM, SIGHUP and SIGPIPE start at their default actions, as
+//   from a shell, whatever the test program has (it ignores SIGPIPE) or
+//   inherited (a run under nohup, say);
 // - ASAN_OPTIONS starts with verify_asan_link_order=0 and
 //   allocator_release_to_os_interval_ms=-1, so the sanitizer build runs under
 //   libfaketime's LD_PRELOAD (the second matters to a static sanitizer
@@ -83,8 +98,25 @@ enum class Clock {
 // The generous default for every wait and every run.
 inline constexpr std::chrono::milliseconds kWait{120'000};
 
+// What the program's standard input and output are; standard error is always
+// a pipe of its own.
+enum class Console {
+    pipes,  // a pipe each
+    // A pseudo-terminal that is the program's controlling terminal (the program
+    // leads a session of its own): a typed ^C sends it SIGINT, a hang-up SIGHUP.
+    terminal,
+    // A pseudo-terminal that is not its controlling terminal: a hang-up only
+    // makes its reads end and its writes fail (EIO).
+    otherTerminal,
+};
+// Either terminal has echo and output processing off (the output is the
+// program's bytes exactly, "\n" is not made "\r\n"), and line editing and
+// the signal characters on: input reaches the program a line at a time, and
+// the end of input is a typed ^D at the start of a line.
+
 struct RunOptions {
     Clock clock = Clock::real;
+    Console console = Console::pipes;
     std::chrono::milliseconds timeout = kWait;  // for run() and finish()
     std::vector<std::string> args;              // command-line arguments
     std::vector<std::string> env;               // extra "NAME=value" settings
@@ -122,8 +154,22 @@ public:
     // program reads them (while this or a later call waits).
     void send(std::string_view bytes);
 
-    // Closes standard input once everything queued is written (end of input).
+    // Closes standard input once everything queued is written (end of input);
+    // at once when nothing is queued. On a terminal, types ^D instead.
     void closeInput();
+
+    // The program's process id (it leads its own process group).
+    pid_t pid() const { return pid_; }
+
+    // Sends a signal to the program alone, not to a `clear` it runs (as
+    // `kill` from another shell does; a ^C typed on a terminal reaches both).
+    void signal(int number);
+
+    // The console goes away while standard input stays open: on pipes the
+    // reading end of standard output is closed (the program's next write
+    // fails with EPIPE); on a terminal its master side is closed (a hang-up).
+    // The output collected so far stays; nothing more is collected.
+    void hangUp();
 
     // Waits until `text` appears in the output after the mark, then moves the
     // mark just past it. The mark starts at the beginning of the output, so
@@ -151,6 +197,12 @@ public:
     RunResult finish();
     RunResult finish(std::chrono::milliseconds timeout);
 
+    // Waits for the program to end by itself, standard input left open
+    // (killing it after `timeout`, default the run's time-out). A program
+    // ended by a signal fails the test, as with finish().
+    RunResult waitForExit();
+    RunResult waitForExit(std::chrono::milliseconds timeout);
+
 private:
     friend class Shop;
     Session(pid_t pid, int in, int out, int err, std::string root, std::chrono::milliseconds timeout);
@@ -169,6 +221,7 @@ private:
     bool closeWanted_ = false;
     std::string out_, err_;
     std::size_t mark_ = 0;
+    bool terminal_ = false;  // in_ and out_fd_ are the master side of a pseudo-terminal
     bool exited_ = false;
     int status_ = 0;
 };
@@ -203,10 +256,24 @@ public:
     // Starts a program for an interactive run.
     Session start(const std::string& program, const RunOptions& options = {}) const;
 
+    // Makes the next `clear` run in this shop wait until releaseClear(), once
+    // clearHeld() has become true; every other `clear` prints kClear at once.
+    // A held `clear` prints kClear when it is released; one that a signal ends
+    // while held prints nothing.
+    //   shop.holdNextClear();
+    //   s.send("100\n");                               // a payment clears the screen
+    //   ASSERT_TRUE(s.waitUntil([&] { return shop.clearHeld(); }, "the held clear"));
+    //   s.signal(SIGTERM);
+    //   shop.releaseClear();
+    void holdNextClear() const;
+    bool clearHeld() const;
+    void releaseClear() const;
+
 private:
     std::string base_;  // holds the shop folder and the fake `clear`
     std::string root_;
     std::string bin_;
+    std::string gate_;  // where the fake `clear` finds a hold and waits for its release
 };
 
 // ==== The records of the first day ====
