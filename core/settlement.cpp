@@ -107,7 +107,7 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     const std::string dd = makesnum2(dayToSettle);
     const std::string y = makeY();
     const std::string m = makeM();
-    Appender report("settle/settle_" + y + m + dd + ".txt");
+    Appender report(settlementPathOf(y + m + dd));
     if (!report.isOpen()) {
         say(text::fileNotOpened);
         return 1;
@@ -116,14 +116,14 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     content += text::soldSection;
     RowCursor cursor;
     Section sales;
-    if (readLog("saleinfo/" + y + m + dd + "_sale_management.txt", kSaleLog, cursor, sales)) {
+    if (readLog(saleLogPathOf(y + m + dd), kSaleLog, cursor, sales)) {
         content += sectionLines(sales) + std::string(text::salesSumLabel) + std::to_string(sales.total) + "\r\n";
     } else {
         say(text::fileNotOpened);
     }
     content += text::refundedSection;
     Section refunds;
-    if (readLog("refundinfo/" + y + m + dd + "_refund_management.txt", kRefundLog, cursor, refunds)) {
+    if (readLog(refundLogPathOf(y + m + dd), kRefundLog, cursor, refunds)) {
         content += sectionLines(refunds) + std::string(text::refundSumLabel) + std::to_string(refunds.total) +
                    "\r\n";
     } else {
