@@ -4,6 +4,7 @@
 #include "console.h"
 #include "fileio.h"
 #include "numbers.h"
+#include "records.h"
 #include "texts.h"
 #include "tokenizer.h"
 

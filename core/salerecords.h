@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "clock.h"
-#include "records.h"
 #include "salelist.h"
 
 namespace pos {
@@ -52,6 +51,8 @@ struct ReceiptItem {
     // The quantity the refund puts back: the quantity token's atoi value
     // (0 without digits).
     int32_t restockQuantity() const;
+
+    bool operator==(const ReceiptItem&) const = default;
 };
 
 // A receipt file split into tokens: one row per line, in file order. The
