@@ -10,6 +10,7 @@
 #include "console.h"
 #include "fileio.h"
 #include "numbers.h"
+#include "records.h"
 #include "texts.h"
 
 namespace pos {
@@ -203,8 +204,6 @@ void makeStockList(StockList& list, int32_t fileDay) {
 
 std::string makesnum3(int32_t n) { return makesnum2(n); }
 
-std::string stockFilePathOf(const std::string& dateStamp) { return "stock/" + dateStamp + "_product.txt"; }
-
 std::string stockFilePath(int32_t fileDay) { return stockFilePathOf("201709" + makesnum3(fileDay)); }
 
 std::string stockFileContent(const StockList& stockList) {
@@ -265,7 +264,7 @@ void fixStockFile(const StockList& returned, StockList& stockList, const std::st
 
 std::string getMyClockFile() {
     std::ifstream file;
-    if (!openRecord("time/time.txt", file)) {
+    if (!openRecord(timeFilePath(), file)) {
         say(text::fileNotOpenedSpaced);
         return "";
     }
@@ -277,7 +276,7 @@ std::string getMyClockFile() {
 }
 
 void setMyClockFile(std::string_view text) {
-    if (!replaceFile("time/time.txt", text)) say(text::fileNotOpenedSpaced);
+    if (!replaceFile(timeFilePath(), text)) say(text::fileNotOpenedSpaced);
 }
 
 }  // namespace pos

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "records.h"
+
 namespace pos {
 
 // One item of the stock. Owns its texts; unlinked until appended to a list.
@@ -81,10 +83,8 @@ StockFile readStockFile(const std::string& path, StockList& list);
 // to the stock file of `day`.
 void makeStockList(StockList& list, int32_t day);
 
-// The path of the stock file of a date stamp: "stock/" + YYYYMMDD + "_product.txt".
-std::string stockFilePathOf(const std::string& dateStamp);
-
-// The path of the stock file of `day`: "stock/201709" + DD + "_product.txt".
+// The path of the stock file of `day`: "stock/201709" + DD + "_product.txt"
+// (stockFilePathOf, records.h, names the file of any date stamp).
 std::string stockFilePath(int32_t day);
 
 // The file content of a list: records joined by CR LF.

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "fileio.h"
+#include "records.h"
 
 namespace pos {
 namespace {
@@ -18,7 +19,8 @@ constexpr std::string_view kEnd = "end\n";
 
 // The folders an operation writes into; an intent naming anything else was
 // not written by this program and is never acted on.
-constexpr std::string_view kWritableFolders[] = {"stock", "sale", "saleinfo", "refund", "refundinfo"};
+constexpr std::string_view kWritableFolders[] = {kStockFolder, kSaleFolder, kSaleLogFolder, kRefundFolder,
+                                                 kRefundLogFolder};
 
 bool isRecordPath(std::string_view path) {
     const std::size_t slash = path.find('/');

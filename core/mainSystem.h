@@ -79,6 +79,7 @@
 #include "console.h"
 #include "intent.h"
 #include "quantity.h"
+#include "records.h"
 #include "refund.h"
 #include "refundrecords.h"
 #include "salelist.h"

@@ -3,12 +3,13 @@
 
 #include <string>
 
-#include "refund.h"
+#include "salerecords.h"
 
 namespace pos {
 
-// The refund file's bytes for a receipt of `rows` rows, with the year and
-// month texts y and m.
+// The refund file's bytes for a receipt of `rows` rows (rows 3 to rows - 2
+// its item rows, row rows - 1 its total row), with the year and month texts
+// y and m.
 std::string refundFileContent(const ReceiptTable& table, int rows, const std::string& y,
                               const std::string& m);
 

@@ -4,7 +4,9 @@
 #include "console.h"
 #include "fileio.h"
 #include "numbers.h"
+#include "records.h"
 #include "texts.h"
+#include "tokenizer.h"
 
 namespace pos {
 namespace {
@@ -54,11 +56,9 @@ std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const 
     return receiptNumberLine(dd, hh, mm) + "\r\n" + itemsAndTotal(saleList, ",\t", "\r\n", sum);
 }
 
-std::string receiptPath(const CalendarReading& at) { return "sale/sale_" + makeDate(at) + ".txt"; }
+std::string receiptPath(const CalendarReading& at) { return receiptPathOf(makeDate(at)); }
 
-std::string saleLogPath(const CalendarReading& at) {
-    return "saleinfo/" + makeCalendar(at) + "_sale_management.txt";
-}
+std::string saleLogPath(const CalendarReading& at) { return saleLogPathOf(makeCalendar(at)); }
 
 std::string receiptContent(const SaleList& saleList, const CalendarReading& at) {
     return receiptContent(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
@@ -78,6 +78,79 @@ void setSalemanage(SaleList& saleList) {
     const CalendarReading now = readCalendar();
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
     if (!appendFile(saleLogPath(now), saleLogEntry(saleList, now))) say(text::fileNotOpened);
+}
+
+// ==== The receipt read back ====
+
+namespace {
+
+// Where the receipt writer above puts what: the rows before the item rows,
+// and the tokens of the receipt-number line, an item line and the total line.
+constexpr int kFirstItemRow = 3;
+constexpr std::size_t kYearToken = 2;
+constexpr std::size_t kMonthToken = 3;
+constexpr std::size_t kDayToken = 4;
+constexpr std::size_t kHourToken = 5;
+constexpr std::size_t kMinuteToken = 6;
+constexpr std::size_t kNameToken = 0;
+constexpr std::size_t kUnitPriceToken = 1;
+constexpr std::size_t kQuantityToken = 2;
+constexpr std::size_t kLineTotalToken = 3;
+constexpr std::size_t kTotalToken = 1;
+
+// Token `token` of row `row`, or the empty text when the receipt has none.
+const std::string& cell(const ReceiptTable& table, int row, std::size_t token) {
+    static const std::string empty;
+    if (row < 0 || static_cast<std::size_t>(row) >= table.rows.size()) return empty;
+    const std::vector<std::string>& tokens = table.rows[static_cast<std::size_t>(row)];
+    return token < tokens.size() ? tokens[token] : empty;
+}
+
+bool isDigits(std::string_view word, std::size_t maxLength) {
+    if (word.empty() || word.size() > maxLength) return false;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t ReceiptItem::restockQuantity() const { return atoiValue(quantity); }
+
+const std::string& ReceiptTable::year() const { return cell(*this, 0, kYearToken); }
+const std::string& ReceiptTable::month() const { return cell(*this, 0, kMonthToken); }
+const std::string& ReceiptTable::day() const { return cell(*this, 0, kDayToken); }
+const std::string& ReceiptTable::hour() const { return cell(*this, 0, kHourToken); }
+const std::string& ReceiptTable::minute() const { return cell(*this, 0, kMinuteToken); }
+
+std::vector<ReceiptItem> ReceiptTable::items(int count) const {
+    std::vector<ReceiptItem> found;
+    for (int r = kFirstItemRow; r <= count - 2; ++r) {
+        found.push_back({cell(*this, r, kNameToken), cell(*this, r, kUnitPriceToken), cell(*this, r, kQuantityToken),
+                         cell(*this, r, kLineTotalToken)});
+    }
+    return found;
+}
+
+std::vector<ReceiptItem> ReceiptTable::items() const { return items(rowCount()); }
+
+const std::string& ReceiptTable::total(int count) const { return cell(*this, count - 1, kTotalToken); }
+
+const std::string& ReceiptTable::total() const { return total(rowCount()); }
+
+int ReceiptTable::rowCount() const { return static_cast<int>(rows.size()); }
+
+bool ReceiptTable::isWellFormed() const {
+    if (rows.size() < 5) return false;
+    if (rows.front().size() <= kMinuteToken || rows.back().size() <= kTotalToken) return false;
+    return isDigits(day(), 9) && isDigits(hour(), 9) && isDigits(minute(), 9);
+}
+
+bool isReceiptNumber(std::string_view word) { return isDigits(word, 15); }
+
+bool readReceipt(const std::string& path, ReceiptTable& table) {
+    return forEachLine(path, [&table](const std::string& line) { table.rows.push_back(tokenize(line)); });
 }
 
 }  // namespace pos

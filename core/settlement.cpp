@@ -250,7 +250,7 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     const std::string dd = makesnum2(dayToSettle);
     const std::string y = makeY();
     const std::string m = makeM();
-    Appender report("settle/settle_" + y + m + dd + ".txt");
+    Appender report(settlementPathOf(y + m + dd));
     if (!report.isOpen()) {
         say(text::fileNotOpened);
         return 1;
@@ -260,7 +260,7 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     RowCursor cursor;
     {
         Section sales;
-        if (readLog("saleinfo/" + y + m + dd + "_sale_management.txt", kSaleLog, cursor, sales)) {
+        if (readLog(saleLogPathOf(y + m + dd), kSaleLog, cursor, sales)) {
             appendSection(content, sales, text::salesSumLabel);
         } else {
             say(text::fileNotOpened);
@@ -268,7 +268,7 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     }
     content += text::refundedSection;
     Section refunds;
-    if (readLog("refundinfo/" + y + m + dd + "_refund_management.txt", kRefundLog, cursor, refunds)) {
+    if (readLog(refundLogPathOf(y + m + dd), kRefundLog, cursor, refunds)) {
         appendSection(content, refunds, text::refundSumLabel);
     } else {
         say(text::fileNotOpened);

@@ -9,6 +9,7 @@
 
 #include "fileio.h"
 #include "intent.h"
+#include "records.h"
 
 namespace pos {
 
@@ -23,7 +24,7 @@ bool takeShop(std::string_view program) {
         return false;
     }
     // Under the lock no other program is writing: every temporary is stale.
-    removeAllTemporaries({"stock", "sale", "refund", "std", "time", "."});
+    removeAllTemporaries({kStockFolder, kSaleFolder, kRefundFolder, kStockReportFolder, kTimeFolder, "."});
     completeInterruptedOperation(program);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "console.h"
 #include "fileio.h"
+#include "records.h"
 #include "texts.h"
 
 namespace pos {
@@ -24,7 +25,7 @@ int stockView(SaleList& /*saleList*/, StockList& stockList) {
     }
     say(listing);
     // A report that cannot be written leaves the listing and the prompt as they are.
-    static_cast<void>(replaceFile("std/stock_" + date + ".txt", report));
+    static_cast<void>(replaceFile(stockReportPathOf(date), report));
     backView();
     return 1;
 }

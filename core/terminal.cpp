@@ -22,7 +22,7 @@ constexpr int kStartMinute = 10;
 
 // The folders whose files are replaced whole, and so may hold temporaries.
 void removeOwnStaleTemporaries() {
-    removeStaleTemporaries({"stock", "sale", "refund", "std", "time"});
+    removeStaleTemporaries({kStockFolder, kSaleFolder, kRefundFolder, kStockReportFolder, kTimeFolder});
 }
 
 // The stock list of a power-on. The first power-on of a run reads the day's

@@ -6,6 +6,7 @@
 
 #include "FileManager.h"
 #include "console.h"
+#include "records.h"
 #include "refund.h"
 #include "salelist.h"
 #include "shop.h"
@@ -23,7 +24,7 @@ void addDefaultStock(pos::StockList& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     posfuzz::freshShop();
-    posfuzz::putFile(std::string("sale/sale_") + kNumber + ".txt", posfuzz::bytesOf(data, size));
+    posfuzz::putFile(pos::receiptPathOf(kNumber), posfuzz::bytesOf(data, size));
     // An earlier sale day with a stock file of its own; other days have none.
     pos::StockList earlier;
     addDefaultStock(earlier);

@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The clock stands still, so the whole session is day 27 from the
     // default stock of 100 each.
     std::map<std::string, int64_t> change;
-    addLog(contentOf("saleinfo/20170927_sale_management.txt"), 2, pos::text::totalLabel, -1, change);
-    addLog(contentOf("refundinfo/20170927_refund_management.txt"), 1, pos::text::refundLogTotalLabel, 1, change);
+    addLog(contentOf(pos::saleLogPathOf("20170927")), 2, pos::text::totalLabel, -1, change);
+    addLog(contentOf(pos::refundLogPathOf("20170927")), 1, pos::text::refundLogTotalLabel, 1, change);
     pos::StockList stock;
     if (pos::readStockFile(pos::stockFilePath(27), stock) != pos::StockFile::read) {
         posfuzz::fail("the session left no stock file");

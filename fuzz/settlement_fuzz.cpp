@@ -9,6 +9,7 @@
 
 #include "FileManager.h"
 #include "console.h"
+#include "records.h"
 #include "salelist.h"
 #include "settlement.h"
 #include "shop.h"
@@ -18,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     posfuzz::freshShop();
     const std::string_view input = posfuzz::bytesOf(data, size);
     const std::size_t cut = input.find('\xFF');
-    posfuzz::putFile("saleinfo/20170927_sale_management.txt", input.substr(0, cut));
+    posfuzz::putFile(pos::saleLogPathOf("20170927"), input.substr(0, cut));
     if (cut != std::string_view::npos) {
-        posfuzz::putFile("refundinfo/20170927_refund_management.txt", input.substr(cut + 1));
+        posfuzz::putFile(pos::refundLogPathOf("20170927"), input.substr(cut + 1));
     }
 
     pos::SaleList sale;
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pos::ConsoleScope console(noInput, posfuzz::nullOut(), false);
     pos::createTotal(sale, stock, 27);
 
-    std::ifstream report("settle/settle_20170927.txt", std::ios::binary);
+    std::ifstream report(pos::settlementPathOf("20170927"), std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(report), std::istreambuf_iterator<char>()};
     const std::string opening = std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
                                 std::string(pos::text::soldSection);

@@ -12,10 +12,10 @@
 #include <streambuf>
 #include <vector>
 
+#include "records.h"
+
 namespace posfuzz {
 namespace {
-
-constexpr const char* kFolders[] = {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"};
 
 struct Shop {
     std::string parent;  // holds nothing but the shop
@@ -48,7 +48,7 @@ std::vector<Entry> entriesOf(const std::string& folder) {
 }
 
 bool isRecordFolder(const std::string& name) {
-    for (const char* folder : kFolders) {
+    for (const char* folder : pos::kShopFolders) {
         if (name == folder) return true;
     }
     return false;
@@ -72,7 +72,7 @@ Shop& shop() {
         if (::mkdtemp(name.data()) == nullptr) fail("no temporary folder for the shop");
         auto* s = new Shop{name.data(), std::string(name.data()) + "/shop"};
         if (::mkdir(s->root.c_str(), 0777) != 0) fail("the shop folder cannot be made");
-        for (const char* folder : kFolders) {
+        for (const char* folder : pos::kShopFolders) {
             if (::mkdir((s->root + "/" + folder).c_str(), 0777) != 0) fail("a record folder cannot be made");
         }
         std::atexit([] { removeTree(shop().parent, true); });
@@ -97,7 +97,7 @@ void fail(const char* what) {
 void freshShop() {
     Shop& s = shop();
     if (::chdir(s.root.c_str()) != 0) fail("the shop folder cannot be entered");
-    for (const char* folder : kFolders) {
+    for (const char* folder : pos::kShopFolders) {
         for (const Entry& entry : entriesOf(folder)) removeTree(std::string(folder) + "/" + entry.name, entry.folder);
     }
 }
@@ -114,8 +114,8 @@ void checkShop() {
         }
         ++folders;
     }
-    if (folders != std::size(kFolders)) fail("a record folder went missing");
-    for (const char* folder : kFolders) {
+    if (folders != std::size(pos::kShopFolders)) fail("a record folder went missing");
+    for (const char* folder : pos::kShopFolders) {
         for (const Entry& entry : entriesOf(s.root + "/" + folder)) {
             if (entry.folder) fail("a folder was made inside a record folder");
             if (entry.name[0] == '.') fail("a temporary file was left behind");

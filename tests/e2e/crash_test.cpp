@@ -151,6 +151,11 @@ void killAfter(e2e::Session& session, pid_t pid, Micros delay, TemporaryWatch* w
     std::this_thread::sleep_for(delay);
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     ASSERT_TRUE(session.waitUntil([&] { return hasEnded(pid) && hasEnded(wrapper); }, "the killed program to end"));
+    // Reaped, all its threads are gone and with them the shop folder's lock
+    // (a zombie leader may still have threads that hold it).
+    if (session.pid() == pid) {
+        ASSERT_TRUE(session.reapKilled());
+    }
 }
 
 // Starts posterm on `clock`, sends `leadIn` and waits for `prompt`, the one
@@ -642,7 +647,7 @@ TEST(CrashSafety, KillsAtAnyInstantLeaveTheRecordsInAgreement) {
             },
             "the kill's moment"));
         ::kill(pid, SIGKILL);
-        ASSERT_TRUE(s.waitUntil([&] { return hasEnded(pid); }, "the killed program to end"));
+        ASSERT_TRUE(s.reapKilled());
         ++kills;
         const e2e::RunResult r = shop.run(e2e::posterm(), "", e2e::onClock(Clock::frozen));
         EXPECT_EQ(r.exitCode, 0);

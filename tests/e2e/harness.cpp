@@ -371,6 +371,19 @@ RunResult Session::waitForExit(Ms timeout) {
     return result;
 }
 
+bool Session::reapKilled(Ms timeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    while (!exited_) {
+        if (SteadyClock::now() >= deadline) {
+            ADD_FAILURE() << "the killed program was not reaped in time" << describe();
+            return false;
+        }
+        pump(kSlice);
+        reap(false);
+    }
+    return true;
+}
+
 // ==== Shop ====
 
 Shop::Shop() {

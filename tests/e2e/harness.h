@@ -203,6 +203,11 @@ public:
     RunResult waitForExit();
     RunResult waitForExit(std::chrono::milliseconds timeout);
 
+    // Waits until a program the test has killed is reaped: then every thread
+    // of it is gone, and so are its locks (a zombie leader may still have
+    // threads that hold them). False, with a failure recorded, on time-out.
+    bool reapKilled(std::chrono::milliseconds timeout = kWait);
+
 private:
     friend class Shop;
     Session(pid_t pid, int in, int out, int err, std::string root, std::chrono::milliseconds timeout);

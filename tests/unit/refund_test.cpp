@@ -339,6 +339,19 @@ TEST_F(Refund, FifteenDigitsStillNameAReceipt) {
     EXPECT_EQ(readFile(kRefundPath), kRefundFile);
 }
 
+// A refund's paths carry the receipt's day token as written: "7" is not "07".
+TEST_F(Refund, AnUnpaddedDayNamesThePathsAsWritten) {
+    postest::writeFile("sale/sale_201709071030.txt",
+                       std::string(pos::text::receiptNumberLabel) + "2017.09.7.10.30.\r\n" + kBody);
+    postest::writeFile("stock/2017097_product.txt", "fruit 100 001 98\r\nbeer 150 010 100");
+    Dialogue console("201709071030\n1\n");
+    EXPECT_EQ(pos::returnView(sale, running), 1);
+    EXPECT_EQ(readFile("stock/2017097_product.txt"), "fruit 100 001 99\r\nbeer 150 010 100");
+    EXPECT_EQ(postest::namesIn("refund"), std::vector<std::string>{"refund_20170971030.txt"});
+    EXPECT_EQ(postest::namesIn("refundinfo"), std::vector<std::string>{"2017097_refund_management.txt"});
+    EXPECT_EQ(postest::namesIn("stock"), (std::vector<std::string>{"20170927_product.txt", "2017097_product.txt"}));
+}
+
 TEST_F(Refund, AMissingSaleDayStockFileSkipsOnlyTheRestock) {
     fs::remove(kDay27Stock);
     Dialogue console("201709271030\n1\n");

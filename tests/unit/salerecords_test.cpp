@@ -6,6 +6,14 @@
 #include "shop_fixture.h"
 #include "texts.h"
 
+// Item rows by their texts in failure messages (found by argument lookup).
+namespace pos {
+inline void PrintTo(const ReceiptItem& item, std::ostream* os) {
+    *os << "{" << testing::PrintToString(item.name) << ", " << testing::PrintToString(item.unitPrice) << ", "
+        << testing::PrintToString(item.quantity) << ", " << testing::PrintToString(item.lineTotal) << "}";
+}
+}  // namespace pos
+
 namespace {
 
 using postest::readFile;
@@ -134,5 +142,96 @@ TEST_F(SaleRecordFiles, AFailedReceiptWriteLeavesTheOldReceipt) {
     EXPECT_EQ(postest::namesIn("sale"), std::vector<std::string>{"sale_201709271340.txt"});
     EXPECT_EQ(readFile("saleinfo/20170927_sale_management.txt"), kLogEntry);
 }
+
+// ---- The receipt read back ----
+
+// What the writer puts where is what the reader finds there.
+TEST_F(SaleRecordFiles, TheReaderFindsWhatTheWriterWrote) {
+    postest::writeFile("sale/sale_201709271340.txt", kReceipt);
+    pos::ReceiptTable table;
+    ASSERT_TRUE(pos::readReceipt("sale/sale_201709271340.txt", table));
+    ASSERT_EQ(table.rowCount(), 6);
+    EXPECT_EQ(table.year(), "2017");
+    EXPECT_EQ(table.month(), "09");
+    EXPECT_EQ(table.day(), "27");
+    EXPECT_EQ(table.hour(), "13");
+    EXPECT_EQ(table.minute(), "40");
+    EXPECT_EQ(table.items(), (std::vector<pos::ReceiptItem>{{"fruit", "100", "2", "200\r\n"},
+                                                           {"beer", "150", "1", "150\r\n"}}));
+    EXPECT_EQ(table.total(), "350");
+    EXPECT_TRUE(table.isWellFormed());
+    EXPECT_FALSE(pos::readReceipt("sale/sale_201709271341.txt", table));
+}
+
+// Tokens come as written; only the restock quantity becomes a number.
+TEST(ReceiptTable, HandsOutTokensAsRead) {
+    const pos::ReceiptTable table = postest::tableOf(
+        std::string(pos::text::receiptNumberLabel) + "2017.09.7.010.5.\r\n" + std::string(pos::text::dateLabel) +
+        "2017.09.7.\r\n" + std::string(pos::text::soldSection) + "fruit, 0100, 2x, 0200\r\n" +
+        "beer, 150, x, 150\r\n" + std::string(pos::text::totalLabel) + "0350");
+    EXPECT_EQ(table.day(), "7");
+    EXPECT_EQ(table.hour(), "010");
+    EXPECT_EQ(table.minute(), "5");
+    const std::vector<pos::ReceiptItem> items = table.items();
+    EXPECT_EQ(items, (std::vector<pos::ReceiptItem>{{"fruit", "0100", "2x", "0200\r\n"},
+                                                    {"beer", "150", "x", "150\r\n"}}));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].restockQuantity(), 2);
+    EXPECT_EQ(items[1].restockQuantity(), 0);
+    EXPECT_EQ(table.total(), "0350");
+}
+
+// The record builders name the row count themselves: rows 3 to count - 2 are
+// items and row count - 1 the total, whatever the table holds.
+TEST(ReceiptTable, AGivenRowCountPicksTheRows) {
+    const pos::ReceiptTable table =
+        postest::tableOf(postest::receiptOf({{"001", "fruit", 100, 2}}, "27", "10", "30"));
+    ASSERT_EQ(table.rowCount(), 5);
+    const std::string totalWord(pos::text::totalWord);
+    EXPECT_EQ(table.items(7), (std::vector<pos::ReceiptItem>{
+                                  {"fruit", "100", "2", "200\r\n"}, {totalWord, "200", "", ""}, {"", "", "", ""}}));
+    EXPECT_EQ(table.total(7), "");
+    EXPECT_EQ(table.items(4), std::vector<pos::ReceiptItem>{});
+    EXPECT_EQ(table.total(4), "100");  // token 1 of row 3, the item row's unit price
+    EXPECT_EQ(table.total(0), "");
+    EXPECT_EQ(table.items(0), std::vector<pos::ReceiptItem>{});
+}
+
+struct Shape {
+    const char* what;
+    std::string receipt;
+    bool wellFormed;
+};
+
+void PrintTo(const Shape& c, std::ostream* os) { *os << c.what; }
+
+class ReceiptShape : public testing::TestWithParam<Shape> {};
+
+TEST_P(ReceiptShape, DecidesWhetherARefundMayUseIt) {
+    EXPECT_EQ(postest::tableOf(GetParam().receipt).isWellFormed(), GetParam().wellFormed);
+}
+
+// A receipt of one item line with this time stamp and total line.
+std::string receiptWith(const std::string& stamp, const std::string& totalLine) {
+    return std::string(pos::text::receiptNumberLabel) + stamp + "\r\n" + std::string(pos::text::dateLabel) +
+           "2017.09.27.\r\n" + std::string(pos::text::soldSection) + "fruit, 100, 1, 100\r\n" + totalLine;
+}
+
+const std::string kTotal = std::string(pos::text::totalLabel) + "100";
+
+const Shape kShapes[] = {
+    {"written by checkout", postest::receiptOf({{"001", "fruit", 100, 1}}, "27", "12", "00"), true},
+    {"nine digit day", receiptWith("2017.09.123456789.12.00.", kTotal), true},
+    {"ten digit day", receiptWith("2017.09.1234567890.12.00.", kTotal), false},
+    {"hour not digits", receiptWith("2017.09.27.1a.00.", kTotal), false},
+    {"no minute", receiptWith("2017.09.27.12", kTotal), false},
+    {"total without amount", receiptWith("2017.09.27.12.00.", std::string(pos::text::totalWord)), false},
+    {"four rows", std::string(pos::text::receiptNumberLabel) + "2017.09.27.12.00.\r\n" +
+                      std::string(pos::text::dateLabel) + "2017.09.27.\r\n" + std::string(pos::text::soldSection) +
+                      std::string(pos::text::totalLabel) + "0",
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ReceiptShape, testing::ValuesIn(kShapes), postest::caseName<Shape>);
 
 }  // namespace
