@@ -142,6 +142,9 @@ public:
     const std::string& output() const { return out_; }
     std::string_view unread() const;
 
+    // The program's process id, for a test that signals it.
+    pid_t pid() const { return pid_; }
+
     // Closes standard input and waits for the program to end (killing it after
     // `timeout`, default the run's time-out).
     RunResult finish();
