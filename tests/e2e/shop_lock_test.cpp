@@ -73,7 +73,8 @@ void PrintTo(const SecondProgramCase& c, std::ostream* os) { *os << c.name; }
 class SecondProgram : public e2e::StockedShop, public testing::TestWithParam<SecondProgramCase> {};
 
 // At the back prompt the running terminal's intent record is on disk: a
-// second program that went on would take it for an interrupted sale.
+// second program that went on would take it for an interrupted sale, and
+// would remove the temporaries it found.
 TEST_P(SecondProgram, IsRefusedAndTouchesNothing) {
     const SecondProgramCase& c = GetParam();
     e2e::Session first = shop.start(e2e::posterm(), e2e::onClock(Clock::frozen));
@@ -84,6 +85,9 @@ TEST_P(SecondProgram, IsRefusedAndTouchesNothing) {
     } else {
         ASSERT_TRUE(first.expect(text::powerOn));
     }
+    // A temporary some earlier program left: only the folder's holder may
+    // call it stale.
+    shop.write("stock/.20170927_product.txt.tmp.1", "left behind");
     const std::map<std::string, std::string> before = snapshot(shop);
 
     // Input that would sell, were it read.
