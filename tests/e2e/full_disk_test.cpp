@@ -112,8 +112,8 @@ bool fillLeaving(const std::string& disk, const std::string& filler, uint64_t bl
 
 constexpr int32_t kPlenty = 1'000'000;
 constexpr int kMaxCheckouts = 2000;
-// Checkouts that keep going after the log's first failed append.
-constexpr int kAfterTheFirstFailure = 3;
+// The run goes on past the log's first failed append, to this many.
+constexpr int kFailedAppends = 4;
 
 std::string stockWith(int32_t fruit) {
     return e2e::stockFile({{"fruit", 100, "001", fruit}, {"beer", 150, "010", kPlenty}});
@@ -171,7 +171,7 @@ TEST(FullDisk, CheckoutsUntilTheSaleLogIsFullLeaveEveryRecordWhole) {
     int keptReceipts = 0;
     int keptStockFiles = 0;
     int k = 1;
-    for (; k < kMaxCheckouts && failedAppends <= kAfterTheFirstFailure; ++k) {
+    for (; k < kMaxCheckouts && failedAppends < kFailedAppends; ++k) {
         const Records before = recordsOf(shop);
         ASSERT_TRUE(checkout(k)) << "checkout " << k;
         const Records after = recordsOf(shop);
