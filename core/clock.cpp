@@ -21,17 +21,25 @@ std::atomic<int32_t> pendingStart{kNoPendingStart};
 std::atomic<uint32_t> startsApplied{0};
 std::atomic<bool> threadStarted{false};
 
+// Odd while the clock stores a new calendar value: a reading that overlaps a
+// store, or sees another count after it than before, is taken again.
+std::atomic<uint32_t> storing{0};
+
 void publish(const ClockState& state) {
     // Each value is worked out before it is stored: no reader sees 60 or 24.
+    storing.fetch_add(1);
     day.store(state.day);
     hour.store(state.hour);
     min.store(state.min);
+    storing.fetch_add(1);
 }
 
 void applyStart(ClockState& state, int32_t startMinute, int seconds) {
     state.min = startMinute;
     state.last = lastSecondOf(seconds);
+    storing.fetch_add(1);
     min.store(startMinute);
+    storing.fetch_add(1);
     startsApplied.fetch_add(1);
     startsApplied.notify_all();
 }
@@ -125,12 +133,13 @@ std::string makeY() { return "2017"; }
 std::string makeM() { return makesnum2(mon.load()); }
 
 CalendarReading readCalendar() {
-    // The clock stores day, hour and minute one after another: two loads in a
-    // row that agree saw no store in between.
+    // The clock stores day, hour and minute one after another: a reading
+    // whose loads saw no store begin or end holds one moment's values.
     for (;;) {
-        const CalendarReading first{day.load(), hour.load(), min.load()};
-        const CalendarReading second{day.load(), hour.load(), min.load()};
-        if (first == second) return first;
+        const uint32_t before = storing.load();
+        if (before % 2 != 0) continue;
+        const CalendarReading reading{day.load(), hour.load(), min.load()};
+        if (storing.load() == before) return reading;
     }
 }
 

@@ -247,6 +247,44 @@ TEST_F(ClockLoop, RestartFromAnotherThreadResetsTheMinuteOnly) {
     EXPECT_EQ(pos::daychange.load(), 0);
 }
 
+// ==== One reading of the calendar ====
+
+// The loop counts at every poll, flat out, while another thread reads the
+// calendar. A reading that took the day or hour of one tick and the minute
+// of another (a day ahead at midnight, an hour ahead at each full hour)
+// shows as time going backwards at the next reading. Whether a given run
+// catches a faulty reading depends on the scheduling; a sound one never fails.
+TEST_F(ClockLoop, AReadingNeverMixesTwoTicks) {
+    setCalendar(27, 0, 0);
+    constexpr long kPolls = 2'000'000;
+    int seconds = 0;
+    long polls = 0;
+    const pos::ClockDriver driver{[&] { return seconds; }, [&] { seconds = (seconds + 1) % 60; },
+                                  [&] { return ++polls <= kPolls; }};
+    std::atomic<bool> running{true};
+    long backwards = 0;
+    pos::CalendarReading before{}, after{};
+    std::thread reader([&] {
+        const auto minutes = [](const pos::CalendarReading& r) {
+            return (int64_t{r.day} * 24 + r.hour) * 60 + r.min;
+        };
+        pos::CalendarReading last = pos::readCalendar();
+        while (running.load()) {
+            const pos::CalendarReading now = pos::readCalendar();
+            if (minutes(now) < minutes(last) && backwards++ == 0) {
+                before = last;
+                after = now;
+            }
+            last = now;
+        }
+    });
+    pos::runClock(10, driver);
+    running.store(false);
+    reader.join();
+    EXPECT_EQ(backwards, 0) << "first: day " << before.day << " " << before.hour << ":" << before.min
+                            << ", then day " << after.day << " " << after.hour << ":" << after.min;
+}
+
 // ==== Date stamps ====
 
 struct NumberText {
