@@ -56,7 +56,14 @@ trap 'exit 130' INT TERM
 have() { command -v "$1" >/dev/null 2>&1; }
 have_time=no; [ -x /usr/bin/time ] && have_time=yes
 have_hyperfine=no; have hyperfine && have_hyperfine=yes
-have_faketime=no; have faketime && have_faketime=yes
+# libfaketime is preloaded directly, not through the `faketime` wrapper,
+# whose per-process semaphores can outlive a run and fail a later one
+# ("sem_open: File exists").
+libfaketime=
+for d in /usr/lib/x86_64-linux-gnu /usr/lib/aarch64-linux-gnu /usr/lib64 /usr/lib /usr/local/lib; do
+    [ -r "$d/faketime/libfaketime.so.1" ] && { libfaketime=$d/faketime/libfaketime.so.1; break; }
+done
+have_faketime=no; [ -n "$libfaketime" ] && have_faketime=yes
 AWK=awk; have mawk && AWK=mawk
 
 # A "clear" that does nothing, early on PATH: what a turn costs without the
@@ -257,8 +264,8 @@ if [ $have_hyperfine = yes ]; then
     shop=$work/day; mkshop "$shop"
     if [ $have_faketime = yes ]; then
         # Seconds frozen: the simulated clock stands at 00:10 of the first day.
-        ft="faketime -f '2020-01-01 00:00:30'"
-        echo "   under $ft: the simulated clock stands still"
+        ft="LD_PRELOAD='$libfaketime' FAKETIME='2020-01-01 00:00:30'"
+        echo "   under libfaketime at 2020-01-01 00:00:30: the simulated clock stands still"
     else
         ft=
         echo "   faketime is not installed (Debian package faketime): the simulated clock runs"
