@@ -66,8 +66,9 @@ void report(std::string_view program, std::string_view message) {
 
 // What the stopped operation was, for the one line a completion prints.
 std::string_view whatWasStopped(const std::vector<IntentWrite>& writes) {
+    const std::string refunds = std::string(kRefundFolder) + "/";
     for (const IntentWrite& w : writes) {
-        if (w.path.starts_with("refund/")) return "refund";
+        if (w.path.starts_with(refunds)) return "refund";
     }
     return "sale";
 }
