@@ -1,9 +1,9 @@
 #include "checkout.h"
 
 #include "clock.h"
+#include "console.h"
 #include "fileio.h"
 #include "intent.h"
-#include "console.h"
 #include "numbers.h"
 #include "salerecords.h"
 #include "screens.h"
