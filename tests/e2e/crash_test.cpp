@@ -47,9 +47,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 // ==== Finding and killing the program ====
 
-// The process id of `program` running in the folder `root`, or -1. Under
-// faketime the program is a grandchild of the test, so it is looked up by
-// its executable and working directory.
+// The process id of `program` running in the folder `root`, or -1. It is
+// looked up by its executable and working directory, so it is found even when
+// something between the test and it (a wrapper, a shell) runs it.
 pid_t findProgram(const std::string& root, const std::string& program) {
     std::error_code error;
     const fs::path exe = fs::canonical(program, error);
@@ -136,10 +136,10 @@ private:
 // Lets the session write the answer it holds, waits `delay` (counted from
 // the moment a temporary appears in `watch`'s folder, when there is a
 // watch), kills the program with SIGKILL and waits until it is dead, so no
-// write of it can land after the test looks at the files. Under faketime it
-// waits for the wrapper too: the wrapper removes its semaphore once its
-// child has ended, and one killed before that leaves it behind for a later
-// run to trip over.
+// write of it can land after the test looks at the files. A wrapper between
+// the test and the program is waited for too (the `faketime` wrapper, for
+// one, removes its semaphore only once its child has ended); the program the
+// session started itself is reaped, so its shop folder's lock is gone.
 void killAfter(e2e::Session& session, pid_t pid, Micros delay, TemporaryWatch* watch = nullptr) {
     const pid_t parent = stateOf(pid).parent;
     const pid_t wrapper = parent > 0 && parent != ::getpid() ? parent : pid;
