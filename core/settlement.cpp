@@ -12,6 +12,7 @@
 #include "linereader.h"
 #include "numbers.h"
 #include "texts.h"
+#include "tokenizer.h"
 
 namespace pos {
 namespace {
@@ -143,47 +144,24 @@ struct RowCursor {
     int64_t latestMarker = 0;
 };
 
-// The tokens of a line taken one at a time from the front, as far as they
-// are needed: runs of " .:," separate, and the line end stays in the last
-// token (or is a token of its own after a delimiter). Past the last token,
-// empty tokens.
-class Tokens {
-public:
-    explicit Tokens(std::string_view line) : rest_(line) {}
-
-    std::string_view next() {
-        std::size_t i = 0;
-        while (i < rest_.size() && isDelimiter(rest_[i])) ++i;
-        const std::size_t start = i;
-        while (i < rest_.size() && !isDelimiter(rest_[i])) ++i;
-        const std::string_view token = rest_.substr(start, i - start);
-        rest_.remove_prefix(i);
-        return token;
-    }
-
-private:
-    static bool isDelimiter(char c) { return c == ' ' || c == '.' || c == ':' || c == ','; }
-    std::string_view rest_;
-};
-
 // Counts the row of `line`; a total line adds to the section's total, and an
 // item line joins `items`.
 void classify(std::string_view line, const LogLayout& layout, RowCursor& cursor, Section& section,
               std::vector<ItemLine>& items) {
     const int64_t r = cursor.row++;
-    Tokens tokens(line);
-    const std::string_view first = tokens.next();
+    std::string_view rest = line;  // the tokens not yet taken, as far as they are needed
+    const std::string_view first = nextToken(rest);
     if (first == text::receiptWord) {
         cursor.latestMarker = r;
         return;
     }
     if (r <= cursor.latestMarker + 1) return;
     if (first == layout.totalWord) {
-        section.total += atoiValue(tokens.next());
+        section.total += atoiValue(nextToken(rest));
         return;
     }
     // An item line: its first three tokens (a braced list is evaluated in order).
-    const std::string_view head[] = {first, tokens.next(), tokens.next()};
+    const std::string_view head[] = {first, nextToken(rest), nextToken(rest)};
     items.push_back({first, atoiValue(head[layout.quantityToken]), head[layout.priceToken], hashOf(first)});
 }
 

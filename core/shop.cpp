@@ -13,6 +13,16 @@
 
 namespace pos {
 
+void removeShopTemporaries(bool everyOne) {
+    const std::initializer_list<const char*> folders{kStockFolder,       kSaleFolder, kRefundFolder,
+                                                     kStockReportFolder, kTimeFolder, "."};
+    if (everyOne) {
+        removeAllTemporaries(folders);
+    } else {
+        removeStaleTemporaries(folders);
+    }
+}
+
 bool takeShop(std::string_view program) {
     // Held open for the rest of the process: closing it would drop the lock.
     // Where the folder cannot be locked at all (a file system without
@@ -24,7 +34,7 @@ bool takeShop(std::string_view program) {
         return false;
     }
     // Under the lock no other program is writing: every temporary is stale.
-    removeAllTemporaries({kStockFolder, kSaleFolder, kRefundFolder, kStockReportFolder, kTimeFolder, "."});
+    removeShopTemporaries(/*everyOne=*/true);
     completeInterruptedOperation(program);
     return true;
 }

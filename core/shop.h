@@ -14,4 +14,10 @@ namespace pos {
 // error and touched nothing, when another program holds the folder.
 bool takeShop(std::string_view program);
 
+// Removes the temporaries of whole-file writes from the folders that get
+// them (stock, sale, refund, std, time and the shop folder itself): every one
+// when this process holds the shop, otherwise only those of processes that
+// are gone (a session run in-process, beside whatever else runs).
+void removeShopTemporaries(bool everyOne);
+
 }  // namespace pos

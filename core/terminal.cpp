@@ -6,12 +6,12 @@
 #include "checkout.h"
 #include "clock.h"
 #include "console.h"
-#include "fileio.h"
 #include "quantity.h"
 #include "refund.h"
 #include "scan.h"
 #include "screens.h"
 #include "settlement.h"
+#include "shop.h"
 #include "stockreport.h"
 #include "texts.h"
 
@@ -19,11 +19,6 @@ namespace pos {
 namespace {
 
 constexpr int kStartMinute = 10;
-
-// The folders whose files are replaced whole, and so may hold temporaries.
-void removeOwnStaleTemporaries() {
-    removeStaleTemporaries({kStockFolder, kSaleFolder, kRefundFolder, kStockReportFolder, kTimeFolder});
-}
 
 // The stock list of a power-on. The first power-on of a run reads the day's
 // file (the default stock when it is missing); later ones keep the running
@@ -115,7 +110,7 @@ void powerView(int state, bool startClockThread) {
 
 int runTerminal(std::istream& in, std::ostream& o, const SessionOptions& options) {
     ConsoleScope console(in, o, options.runClear);
-    removeOwnStaleTemporaries();
+    removeShopTemporaries(/*everyOne=*/false);
     getMyClockFile();
     powerView(0, options.startClock);
     return 0;
