@@ -622,6 +622,11 @@ std::string homeTurn(const std::vector<Line>& lines, int32_t cash, int32_t chang
            customerScreen(static_cast<int32_t>(totalOf(lines)), cash, change) + std::string(pos::text::menuLine);
 }
 
+std::string checkoutScreen(const std::vector<Line>& lines, int32_t cash) {
+    const auto total = static_cast<int32_t>(totalOf(lines));
+    return cashierScreen(lines) + customerScreen(total, cash, cash - total) + std::string(pos::text::backPrompt);
+}
+
 std::string powerOnPrompt() { return std::string(kClear) + std::string(pos::text::powerOn); }
 
 std::string started() { return "T" + powerOnPrompt() + homeTurn(); }

@@ -365,6 +365,9 @@ std::string customerScreen(int32_t total, int32_t cash, int32_t change);
 // One home menu turn: the clear, both screens and the menu line (a turn that
 // settles a day prints the settlement between the clear and the screens).
 std::string homeTurn(const std::vector<Line>& lines = {}, int32_t cash = 0, int32_t change = 0);
+// The checkout of these lines paid with `cash`, after its clear: both
+// screens with the final amounts, then the back prompt.
+std::string checkoutScreen(const std::vector<Line>& lines, int32_t cash);
 // The power-on prompt on a cleared screen.
 std::string powerOnPrompt();
 // What posterm prints up to its first menu choice in a StockedShop: the time

@@ -35,8 +35,8 @@ const std::string kSale = "1\n1\n001\n3\n100\n1\n";
 // failure line, and " file not opened" where the stock file would be written.
 std::string soldOnAKeptFile() {
     return "T" + str(text::fileNotOpened) + e2e::powerOnPrompt() + homeTurn() + str(text::scanPrompt) +
-           homeTurn(kFruit) + str(text::cashPrompt) + str(e2e::kClear) + e2e::cashierScreen(kFruit) +
-           e2e::customerScreen(100, 100, 0) + str(text::backPrompt) + str(text::fileNotOpenedSpaced) + homeTurn();
+           homeTurn(kFruit) + str(text::cashPrompt) + str(e2e::kClear) + e2e::checkoutScreen(kFruit, 100) +
+           str(text::fileNotOpenedSpaced) + homeTurn();
 }
 
 std::string stockListing(int32_t fruit) {

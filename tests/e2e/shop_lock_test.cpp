@@ -37,8 +37,7 @@ const std::string kSaleToBackPrompt = "1\n001\n3\n100\n";
 // What posterm prints for a power-on and that sale, answered at its back prompt.
 std::string soldOneFruit() {
     return e2e::started() + str(text::scanPrompt) + e2e::homeTurn(kFruit) + str(text::cashPrompt) +
-           str(e2e::kClear) + e2e::cashierScreen(kFruit) + e2e::customerScreen(100, 100, 0) +
-           str(text::backPrompt) + e2e::homeTurn();
+           str(e2e::kClear) + e2e::checkoutScreen(kFruit, 100) + e2e::homeTurn();
 }
 
 // Every file and folder under the shop folder, hidden ones included, with

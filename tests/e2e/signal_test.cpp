@@ -51,7 +51,7 @@ const std::string kCheckout = std::string(kUpToCash) + "100\n";
 
 // What the checkout prints from its payment on: the screens, then the back prompt.
 std::string paidScreens() {
-    return e2e::cashierScreen(kFruit) + e2e::customerScreen(100, 100, 0) + str(text::backPrompt);
+    return e2e::checkoutScreen(kFruit, 100);
 }
 
 // Every file in the shop folder with its bytes, hidden temporaries included.
