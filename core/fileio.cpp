@@ -191,6 +191,10 @@ bool Appender::append(std::string_view content) {
         crashPoint("appended");
         if (::fsync(fd_) == 0) {
             crashPoint("append synced");
+            // An empty log may be one this run created, whose name no
+            // folder sync has made durable yet: without it a power cut
+            // could keep the entry's data and lose the file.
+            if (info.st_size == 0) syncFolder(folderOf(path_));
             return true;
         }
     }
@@ -247,6 +251,9 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
             }
         }
         ok = ok && ::fsync(fd) == 0;
+        // The log may have been re-created here: its name must be durable
+        // before the intent that would restore it again goes.
+        if (ok && at == 0) syncFolder(folderOf(path));
     }
     if (::close(fd) != 0) ok = false;
     return ok;

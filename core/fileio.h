@@ -30,9 +30,11 @@ bool forEachLine(const std::string& path, const std::function<void(const std::st
 bool replaceFile(const std::string& path, std::string_view content);
 
 // Appends `content` to the file at `path` (creating it) in one write, then
-// fsyncs it. Returns false when the file cannot be opened or written; an
-// append that could not be written whole is cut off again, so the file keeps
-// the length it had and a log only ever holds whole entries.
+// fsyncs it, and its folder too when the file was empty, so that a file this
+// append created keeps its name through a power cut. Returns false when the
+// file cannot be opened or written; an append that could not be written
+// whole is cut off again, so the file keeps the length it had and a log only
+// ever holds whole entries.
 bool appendFile(const std::string& path, std::string_view content);
 
 // An append target opened before its content is ready, for reports that
@@ -45,8 +47,9 @@ public:
     Appender& operator=(const Appender&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    // Appends `content` in one write and fsyncs; false on any failure, after
-    // cutting the file back to the length it had.
+    // Appends `content` in one write and fsyncs (the folder too when the
+    // file was empty, as appendFile); false on any failure, after cutting
+    // the file back to the length it had.
     bool append(std::string_view content);
 
 private:
@@ -71,7 +74,8 @@ std::optional<int64_t> lengthOf(const std::string& path);
 
 // Makes the log at `path` end with `content` right after its first `length`
 // bytes: left alone when it already does, otherwise cut back to `length` and
-// `content` appended (created when missing), then fsynced. False on failure.
+// `content` appended (created when missing), then fsynced, with its folder
+// when it starts at the log's first byte. False on failure.
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content);
 
 // Makes the rename or removal of a name in `folder` durable.

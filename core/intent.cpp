@@ -19,8 +19,8 @@ constexpr std::string_view kEnd = "end\n";
 
 // The folders an operation writes into; an intent naming anything else was
 // not written by this program and is never acted on.
-constexpr std::string_view kWritableFolders[] = {kStockFolder, kSaleFolder, kSaleLogFolder, kRefundFolder,
-                                                 kRefundLogFolder};
+constexpr std::string_view kWritableFolders[] = {kStockFolder,  kSaleFolder,      kSaleLogFolder,
+                                                 kRefundFolder, kRefundLogFolder, kSettlementFolder};
 
 bool isRecordPath(std::string_view path) {
     const std::size_t slash = path.find('/');
@@ -67,8 +67,10 @@ void report(std::string_view program, std::string_view message) {
 // What the stopped operation was, for the one line a completion prints.
 std::string_view whatWasStopped(const std::vector<IntentWrite>& writes) {
     const std::string refunds = std::string(kRefundFolder) + "/";
+    const std::string settlements = std::string(kSettlementFolder) + "/";
     for (const IntentWrite& w : writes) {
         if (w.path.starts_with(refunds)) return "refund";
+        if (w.path.starts_with(settlements)) return "settlement";
     }
     return "sale";
 }

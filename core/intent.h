@@ -1,5 +1,6 @@
 // All-or-nothing record operations: a checkout's receipt, sale-log entry and
-// stock file, a refund's refund file, refund-log block and stock file.
+// stock file, a refund's refund file, refund-log block and stock file, a
+// settlement's report.
 //
 // Before its first record file, an operation writes what it is about to write
 // into one hidden file of the shop folder, the intent record, and syncs it.

@@ -9,6 +9,7 @@
 #include "clock.h"
 #include "console.h"
 #include "fileio.h"
+#include "intent.h"
 #include "linereader.h"
 #include "numbers.h"
 #include "texts.h"
@@ -228,8 +229,8 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     const std::string dd = makesnum2(dayToSettle);
     const std::string y = makeY();
     const std::string m = makeM();
-    Appender report(settlementPathOf(y + m + dd));
-    if (!report.isOpen()) {
+    const std::string reportPath = settlementPathOf(y + m + dd);
+    if (!Appender(reportPath).isOpen()) {
         say(text::fileNotOpened);
         return 1;
     }
@@ -251,7 +252,12 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     } else {
         say(text::fileNotOpened);
     }
-    if (!report.append(content)) say(text::fileNotOpened);
+    // All or nothing, as a sale: a cut append would leave half a report
+    // that the next settlement is glued to.
+    Operation settle;
+    const Operation::Write report = settle.append(reportPath, std::move(content));
+    settle.begin();
+    if (!settle.carryOut(report)) say(text::fileNotOpened);
     return 1;
 }
 
