@@ -47,12 +47,16 @@ install: setup-run
 	$(build-user)
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install build-run --prefix "$(PREFIX)"
 
-# posterm_<version>_<arch>.deb in this folder, from the install rules.
+# posterm_<version>_<arch>.deb in this folder, from the install rules: built
+# as `make run` builds, in a folder of its own with Debian's hardening flags.
 deb: setup-deb
-	$(build-user)
-	rm -rf build-run/deb
-	cd build-run && cpack -G DEB -B "$(CURDIR)/build-run/deb"
-	cp build-run/deb/posterm_*.deb .
+	$(CMAKE) -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF -DPOS_WERROR=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	$(CMAKE) --build build-deb -j $(JOBS)
+	rm -rf build-deb/deb
+	cd build-deb && cpack -G DEB -B "$(CURDIR)/build-deb/deb"
+	cp build-deb/deb/posterm_*.deb .
 
 setup-run:
 	./scripts/setup.sh run
@@ -92,4 +96,4 @@ fuzz:
 	./fuzz/run.sh
 
 clean:
-	rm -rf build build-run build-asan build-tsan build-fuzz posterm_*.deb
+	rm -rf build build-run build-deb build-asan build-tsan build-fuzz posterm_*.deb

@@ -61,14 +61,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # luit shows the terminal's CP949 texts on a UTF-8 console; xfonts-encodings
-# holds its Korean table.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "luit, xfonts-encodings")
+# holds its Korean table. Up to Debian 12, x11-utils brought luit, and the
+# luit package breaks it: a machine with that x11-utils has luit already.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "luit | x11-utils (<< 7.7+6), xfonts-encodings")
 if(TARGET posreport)
   set(POS_REPORT_DESCRIPTION ", the sales report page posreport")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "point-of-sale terminal for a small shop, on a text console")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-posterm is the cash register of a small shop run in a text console: the
+# The summary is the first line; this the long description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "posterm is the cash register of a small shop run in a text console: the
 cashier powers it on, scans items by barcode, changes quantities, takes cash
 and completes the sale. It writes a receipt, appends the sale to the day's
 sale log and takes the sold items off the stock; past sales are refunded by
