@@ -49,10 +49,11 @@ install: setup-run
 
 # posterm_<version>_<arch>.deb in this folder, from the install rules: built
 # as `make run` builds, in a folder of its own with Debian's hardening flags.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: setup-deb
 	$(CMAKE) -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF -DPOS_WERROR=OFF \
-	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	    -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
 	$(CMAKE) --build build-deb -j $(JOBS)
 	rm -rf build-deb/deb
 	cd build-deb && cpack -G DEB -B "$(CURDIR)/build-deb/deb"
