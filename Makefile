@@ -38,13 +38,9 @@ run: setup-run
 	./build-run/bin/posterm-shop $(SHOP)
 
 # Everything that is installed, built as `make run` builds.
-define build-user
+install: setup-run
 	$(configure-user)
 	$(CMAKE) --build build-run -j $(JOBS)
-endef
-
-install: setup-run
-	$(build-user)
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install build-run --prefix "$(PREFIX)"
 
 # posterm_<version>_<arch>.deb in this folder, from the install rules: built
