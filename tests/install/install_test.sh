@@ -9,14 +9,7 @@ set -u
 build=$1
 version=$2
 report=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-pass=0
-fail=0
-nl='
-'
-ok() { pass=$((pass + 1)); echo "ok: $1"; }
-bad() { fail=$((fail + 1)); printf 'FAILED: %s\n' "$1"; }
+. "$(dirname "$0")/results.sh"
 
 # The tree under a prefix, one "mode type path" a line.
 expected_under() {
@@ -94,5 +87,4 @@ case $receipts in
     *) bad "receipts: $receipts"; cat "$work/day.err" ;;
 esac
 
-echo "passed $pass, failed $fail"
-[ "$fail" -eq 0 ]
+finish

@@ -11,14 +11,7 @@ report=$3
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-pass=0
-fail=0
-nl='
-'
-ok() { pass=$((pass + 1)); echo "ok: $1"; }
-bad() { fail=$((fail + 1)); printf 'FAILED: %s\n' "$1"; }
+. "$(dirname "$0")/results.sh"
 
 if ! (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
@@ -85,5 +78,4 @@ lintian --no-tag-display-limit "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
 cat "$work/lintian.out"
 if grep -q '^E:' "$work/lintian.out"; then bad "lintian reports errors"; else ok "lintian: no error"; fi
 
-echo "passed $pass, failed $fail"
-[ "$fail" -eq 0 ]
+finish

@@ -53,6 +53,17 @@ chmod +x "$stubs/luit" "$stubs/posterm"
 
 folders="refund refundinfo sale saleinfo settle std stock time"
 
+# Counts and prints one result: NAME passed when PROBLEMS is empty.
+result() {
+    if [ -z "$2" ]; then
+        pass=$((pass + 1))
+        echo "ok: $1"
+    else
+        fail=$((fail + 1))
+        printf 'FAILED: %s\n%s\n' "$1" "$2"
+    fi
+}
+
 # One case: check NAME CONSOLE STATUS LOG ERR [VAR=value...] -- [ARG...]
 # runs the launcher in a fresh folder of its own ($case), with its standard
 # input a console (CONSOLE yes, through script) or /dev/null, in an
@@ -96,37 +107,19 @@ check() {
         want=$(printf '%s' "$want" | sed -e "s|@CASE@|$case_dir|g" -e "s|@BIN@|$bin|g")
         [ "$have" = "$want" ] || problems="$problems$part:$nl$have${nl}expected:$nl$want$nl"
     done
-    if [ -z "$problems" ]; then
-        pass=$((pass + 1))
-        echo "ok: $name"
-    else
-        fail=$((fail + 1))
-        printf 'FAILED: %s\n%s' "$name" "$problems"
-    fi
+    result "$name" "$problems"
 }
 
 # Whether the case's folder holds the shop folder DIR with its eight folders.
 has_shop() {
     have=$(cd "$work/cases/$1/$2" 2>/dev/null && LC_ALL=C ls | tr '\n' ' ')
-    if [ "$have" = "$folders " ]; then
-        pass=$((pass + 1))
-        echo "ok: $1: the eight record folders"
-    else
-        fail=$((fail + 1))
-        echo "FAILED: $1: the shop folder holds: $have"
-    fi
+    result "$1: the eight record folders" "$([ "$have" = "$folders " ] || echo "the shop folder holds: $have")"
 }
 
 # Whether the case's folder holds nothing the launcher made.
 made_nothing() {
     have=$(ls "$work/cases/$1")
-    if [ "$have" = "${2:-}" ]; then
-        pass=$((pass + 1))
-        echo "ok: $1: nothing made"
-    else
-        fail=$((fail + 1))
-        echo "FAILED: $1: made $have"
-    fi
+    result "$1: nothing made" "$([ -z "$have" ] || echo "made $have")"
 }
 
 warning="Korean texts are CP949: install the Debian packages luit and xfonts-encodings to read them on this UTF-8 console."
@@ -141,11 +134,8 @@ has_shop folder_that_starts_with_a_dash -till
 mkdir -p "$work/cases/ready_shop_keeps_its_records/shop/sale"
 printf 'receipt' >"$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt"
 check ready_shop_keeps_its_records no 0 "posterm in @CASE@/shop" "" LANG=C --
-if [ "$(cat "$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt")" = receipt ]; then
-    pass=$((pass + 1)); echo "ok: ready_shop_keeps_its_records: the receipt is as it was"
-else
-    fail=$((fail + 1)); echo "FAILED: ready_shop_keeps_its_records: the receipt changed"
-fi
+have=$(cat "$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt")
+result "ready_shop_keeps_its_records: the receipt is as it was" "$([ "$have" = receipt ] || echo "it holds: $have")"
 check posterm_status_is_the_status no 7 "posterm in @CASE@/shop" "" LANG=C POSTERM_STATUS=7 --
 mkdir -p "$work/alone"
 cp "$repo/scripts/posterm-shop" "$work/alone/"
@@ -167,11 +157,7 @@ check piped_input_no_luit_no_warning no 0 "posterm in @CASE@/shop" "" LANG=C.UTF
 # ==== --help, refused arguments, a folder that cannot be made ====
 check help no 0 "" "" LANG=C -- --help
 made_nothing help
-if grep -q '^Usage: posterm-shop ' "$work/cases/help/.out"; then
-    pass=$((pass + 1)); echo "ok: help: the usage"
-else
-    fail=$((fail + 1)); echo "FAILED: help: no usage line"
-fi
+result "help: the usage" "$(grep -q '^Usage: posterm-shop ' "$work/cases/help/.out" || echo "no usage line")"
 check unknown_option no 2 "" 'posterm-shop: unknown option "-x"; try posterm-shop --help' LANG=C -- -x
 made_nothing unknown_option
 check second_argument no 2 "" 'posterm-shop: unexpected argument "two"; try posterm-shop --help' LANG=C -- one two
