@@ -65,7 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # luit package breaks it: a machine with that x11-utils has luit already.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "luit | x11-utils (<< 7.7+6), xfonts-encodings")
 if(TARGET posreport)
-  set(POS_REPORT_DESCRIPTION ", the sales report page posreport")
+  set(POS_REPORT_DESCRIPTION "\nthe sales report page posreport;")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "point-of-sale terminal for a small shop, on a text console")
 # The summary is the first line; this the long description under it.
@@ -76,8 +76,9 @@ sale log and takes the sold items off the stock; past sales are refunded by
 receipt number, each simulated day is settled and a stock report is written
 on demand. All records are plain text files in CP949 in a shop folder.
 .
-The package holds the terminal posterm, the launcher posterm-shop (which
+The package holds the terminal posterm; the launcher posterm-shop, which
 prepares a shop folder and shows the Korean texts on a UTF-8 console through
-luit), the self-check poscheck${POS_REPORT_DESCRIPTION} and their manual pages.")
+luit; the self-check poscheck;${POS_REPORT_DESCRIPTION}
+and their manual pages.")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
