@@ -1,19 +1,28 @@
 # Short commands. `make run` starts the terminal in a ready shop folder;
 # `make test` builds and runs every test (normal, ASan+UBSan, and the clock
-# under TSan). Both first install what they need when it is missing
-# (scripts/setup.sh).
+# under TSan). `make install` puts the programs under PREFIX (inside DESTDIR
+# when given); `make deb` makes the Debian package. Each first installs what
+# it needs when it is missing (scripts/setup.sh).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 SHOP ?= shop
+PREFIX ?= /usr/local
+DESTDIR ?=
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
 
-.PHONY: all build run setup-run setup-test test test-normal test-asan test-tsan bench fuzz clean
+.PHONY: all build run install deb setup-run setup-test setup-deb test test-normal test-asan test-tsan bench fuzz clean
 
 all: build
 
+# The tests' builds treat warnings as errors; what a user builds to run or
+# install does not (POS_WERROR).
 define build-normal
-	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_WERROR=ON
 	$(CMAKE) --build build -j $(JOBS)
+endef
+
+define configure-user
+	$(CMAKE) -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF -DPOS_WERROR=OFF
 endef
 
 build:
@@ -21,16 +30,39 @@ build:
 
 # The terminal alone, in a folder of its own: no tests, so no GoogleTest, and
 # build/ is left to the tests (the screen test runs `make run` beside them).
+# The launcher in build-run/bin links to scripts/posterm-shop and starts the
+# posterm beside it.
 run: setup-run
-	$(CMAKE) -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF
+	$(configure-user)
 	$(CMAKE) --build build-run -j $(JOBS) --target posterm
-	./scripts/run-shop.sh build-run/bin/posterm $(SHOP)
+	./build-run/bin/posterm-shop $(SHOP)
+
+# Everything that is installed, built as `make run` builds.
+install: setup-run
+	$(configure-user)
+	$(CMAKE) --build build-run -j $(JOBS)
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install build-run --prefix "$(PREFIX)"
+
+# posterm_<version>_<arch>.deb in this folder, from the install rules: built
+# as `make run` builds, in a folder of its own with Debian's hardening flags.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: setup-deb
+	$(CMAKE) -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF -DPOS_WERROR=OFF \
+	    -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	$(CMAKE) --build build-deb -j $(JOBS)
+	rm -rf build-deb/deb
+	cd build-deb && cpack -G DEB -B "$(CURDIR)/build-deb/deb"
+	cp build-deb/deb/posterm_*.deb .
 
 setup-run:
 	./scripts/setup.sh run
 
 setup-test:
 	./scripts/setup.sh test
+
+setup-deb:
+	./scripts/setup.sh deb
 
 test: test-normal test-asan test-tsan
 
@@ -39,12 +71,12 @@ test-normal: setup-test
 	cd build && ctest $(CTEST_FLAGS)
 
 test-asan: setup-test
-	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOS_SANITIZE=address
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOS_SANITIZE=address -DPOS_WERROR=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ctest $(CTEST_FLAGS)
 
 test-tsan: setup-test
-	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_SANITIZE=thread
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_SANITIZE=thread -DPOS_WERROR=ON
 	$(CMAKE) --build build-tsan -j $(JOBS) --target clock_test
 	cd build-tsan && ctest $(CTEST_FLAGS) -L clock
 
@@ -61,4 +93,4 @@ fuzz:
 	./fuzz/run.sh
 
 clean:
-	rm -rf build build-run build-asan build-tsan build-fuzz
+	rm -rf build build-run build-deb build-asan build-tsan build-fuzz posterm_*.deb

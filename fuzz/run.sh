@@ -38,7 +38,7 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
 fi
 
 build=$root/build-fuzz
-CXX=$cxx cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_FUZZ=ON -DPOS_TESTS=OFF >/dev/null
+CXX=$cxx cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_FUZZ=ON -DPOS_TESTS=OFF -DPOS_WERROR=ON >/dev/null
 build_targets=()
 for t in $targets; do build_targets+=("${t}_fuzz"); done
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"

@@ -1,15 +1,20 @@
 #!/bin/sh
-# Installs the Debian packages that `make run` or `make test` needs when they
-# are missing, without ever asking: as root through apt-get -y, otherwise
-# through `sudo -n` when that works. A machine that has everything installs
-# nothing. When it cannot install, it prints one line naming the missing
-# packages and the command that installs them.
+# Installs the Debian packages that `make run`, `make test` or `make deb`
+# needs when they are missing, without ever asking: as root through apt-get
+# -y, otherwise through `sudo -n` when that works. A machine that has
+# everything installs nothing and prints nothing. An install prints one line
+# naming the packages and one when it is done; apt-get's transcript goes to a
+# log file, shown in full only when the install fails. When it cannot
+# install, it prints one line naming the missing packages, the command that
+# installs them and the log, if any.
 #
-# Usage: setup.sh run|test
+# Usage: setup.sh run|test|deb
 #   run   cmake, g++ and make; luit and xfonts-encodings too on a UTF-8
 #         console (the terminal speaks CP949). Exits 0 without luit, since
 #         the terminal starts all the same, but not without the build tools.
 #   test  everything the tests need; exits non-zero when any of it is missing.
+#   deb   the build tools and dpkg-dev, which computes the package's
+#         dependencies.
 #
 # apt-get, sudo and id are taken from PATH. What is looked at can be moved,
 # so a test can play a machine: SETUP_PATH is where commands are looked for
@@ -26,6 +31,8 @@ apt_options="-o Acquire::http::Timeout=20 -o DPkg::Lock::Timeout=60"
 have() {
     case $1 in
         libgtest-dev) [ -f "$root/usr/include/gtest/gtest.h" ] ;;
+        dpkg-dev) (PATH=$search; command -v dpkg-shlibdeps >/dev/null 2>&1) ;;
+        groff-base) (PATH=$search; command -v groff >/dev/null 2>&1) ;;
         xfonts-encodings) [ -d "$root/usr/share/fonts/X11/encodings" ] ;;
         *) (PATH=$search; command -v "$1" >/dev/null 2>&1) ;;
     esac
@@ -52,9 +59,10 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base" ;;
+    deb) wanted="$build_tools dpkg-dev" ;;
     *)
-        echo "usage: setup.sh run|test" >&2
+        echo "usage: setup.sh run|test|deb" >&2
         exit 2
         ;;
 esac
@@ -76,20 +84,28 @@ else
 fi
 
 left=$need
+log=""
 if [ "$as" != none ]; then
     echo "setup: installing $need"
+    log=$(mktemp "${TMPDIR:-/tmp}/posterm-setup.XXXXXX") || log=/dev/null
     # A failed update (no network, a broken source) may still leave package
     # lists good enough for the install.
     # shellcheck disable=SC2086
-    $as env DEBIAN_FRONTEND=noninteractive apt-get $apt_options update
+    $as env DEBIAN_FRONTEND=noninteractive apt-get $apt_options update >>"$log" 2>&1 </dev/null
     # shellcheck disable=SC2086
-    if $as env DEBIAN_FRONTEND=noninteractive apt-get $apt_options install -y --no-install-recommends $need; then
+    if $as env DEBIAN_FRONTEND=noninteractive apt-get $apt_options install -y --no-install-recommends $need \
+        >>"$log" 2>&1 </dev/null; then
         left=$(missing $need)
     fi
+    if [ -z "$left" ]; then
+        [ "$log" = /dev/null ] || rm -f "$log"
+        echo "setup: installed $need"
+        exit 0
+    fi
+    cat "$log" >&2
 fi
-[ -z "$left" ] && exit 0
 
-echo "setup: cannot install the Debian packages $left; install them with: ${hint}apt-get install $left" >&2
+echo "setup: cannot install the Debian packages $left; install them with: ${hint}apt-get install $left${log:+ (apt-get's output: $log)}" >&2
 [ "$mode" = run ] || exit 1
 # shellcheck disable=SC2086
 [ -z "$(missing $build_tools)" ]

@@ -1,0 +1,181 @@
+#!/bin/sh
+# The launcher's decisions: which folders it makes, which posterm it starts,
+# in which folder, under luit or not, what it prints and how it exits. posterm
+# and luit are stubs that log their calls; a console is a pseudo-terminal
+# made by script(1).
+# Usage: posterm_shop_test.sh <repository>
+set -u
+repo=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+pass=0
+fail=0
+nl='
+'
+
+# The launcher's folder, with a stub posterm beside it: logs where it runs
+# and exits POSTERM_STATUS.
+bin=$work/bin
+mkdir -p "$bin"
+cp "$repo/scripts/posterm-shop" "$bin/"
+cat >"$bin/posterm" <<'EOF'
+#!/bin/sh
+echo "posterm in $(pwd)" >>"$FAKE_LOG"
+exit "${POSTERM_STATUS:-0}"
+EOF
+chmod +x "$bin/posterm"
+
+# The commands the launcher needs, without luit or posterm.
+tools=$work/tools
+mkdir -p "$tools"
+for tool in sh dirname mkdir cat env; do ln -s "$(command -v "$tool")" "$tools/$tool"; done
+
+# A luit (its converter reads Korean unless LUIT_KOREAN=no; it runs its child
+# and exits 0, as Debian's does) and a posterm that must never start.
+stubs=$work/stubs
+mkdir -p "$stubs"
+cat >"$stubs/luit" <<'EOF'
+#!/bin/sh
+if [ "$3" = -c ]; then
+    if [ "${LUIT_KOREAN:-yes}" = yes ]; then printf '\355\214\220'; else cat; fi
+    exit 0
+fi
+echo "luit $*" >>"$FAKE_LOG"
+shift 3
+"$@"
+exit 0
+EOF
+cat >"$stubs/posterm" <<'EOF'
+#!/bin/sh
+echo "posterm from PATH" >>"$FAKE_LOG"
+EOF
+chmod +x "$stubs/luit" "$stubs/posterm"
+
+folders="refund refundinfo sale saleinfo settle std stock time"
+
+# Counts and prints one result: NAME passed when PROBLEMS is empty.
+result() {
+    if [ -z "$2" ]; then
+        pass=$((pass + 1))
+        echo "ok: $1"
+    else
+        fail=$((fail + 1))
+        printf 'FAILED: %s\n%s\n' "$1" "$2"
+    fi
+}
+
+# One case: check NAME CONSOLE STATUS LOG ERR [VAR=value...] -- [ARG...]
+# runs the launcher in a fresh folder of its own ($case), with its standard
+# input a console (CONSOLE yes, through script) or /dev/null, in an
+# environment with no locale but the VAR=values (LUIT=no leaves luit off the
+# PATH; LAUNCHER= another launcher), and compares its exit status, the stubs'
+# log and its standard error. @CASE@ and @BIN@ stand for the case's folder
+# and the launcher's.
+check() {
+    name=$1 console=$2 status=$3 log=$4 err=$5
+    shift 5
+    case_dir=$work/cases/$name
+    mkdir -p "$case_dir"
+    : >"$case_dir/.log"
+    path=$tools:$stubs
+    launcher=$bin/posterm-shop
+    vars=""
+    while [ "$1" != -- ]; do
+        case $1 in
+            LUIT=no) path=$tools ;;
+            LAUNCHER=*) launcher=${1#LAUNCHER=} ;;
+            *) vars="$vars $1" ;;
+        esac
+        shift
+    done
+    shift
+    # shellcheck disable=SC2086
+    set -- env -i PATH="$path" FAKE_LOG="$case_dir/.log" $vars "$launcher" "$@"
+    if [ "$console" = yes ]; then
+        quoted=""
+        for word; do quoted="$quoted '$word'"; done
+        (cd "$case_dir" && SHELL=/bin/sh script -qec "$quoted 2>.err >.out" /dev/null >/dev/null </dev/null)
+    else
+        (cd "$case_dir" && "$@" 2>.err >.out </dev/null)
+    fi
+    got=$?
+    problems=""
+    [ "$got" -eq "$status" ] || problems="${problems}exit status $got, expected $status$nl"
+    for part in log err; do
+        have=$(cat "$case_dir/.$part")
+        eval "want=\$$part"
+        want=$(printf '%s' "$want" | sed -e "s|@CASE@|$case_dir|g" -e "s|@BIN@|$bin|g")
+        [ "$have" = "$want" ] || problems="$problems$part:$nl$have${nl}expected:$nl$want$nl"
+    done
+    result "$name" "$problems"
+}
+
+# Whether the case's folder holds the shop folder DIR with its eight folders.
+has_shop() {
+    have=$(cd "$work/cases/$1/$2" 2>/dev/null && LC_ALL=C ls | tr '\n' ' ')
+    result "$1: the eight record folders" "$([ "$have" = "$folders " ] || echo "the shop folder holds: $have")"
+}
+
+# Whether the case's folder holds nothing the launcher made.
+made_nothing() {
+    have=$(ls "$work/cases/$1")
+    result "$1: nothing made" "$([ -z "$have" ] || echo "made $have")"
+}
+
+warning="Korean texts are CP949: install the Debian packages luit and xfonts-encodings to read them on this UTF-8 console."
+
+# ==== The shop folder, and the posterm beside the launcher ====
+check default_folder_is_shop_here no 0 "posterm in @CASE@/shop" "" LANG=C --
+has_shop default_folder_is_shop_here shop
+check folder_given no 0 "posterm in @CASE@/till" "" LANG=C -- till
+has_shop folder_given till
+check folder_that_starts_with_a_dash no 0 "posterm in @CASE@/-till" "" LANG=C -- -- -till
+has_shop folder_that_starts_with_a_dash -till
+mkdir -p "$work/cases/ready_shop_keeps_its_records/shop/sale"
+printf 'receipt' >"$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt"
+check ready_shop_keeps_its_records no 0 "posterm in @CASE@/shop" "" LANG=C --
+have=$(cat "$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt")
+result "ready_shop_keeps_its_records: the receipt is as it was" "$([ "$have" = receipt ] || echo "it holds: $have")"
+check posterm_status_is_the_status no 7 "posterm in @CASE@/shop" "" LANG=C POSTERM_STATUS=7 --
+mkdir -p "$work/alone"
+cp "$repo/scripts/posterm-shop" "$work/alone/"
+check none_beside_it_never_one_from_path no 1 "" \
+    "posterm-shop: there is no posterm beside it: $work/alone/posterm" LAUNCHER="$work/alone/posterm-shop" LANG=C --
+
+# ==== luit on a UTF-8 console only, and only when it reads Korean ====
+check utf8_console_runs_under_luit yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" "" \
+    LANG=C.UTF-8 --
+check utf8_console_status_is_luits yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" "" \
+    LC_CTYPE=en_US.utf8 POSTERM_STATUS=7 --
+check utf8_console_luit_without_korean_table yes 0 "posterm in @CASE@/shop" "$warning" \
+    LANG=C.UTF-8 LUIT_KOREAN=no --
+check utf8_console_without_luit yes 0 "posterm in @CASE@/shop" "$warning" LANG=C.UTF-8 LUIT=no --
+check other_console_no_luit yes 0 "posterm in @CASE@/shop" "" LANG=C --
+check lc_all_before_lang yes 0 "posterm in @CASE@/shop" "" LC_ALL=C LANG=C.UTF-8 --
+check piped_input_no_luit_no_warning no 0 "posterm in @CASE@/shop" "" LANG=C.UTF-8 --
+
+# ==== --help, refused arguments, a folder that cannot be made ====
+check help no 0 "" "" LANG=C -- --help
+made_nothing help
+result "help: the usage" "$(grep -q '^Usage: posterm-shop ' "$work/cases/help/.out" || echo "no usage line")"
+check unknown_option no 2 "" 'posterm-shop: unknown option "-x"; try posterm-shop --help' LANG=C -- -x
+made_nothing unknown_option
+check second_argument no 2 "" 'posterm-shop: unexpected argument "two"; try posterm-shop --help' LANG=C -- one two
+made_nothing second_argument
+mkdir -p "$work/cases/folder_is_a_file"
+: >"$work/cases/folder_is_a_file/till"
+check folder_is_a_file no 1 "" 'posterm-shop: cannot create the shop folder "till"' LANG=C -- till
+mkdir -p "$work/cases/record_folder_is_a_file/till"
+: >"$work/cases/record_folder_is_a_file/till/stock"
+check record_folder_is_a_file no 1 "" 'posterm-shop: cannot create the shop folder "till/stock"' LANG=C -- till
+if [ "$(id -u)" -ne 0 ]; then
+    mkdir -p "$work/cases/no_permission/locked"
+    chmod 555 "$work/cases/no_permission/locked"
+    check no_permission no 1 "" 'posterm-shop: cannot create the shop folder "locked/till"' LANG=C -- locked/till
+    chmod 755 "$work/cases/no_permission/locked"
+else
+    echo "skipped: no_permission (root may write anywhere)"
+fi
+
+echo "passed $pass, failed $fail"
+[ "$fail" -eq 0 ]
