@@ -17,19 +17,15 @@ namespace {
 constexpr std::string_view kHeader = "posterm intent 1\n";
 constexpr std::string_view kEnd = "end\n";
 
-// The folders an operation writes into; an intent naming anything else was
-// not written by this program and is never acted on.
-constexpr std::string_view kWritableFolders[] = {kStockFolder,  kSaleFolder,      kSaleLogFolder,
-                                                 kRefundFolder, kRefundLogFolder, kSettlementFolder};
-
 bool isRecordPath(std::string_view path) {
     const std::size_t slash = path.find('/');
     if (slash == std::string_view::npos) return false;
     const std::string_view folder = path.substr(0, slash);
     const std::string_view name = path.substr(slash + 1);
-    bool known = false;
-    for (std::string_view f : kWritableFolders) known = known || f == folder;
-    if (!known || name.empty() || name[0] == '.') return false;
+    // Only the folders an operation writes into: an intent naming anything
+    // else was not written by this program and is never acted on.
+    const RecordFolder* known = findRecordFolder(folder);
+    if (known == nullptr || !known->operationWrites || name.empty() || name[0] == '.') return false;
     for (char c : name) {
         if (c == '/' || c == '\n' || c == '\0') return false;
     }

@@ -110,7 +110,7 @@ void powerView(int state, bool startClockThread) {
 
 int runTerminal(std::istream& in, std::ostream& o, const SessionOptions& options) {
     ConsoleScope console(in, o, options.runClear);
-    removeShopTemporaries(/*everyOne=*/false);
+    removeShopTemporaries(Temporaries::ofGoneProcesses);
     getMyClockFile();
     powerView(0, options.startClock);
     return 0;

@@ -71,6 +71,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records.h"
+
 namespace e2e {
 
 // ==== The programs and their environment ====
@@ -86,8 +88,7 @@ const std::string& postermWithCrashPoints();
 inline constexpr std::string_view kClear = "<CLEAR>";
 
 // The record folders of a shop, as the programs expect them.
-inline constexpr const char* kShopFolders[] = {"stock",  "sale",   "saleinfo", "refund",
-                                               "refundinfo", "settle", "std",      "time"};
+inline constexpr const auto& kShopFolders = pos::kShopFolders;
 
 enum class Clock {
     real,    // the machine's clock: the simulated clock runs at its normal speed

@@ -29,6 +29,7 @@
 #include "refund.h"
 #include "salelist.h"
 #include "salerecords.h"
+#include "../common/shop_folders.h"
 #include "tokenizer.h"
 
 namespace postest {
@@ -81,9 +82,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "pos-unit-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
         root_ = pattern;
-        for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
-            fs::create_directory(root_ / sub);
-        }
+        makeRecordFolders(root_);
         fs::current_path(root_);
     }
     ~ShopFolder() {
