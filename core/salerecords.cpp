@@ -68,16 +68,33 @@ std::string saleLogEntry(const SaleList& saleList, const CalendarReading& at) {
     return saleLogEntry(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
 }
 
-void createReceipt(SaleList& saleList) {
-    const CalendarReading now = readCalendar();
+SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at) {
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    if (!replaceFile(receiptPath(now), receiptContent(saleList, now))) say(text::fileNotOpened);
+    const Operation::Write receipt = operation.replace(receiptPath(at), receiptContent(saleList, at));
+    const Operation::Write log = operation.append(saleLogPath(at), saleLogEntry(saleList, at));
+    return {receipt, log};
+}
+
+bool writeRecord(Operation& operation, Operation::Write write) {
+    const bool written = operation.carryOut(write);
+    if (!written) say(text::fileNotOpened);
+    return written;
+}
+
+void createReceipt(SaleList& saleList) {
+    Operation sale(OperationKind::sale);
+    const SaleWrites records = planSale(sale, saleList, readCalendar());
+    sale.drop(records.log);
+    sale.begin();
+    writeRecord(sale, records.receipt);
 }
 
 void setSalemanage(SaleList& saleList) {
-    const CalendarReading now = readCalendar();
-    saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    if (!appendFile(saleLogPath(now), saleLogEntry(saleList, now))) say(text::fileNotOpened);
+    Operation sale(OperationKind::sale);
+    const SaleWrites records = planSale(sale, saleList, readCalendar());
+    sale.drop(records.receipt);
+    sale.begin();
+    writeRecord(sale, records.log);
 }
 
 // ==== The receipt read back ====

@@ -62,6 +62,12 @@ TEST(IntentRecord, ReadsBackWhatWasWritten) {
     const std::string content = pos::intentContent(writes);
     EXPECT_EQ(pos::parseIntent(content), writes);
     EXPECT_EQ(pos::parseIntent(pos::intentContent({})), std::vector<IntentWrite>{});
+    for (pos::OperationKind kind : {pos::OperationKind::sale, pos::OperationKind::refund,
+                                    pos::OperationKind::settlement}) {
+        EXPECT_EQ(pos::parseIntentRecord(pos::intentContent(writes, kind)), (pos::IntentRecord{kind, writes}));
+    }
+    // An intent of the previous version names no kind.
+    EXPECT_EQ(pos::parseIntentRecord(content), (pos::IntentRecord{std::nullopt, writes}));
 }
 
 struct DamagedCase {
@@ -88,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"CountBeyondTheFile", "posterm intent 1\nR 15 99\nsale/sale_1.txt\nxy\nend\n"},
         {"NegativeLogLength", "posterm intent 1\nA -1 15 2\nsale/sale_1.txt\nxy\nend\n"},
         {"UnknownKind", "posterm intent 1\nW 15 2\nsale/sale_1.txt\nxy\nend\n"},
+        {"UnknownOperation", "posterm intent 1\noperation lunch\nend\n"},
+        {"OperationAfterTheWrites", "posterm intent 1\nR 15 2\nsale/sale_1.txt\nxy\noperation sale\nend\n"},
         {"AbsolutePath", pos::intentContent({{"/etc/passwd", "x", -1}})},
         {"PathUpwards", pos::intentContent({{"sale/../../x", "x", -1}})},
         {"HiddenName", pos::intentContent({{"sale/.x", "x", -1}})},
@@ -179,6 +187,16 @@ TEST_F(CompletionReport, ARefundIsNamedAsSuch) {
     EXPECT_EQ(readFile("refund/refund_201709270010.txt"), "r");
 }
 
+// The kind the intent records names the operation, whatever its writes'
+// folders: a refund whose refund file was dropped still says "refund".
+TEST_F(CompletionReport, TheRecordedKindNamesTheOperation) {
+    writeFile(pos::kIntentPath, pos::intentContent({{kSaleLog, kEntry, 0}}, pos::OperationKind::refund));
+    CapturedErrors errors;
+    pos::completeInterruptedOperation("posterm");
+    EXPECT_EQ(errors.text(), "posterm: completed an interrupted refund\n");
+    EXPECT_EQ(readFile(kSaleLog), kEntry);
+}
+
 TEST_F(CompletionReport, ADamagedIntentIsLeftAsItIs) {
     writeFile(pos::kIntentPath, "posterm intent 1\nR 99");
     writeFile(kStock27, kDefaultStock);
@@ -264,7 +282,12 @@ protected:
 TEST_F(CheckoutIntent, NamesEveryRecordWhileTheBackPromptWaits) {
     writeFile(kSaleLog, kEntry);
     std::vector<IntentWrite> atPrompt;
-    checkOut([&] { atPrompt = intentOnDisk(); });
+    std::optional<pos::OperationKind> kind;
+    checkOut([&] {
+        atPrompt = intentOnDisk();
+        const std::optional<std::string> content = readFile(pos::kIntentPath);
+        if (content) kind = pos::parseIntentRecord(*content).value_or(pos::IntentRecord{}).kind;
+    });
     const std::string receipt = postest::receiptOf({{"001", "fruit", 100, 1}}, "27", "00", "10");
     pos::SaleList sale;
     postest::fillSale(sale, {{"001", "fruit", 100, 1}});
@@ -274,6 +297,7 @@ TEST_F(CheckoutIntent, NamesEveryRecordWhileTheBackPromptWaits) {
                             {kSaleLog, entry, static_cast<int64_t>(kEntry.size())},
                             {kStock27, kStockAfterSale, -1},
                         }));
+    EXPECT_EQ(kind, pos::OperationKind::sale);
     EXPECT_EQ(readFile(kReceipt), receipt);
     EXPECT_EQ(readFile(kSaleLog), kEntry + entry);
     EXPECT_EQ(readFile(kStock27), kStockAfterSale);
