@@ -99,6 +99,14 @@ std::string_view whatWasStopped(const IntentRecord& intent) {
     return "sale";
 }
 
+// Removes the intent once its operation is on disk. A refused folder sync is
+// let pass (see syncFolder): the intent would only be completed once more.
+void removeIntent() {
+    ::unlink(kIntentPath);
+    crashPoint("intent removed");
+    syncFolder(".");
+}
+
 }  // namespace
 
 // "posterm intent 1\n", then "operation " + its kind + "\n" (which an intent
@@ -216,9 +224,7 @@ void Operation::record() {
 void Operation::finish() {
     if (!recorded_) return;
     recorded_ = false;
-    ::unlink(kIntentPath);
-    crashPoint("intent removed");
-    syncFolder(".");
+    removeIntent();
 }
 
 void completeInterruptedOperation(std::string_view program) {
@@ -250,9 +256,7 @@ void completeInterruptedOperation(std::string_view program) {
         report(program, "could not complete an interrupted " + what + "; it is tried again at the next start");
         return;
     }
-    ::unlink(kIntentPath);
-    crashPoint("intent removed");
-    syncFolder(".");
+    removeIntent();
     report(program, "completed an interrupted " + what);
 }
 

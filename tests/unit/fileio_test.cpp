@@ -1,7 +1,14 @@
 // Whole-file replacement, appends, and the clean-up of temporaries left by a
 // crash, each test in a fresh shop folder of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <filesystem>
 #include <string>
@@ -161,6 +168,75 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     EXPECT_FALSE(fs::exists(deadTemp));
     EXPECT_FALSE(fs::exists(deadSale));
     for (const std::string& path : kept) EXPECT_EQ(readFile(path), "keep") << path;
+}
+
+// ==== A failure keeps its cause ====
+
+struct CauseCase {
+    const char* what;
+    std::function<bool()> fails;  // the failing call, after any set-up
+    int cause;                    // the errno it must leave
+};
+
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.what; }
+
+class FailureCause : public ShopTest, public testing::WithParamInterface<CauseCase> {
+protected:
+    void TearDown() override { pos::setWriteFault(nullptr); }
+};
+
+TEST_P(FailureCause, IsLeftInErrno) {
+    errno = 0;
+    EXPECT_FALSE(GetParam().fails());
+    EXPECT_EQ(errno, GetParam().cause) << std::strerror(errno);
+}
+
+bool onAFullDisk(const std::function<bool()>& call) {
+    pos::setWriteFault([](const std::string&) { return true; });
+    return call();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileIo, FailureCause,
+    testing::ValuesIn(std::vector<CauseCase>{
+        {"ReplaceInAMissingFolder", [] { return pos::replaceFile("missing/x.txt", "x"); }, ENOENT},
+        {"ReplaceOnAFullDisk", [] { return onAFullDisk([] { return pos::replaceFile(kPath, "x"); }); }, ENOSPC},
+        {"ReplaceOverAFolder",
+         [] {
+             fs::create_directory(kPath);
+             return pos::replaceFile(kPath, "x");
+         },
+         EISDIR},
+        {"AppendOnAFullDisk", [] { return onAFullDisk([] { return pos::appendFile(kPath, "x"); }); }, ENOSPC},
+        {"AppendInAMissingFolder", [] { return pos::appendFile("missing/x.txt", "x"); }, ENOENT},
+        {"RestoreOnAFullDisk",
+         [] {
+             writeFile(kPath, kOld);
+             return onAFullDisk([] { return pos::restoreAppend(kPath, 3, "entry"); });
+         },
+         ENOSPC},
+        {"SyncOfAMissingFolder", [] { return pos::syncFolder("missing"); }, ENOENT},
+    }),
+    postest::caseName<CauseCase>);
+
+using OpenRecord = ShopTest;
+
+// Refused at once, without waiting for a writer or reading a folder as empty.
+TEST_F(OpenRecord, TakesOnlyARegularFile) {
+    ASSERT_EQ(::mkfifo("stock/fifo.txt", 0600), 0);
+    std::ifstream file;
+    EXPECT_FALSE(pos::openRecord("stock/fifo.txt", file));
+    EXPECT_FALSE(pos::openRecord("stock", file));
+    EXPECT_FALSE(pos::openRecord("stock/missing.txt", file));
+    writeFile(kPath, kOld);
+    ASSERT_TRUE(pos::openRecord(kPath, file));
+    const std::string read{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(read, kOld);
+}
+
+TEST(SyncFolder, SaysWhetherTheFolderWasSynced) {
+    EXPECT_TRUE(pos::syncFolder("."));
+    EXPECT_FALSE(pos::syncFolder("/nonexistent-folder-of-posterm-tests"));
 }
 
 }  // namespace
