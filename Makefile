@@ -55,7 +55,7 @@ bench: build
 # builds and the tmux screen test.
 .PHONY: check
 check: build
-	cd build && ctest $(CTEST_FLAGS) -LE screen
+	cd build && ctest $(CTEST_FLAGS) -LE "screen|valgrind"
 
 fuzz:
 	./fuzz/run.sh

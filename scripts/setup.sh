@@ -52,7 +52,7 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings valgrind" ;;
     *)
         echo "usage: setup.sh run|test" >&2
         exit 2

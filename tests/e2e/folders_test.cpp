@@ -57,13 +57,28 @@ TEST(ShopFolderNames, TheHelpTextNamesTheTable) {
     EXPECT_EQ(wordsOf(out.substr(at + intro.size(), end - at - intro.size())), kTable);
 }
 
-TEST(ShopFolderNames, TheShopScriptNamesTheTable) {
-    EXPECT_EQ(listedIn("scripts/run-shop.sh", "for folder in", "; do"), kTable);
+// A script's own spelling of the list: the words of its folder loop.
+struct ScriptCase {
+    const char* name;
+    const char* path;    // under the source tree
+    const char* before;  // what stands before the list on its line
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptFolderNames : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptFolderNames, AreTheTable) {
+    EXPECT_EQ(listedIn(GetParam().path, GetParam().before, "; do"), kTable);
 }
 
-TEST(ShopFolderNames, TheBenchmarkShopNamesTheTable) {
-    EXPECT_EQ(listedIn("bench/run.sh", "for f in", "; do"), kTable);
-}
+INSTANTIATE_TEST_SUITE_P(ShopFolderNames, ScriptFolderNames,
+                         testing::ValuesIn(std::vector<ScriptCase>{
+                             {"TheShopScript", "scripts/run-shop.sh", "for folder in"},
+                             {"TheBenchmarkShop", "bench/run.sh", "for f in"},
+                             {"TheValgrindShop", "tests/valgrind/shop_day.sh", "for folder in"},
+                         }),
+                         e2e::CaseName());
 
 TEST(ShopFolderNames, ATestShopHoldsTheTableAndNothingElse) {
     e2e::Shop shop;
