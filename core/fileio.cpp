@@ -175,10 +175,12 @@ bool replaceFile(const std::string& path, std::string_view content) {
 // so nothing can be swapped in between; the stream then opens that same
 // file through /proc, never the name again.
 bool openRecord(const std::string& path, std::ifstream& file) {
+    errno = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular && errno == 0) errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     if (regular) file.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
     keepingErrno([fd] { ::close(fd); });
     return regular && file.is_open();

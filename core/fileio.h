@@ -16,7 +16,9 @@
 namespace pos {
 
 // Opens `path` for reading only when it is a regular file: a folder would
-// read as nothing and a FIFO would wait for a writer for ever.
+// read as nothing and a FIFO would wait for a writer for ever. False when it
+// cannot be opened, errno saying why (ENOENT when there is none, EISDIR for a
+// folder, EINVAL for anything else that is no regular file).
 bool openRecord(const std::string& path, std::ifstream& file);
 
 // Calls `line` for each line of the record file at `path`, its "\n" (and any
