@@ -20,21 +20,21 @@ void addDefaultStock(StockList& list) {
 
 }  // namespace
 
-StockFile readStockFile(const std::string& path, StockList& list) {
+StockFileStatus readStockFile(const std::string& path, StockList& list) {
     std::ifstream file;
     if (!openRecord(path, file)) {
-        return errno == ENOENT || errno == ENOTDIR ? StockFile::missing : StockFile::unreadable;
+        return errno == ENOENT || errno == ENOTDIR ? StockFileStatus::missing : StockFileStatus::unreadable;
     }
-    return readStockRecords(file.rdbuf(), list) ? StockFile::read : StockFile::unreadable;
+    return readStockRecords(file.rdbuf(), list) ? StockFileStatus::read : StockFileStatus::unreadable;
 }
 
-std::unique_ptr<StockList> getStockList(const std::string& path, int32_t fileDay, StockFile* how) {
+std::unique_ptr<StockList> getStockList(const std::string& path, int32_t fileDay, StockFileStatus* how) {
     auto list = std::make_unique<StockList>();
-    const StockFile found = readStockFile(path, *list);
+    const StockFileStatus found = readStockFile(path, *list);
     if (how != nullptr) *how = found;
-    if (found == StockFile::read) return list;
+    if (found == StockFileStatus::read) return list;
     initStockList(*list);
-    if (found == StockFile::missing) {
+    if (found == StockFileStatus::missing) {
         makeStockList(*list, fileDay);
     } else {
         // Never write over a real file that merely failed to open.
@@ -51,7 +51,7 @@ void makeStockList(StockList& list, int32_t fileDay) {
 
 std::string makesnum3(int32_t n) { return makesnum2(n); }
 
-std::string stockFilePath(int32_t fileDay) { return stockFilePathOf("201709" + makesnum3(fileDay)); }
+std::string stockFilePathForDay(int32_t fileDay) { return stockFilePathOf("201709" + makesnum3(fileDay)); }
 
 namespace {
 
@@ -77,7 +77,7 @@ bool writeStockFile(const std::string& path, std::string_view content) {
 }
 
 void syncStockFile(const StockList& stockList, int32_t fileDay) {
-    writeStockFile(stockFilePath(fileDay), stockFileContent(stockList));
+    writeStockFile(stockFilePathForDay(fileDay), stockFileContent(stockList));
 }
 
 void fixStockFile(const StockList& returned, StockList& stockList, const std::string& path) {

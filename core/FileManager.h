@@ -14,18 +14,18 @@
 namespace pos {
 
 // How readStockFile found the file.
-enum class StockFile { read, missing, unreadable };
+enum class StockFileStatus { read, missing, unreadable };
 
 // Reads a daily stock file into a new list. A missing file yields the default
 // stock, written to the stock file of `day`; a file that exists but cannot be
 // read yields the default stock in memory only. Both print "file not opened!".
 // `found`, when given, learns how the file was found.
-std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day, StockFile* found = nullptr);
+std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day, StockFileStatus* found = nullptr);
 
 // Reads the records of `path` into `list` (appending); reports whether the
 // file was there and could be read (a read error makes it unreadable).
 // Malformed records are skipped up to the next line end.
-StockFile readStockFile(const std::string& path, StockList& list);
+StockFileStatus readStockFile(const std::string& path, StockList& list);
 
 // Appends the default stock (fruit 001 and beer 010, 100 each) and writes it
 // to the stock file of `day`.
@@ -33,7 +33,7 @@ void makeStockList(StockList& list, int32_t day);
 
 // The path of the stock file of `day`: "stock/201709" + DD + "_product.txt"
 // (stockFilePathOf, records.h, names the file of any date stamp).
-std::string stockFilePath(int32_t day);
+std::string stockFilePathForDay(int32_t day);
 
 // A stock file that a power-on found there but could not read holds the
 // shop's real counts: it is kept as it is on disk until the next power-on,

@@ -62,7 +62,7 @@ void calcView(SaleList& saleList, StockList& stockList) {
     // Nothing reads the stock list while the back prompt waits, so it is
     // taken off now and the file's bytes are known before the first record.
     takeOffStock(saleList, stockList);
-    const std::string saleDayStock = stockFilePath(now.day);
+    const std::string saleDayStock = stockFilePathForDay(now.day);
     const Operation::Write stock = sale.replace(saleDayStock, stockFileContent(stockList));
     if (isKeptStockFile(saleDayStock)) sale.drop(stock);
     sale.begin();
@@ -73,7 +73,7 @@ void calcView(SaleList& saleList, StockList& stockList) {
     crashPoint("back prompt answered");
 
     // The stock goes to the file of the day the prompt was answered on.
-    const std::string answeredDayStock = stockFilePath(day.load());
+    const std::string answeredDayStock = stockFilePathForDay(day.load());
     sale.retarget(stock, answeredDayStock, !isKeptStockFile(answeredDayStock));
     if (!sale.carryOut(stock)) say(text::fileNotOpenedSpaced);
     initSaleList(saleList);

@@ -4,6 +4,12 @@
 // Each path is built from a stamp given as text and put in as it is given: a
 // refund builds its paths from the receipt's own tokens, so a day token "7"
 // names stock/2017097_product.txt, never "07".
+//
+// The helpers named ...Of take that text. Those that take something else live
+// beside what they are built from and say so in their names:
+// stockFilePathForDay (a day number, FileManager.h), receiptPathAt and
+// saleLogPathAt (a calendar reading, salerecords.h), refundFilePathOfSale and
+// refundLogPathOfSale (a receipt's tokens, refundrecords.h).
 #pragma once
 
 #include <array>

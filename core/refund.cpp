@@ -60,13 +60,13 @@ int refund(const ReceiptTable& table, const std::string& y, const std::string& m
 
     StockList returned;
     returnedItems(table, returned);
-    const bool today = saleDayPath == stockFilePath(day.load());
+    const bool today = saleDayPath == stockFilePathForDay(day.load());
     StockList saleDay;  // the sale day's stock as the refund leaves it
     bool readable = true;
     if (today) {
         copyStock(running, saleDay);
     } else {
-        readable = readStockFile(saleDayPath, saleDay) == StockFile::read;
+        readable = readStockFile(saleDayPath, saleDay) == StockFileStatus::read;
     }
     addReturnedStock(returned, saleDay);
     const Operation::Write stock = operation.replace(saleDayPath, stockFileContent(saleDay));
@@ -100,7 +100,7 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
     const bool wellFormed = opened && table.isWellFormed();
     if (wellFormed) {
         // A refund file not older than the receipt means this sale was refunded.
-        const long long refundedAt = modifiedAt(refundFilePath(table, y, m));
+        const long long refundedAt = modifiedAt(refundFilePathOfSale(table, y, m));
         if (refundedAt >= 0 && refundedAt >= modifiedAt(receiptPath)) {
             say(text::alreadyRefunded);
             return -1;

@@ -38,18 +38,18 @@ std::string refundLogBlock(const ReceiptTable& table, int rows, const std::strin
            std::string(text::refundLogTotalLabel) + table.total(rows) + "\r\n";
 }
 
-std::string refundFilePath(const ReceiptTable& table, const std::string& y, const std::string& m) {
+std::string refundFilePathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m) {
     return refundFilePathOf(y + m + table.day() + table.hour() + table.minute());
 }
 
-std::string refundLogPath(const ReceiptTable& table, const std::string& y, const std::string& m) {
+std::string refundLogPathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m) {
     return refundLogPathOf(y + m + table.day());
 }
 
 RefundWrites planRefund(Operation& operation, const ReceiptTable& table, int rows, const std::string& y,
                         const std::string& m) {
-    const Operation::Write file = operation.replace(refundFilePath(table, y, m), refundFileContent(table, rows, y, m));
-    const Operation::Write log = operation.append(refundLogPath(table, y, m), refundLogBlock(table, rows, y, m));
+    const Operation::Write file = operation.replace(refundFilePathOfSale(table, y, m), refundFileContent(table, rows, y, m));
+    const Operation::Write log = operation.append(refundLogPathOfSale(table, y, m), refundLogBlock(table, rows, y, m));
     return {file, log};
 }
 

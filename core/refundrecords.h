@@ -19,10 +19,10 @@ std::string refundLogBlock(const ReceiptTable& table, int rows, const std::strin
                            const std::string& m);
 
 // "refund/refund_" + y + m + the sale's day, hour and minute + ".txt".
-std::string refundFilePath(const ReceiptTable& table, const std::string& y, const std::string& m);
+std::string refundFilePathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m);
 
 // "refundinfo/" + y + m + the sale's day + "_refund_management.txt".
-std::string refundLogPath(const ReceiptTable& table, const std::string& y, const std::string& m);
+std::string refundLogPathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m);
 
 // A refund's two records as writes of one operation.
 struct RefundWrites {

@@ -56,9 +56,9 @@ std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const 
     return receiptNumberLine(dd, hh, mm) + "\r\n" + itemsAndTotal(saleList, ",\t", "\r\n", sum);
 }
 
-std::string receiptPath(const CalendarReading& at) { return receiptPathOf(makeDate(at)); }
+std::string receiptPathAt(const CalendarReading& at) { return receiptPathOf(makeDate(at)); }
 
-std::string saleLogPath(const CalendarReading& at) { return saleLogPathOf(makeCalendar(at)); }
+std::string saleLogPathAt(const CalendarReading& at) { return saleLogPathOf(makeCalendar(at)); }
 
 std::string receiptContent(const SaleList& saleList, const CalendarReading& at) {
     return receiptContent(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
@@ -70,8 +70,8 @@ std::string saleLogEntry(const SaleList& saleList, const CalendarReading& at) {
 
 SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at) {
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    const Operation::Write receipt = operation.replace(receiptPath(at), receiptContent(saleList, at));
-    const Operation::Write log = operation.append(saleLogPath(at), saleLogEntry(saleList, at));
+    const Operation::Write receipt = operation.replace(receiptPathAt(at), receiptContent(saleList, at));
+    const Operation::Write log = operation.append(saleLogPathAt(at), saleLogEntry(saleList, at));
     return {receipt, log};
 }
 

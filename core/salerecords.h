@@ -23,8 +23,8 @@ std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const 
 
 // "sale/sale_" + receipt number + ".txt" and "saleinfo/" + date stamp +
 // "_sale_management.txt" of a sale at `at`.
-std::string receiptPath(const CalendarReading& at);
-std::string saleLogPath(const CalendarReading& at);
+std::string receiptPathAt(const CalendarReading& at);
+std::string saleLogPathAt(const CalendarReading& at);
 
 // The receipt's bytes and the sale log entry's bytes of a sale at `at`.
 std::string receiptContent(const SaleList& saleList, const CalendarReading& at);

@@ -185,9 +185,9 @@ TEST_F(StockFile, FileNameCarriesTheTwoDigitDay) {
     postest::fillStock(list, kDefault);
     pos::syncStockFile(list, 5);
     EXPECT_EQ(readFile("stock/20170905_product.txt"), kDefaultBytes);
-    EXPECT_EQ(pos::stockFilePath(5), "stock/20170905_product.txt");
-    EXPECT_EQ(pos::stockFilePath(27), kToday);
-    EXPECT_EQ(pos::stockFilePath(100), "stock/201709100_product.txt");
+    EXPECT_EQ(pos::stockFilePathForDay(5), "stock/20170905_product.txt");
+    EXPECT_EQ(pos::stockFilePathForDay(27), kToday);
+    EXPECT_EQ(pos::stockFilePathForDay(100), "stock/201709100_product.txt");
     EXPECT_EQ(pos::makesnum3(0), "00");
     EXPECT_EQ(pos::makesnum3(9), "09");
     EXPECT_EQ(pos::makesnum3(10), "10");

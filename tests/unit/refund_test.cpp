@@ -52,7 +52,7 @@ TEST(RefundRecords, WorkedExampleBytes) {
     ASSERT_EQ(table.rows.size(), 5u);
     EXPECT_EQ(pos::refundFileContent(table, 5, "2017", "09"), kRefundFile);
     EXPECT_EQ(pos::refundLogBlock(table, 5, "2017", "09"), kLogBlock);
-    EXPECT_EQ(pos::refundFilePath(table, "2017", "09"), kRefundPath);
+    EXPECT_EQ(pos::refundFilePathOfSale(table, "2017", "09"), kRefundPath);
 }
 
 TEST(RefundRecords, SeveralItemLinesPutTheQuantityFirst) {
@@ -68,7 +68,7 @@ TEST(RefundRecords, SeveralItemLinesPutTheQuantityFirst) {
     EXPECT_EQ(pos::refundLogBlock(table, 7, "2017", "09"),
               header + std::string(pos::text::refundedSection) + items +
                   std::string(pos::text::refundLogTotalLabel) + "710\r\n");
-    EXPECT_EQ(pos::refundFilePath(table, "2017", "09"), "refund/refund_201709280506.txt");
+    EXPECT_EQ(pos::refundFilePathOfSale(table, "2017", "09"), "refund/refund_201709280506.txt");
 }
 
 class RefundFiles : public testing::Test {
