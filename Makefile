@@ -7,7 +7,7 @@ CMAKE ?= cmake
 SHOP ?= shop
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
 
-.PHONY: all build run setup-run setup-test test test-normal test-asan test-tsan bench fuzz clean
+.PHONY: all build run setup-run setup-test test test-normal test-asan test-tsan bench fuzz format clean
 
 all: build
 
@@ -59,6 +59,11 @@ check: build
 
 fuzz:
 	./fuzz/run.sh
+
+# Lays out every C++ source as .clang-format says (Debian's clang-format).
+format:
+	@command -v clang-format >/dev/null 2>&1 || { echo "make format needs clang-format (apt-get install clang-format)" >&2; exit 1; }
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf build build-run build-asan build-tsan build-fuzz
