@@ -286,14 +286,14 @@ private:
 // Where the programs keep the records of day 27 (the first simulated day), and
 // those of a sale at the frozen clock's 00:10 (receipt number 201709270010).
 
-inline const std::string kTimeFile = "time/time.txt";
-inline const std::string kStockFile = "stock/20170927_product.txt";
-inline const std::string kReceipt = "sale/sale_201709270010.txt";
-inline const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
-inline const std::string kRefundFile = "refund/refund_201709270010.txt";
-inline const std::string kRefundLog = "refundinfo/20170927_refund_management.txt";
-inline const std::string kSettleFile = "settle/settle_20170927.txt";
-inline const std::string kStockReport = "std/stock_20170927.txt";
+inline const std::string kTimeFile = pos::timeFilePath();
+inline const std::string kStockFile = pos::stockFilePathOf("20170927");
+inline const std::string kReceipt = pos::receiptPathOf("201709270010");
+inline const std::string kSaleLog = pos::saleLogPathOf("20170927");
+inline const std::string kRefundFile = pos::refundFilePathOf("201709270010");
+inline const std::string kRefundLog = pos::refundLogPathOf("20170927");
+inline const std::string kSettleFile = pos::settlementPathOf("20170927");
+inline const std::string kStockReport = pos::stockReportPathOf("20170927");
 
 // ==== A stocked shop, for fixtures ====
 

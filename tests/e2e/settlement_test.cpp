@@ -95,7 +95,7 @@ class MissingLog : public TerminalSettlement, public testing::WithParamInterface
 // the turn that chose 7, and its section has no lines and no sum.
 TEST_P(MissingLog, IsReportedAndItsSectionLeftEmpty) {
     const MissingLogCase& c = GetParam();
-    if (!c.receipt.empty()) shop.write("sale/sale_201709270010.txt", c.receipt);
+    if (!c.receipt.empty()) shop.write(pos::receiptPathOf("201709270010"), c.receipt);
     const e2e::RunResult r = run("1\n" + c.input + "7\n");
     EXPECT_EQ(r.exitCode, 0);
     std::string failures;

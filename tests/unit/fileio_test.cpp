@@ -16,6 +16,7 @@
 
 #include "fileio.h"
 #include "shop_fixture.h"
+#include "records.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using postest::readFile;
 using postest::ShopTest;
 using postest::writeFile;
 
-const std::string kPath = "stock/20170927_product.txt";
+const std::string kPath = pos::stockFilePathOf("20170927");
 const std::string kOld = "fruit 100 001 100\r\nbeer 150 010 100";
 
 using ReplaceFile = ShopTest;
@@ -61,8 +62,8 @@ TEST_F(ReplaceFile, WriteFaultLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
     EXPECT_EQ(asked, std::vector<std::string>{kPath});
     // Other paths are not hit.
-    EXPECT_TRUE(pos::replaceFile("stock/20170928_product.txt", "other"));
-    EXPECT_EQ(readFile("stock/20170928_product.txt"), "other");
+    EXPECT_TRUE(pos::replaceFile(pos::stockFilePathOf("20170928"), "other"));
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170928")), "other");
     // Cleared, the same write goes through.
     pos::setWriteFault(nullptr);
     EXPECT_TRUE(pos::replaceFile(kPath, "new"));
@@ -97,7 +98,7 @@ TEST_F(ReplaceFile, AFolderInThePlaceOfTheFileIsKept) {
 }
 
 TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
-    EXPECT_EQ(pos::temporaryName("stock/20170927_product.txt", 123), "stock/.20170927_product.txt.tmp.123");
+    EXPECT_EQ(pos::temporaryName(pos::stockFilePathOf("20170927"), 123), "stock/.20170927_product.txt.tmp.123");
     EXPECT_EQ(pos::temporaryName("time.txt", 7), ".time.txt.tmp.7");
     EXPECT_EQ(pos::temporaryName("a/b/c", 45678), "a/b/.c.tmp.45678");
 }
@@ -105,7 +106,7 @@ TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
 using AppendFile = ShopTest;
 
 TEST_F(AppendFile, CreatesAndAppends) {
-    const std::string log = "saleinfo/20170927_sale_management.txt";
+    const std::string log = pos::saleLogPathOf("20170927");
     EXPECT_TRUE(pos::appendFile(log, "one\r\n"));
     EXPECT_TRUE(pos::appendFile(log, std::string("two\0\r\n", 6)));
     EXPECT_EQ(readFile(log), std::string("one\r\ntwo\0\r\n", 11));
@@ -128,14 +129,14 @@ TEST_F(AppendFile, AppenderKnowsWhetherItsFileOpened) {
         EXPECT_FALSE(missing.append("x"));
     }
     {
-        pos::Appender report("settle/settle_20170927.txt");
+        pos::Appender report(pos::settlementPathOf("20170927"));
         ASSERT_TRUE(report.isOpen());
         EXPECT_TRUE(report.append("a\r\n"));
         EXPECT_TRUE(report.append("b\r\n"));
     }
-    pos::Appender again("settle/settle_20170927.txt");
+    pos::Appender again(pos::settlementPathOf("20170927"));
     EXPECT_TRUE(again.append("c\r\n"));
-    EXPECT_EQ(readFile("settle/settle_20170927.txt"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(readFile(pos::settlementPathOf("20170927")), "a\r\nb\r\nc\r\n");
 }
 
 using StaleTemporaries = ShopTest;
@@ -145,7 +146,7 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     const long live = static_cast<long>(::getppid());
     const long own = static_cast<long>(::getpid());
     const std::string deadTemp = pos::temporaryName(kPath, dead);
-    const std::string deadSale = pos::temporaryName("sale/sale_201709270010.txt", dead);
+    const std::string deadSale = pos::temporaryName(pos::receiptPathOf("201709270010"), dead);
     const std::string deadLog = pos::temporaryName("saleinfo/log.txt", dead);  // a folder not asked for
     const std::vector<std::string> kept{
         pos::temporaryName(kPath, live),
