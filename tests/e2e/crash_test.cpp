@@ -603,7 +603,7 @@ TEST_P(StoppedOperation, AfterEveryStepIsCompletedOrLeavesNoTrace) {
     EXPECT_GE(steps, 8) << "too few durable steps: are the crash points built in?";
 }
 
-INSTANTIATE_TEST_SUITE_P(CrashSafety, StoppedOperation, testing::ValuesIn(kStoppedCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(CrashSafety, StoppedOperation, testing::ValuesIn(kStoppedCases), testcommon::CaseName());
 
 // ==== SIGKILL at any instant of a checkout or a refund ====
 

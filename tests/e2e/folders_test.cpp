@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(ShopFolderNames, ScriptFolderNames,
                              {"TheBenchmarkShop", "bench/run.sh", "for f in"},
                              {"TheValgrindShop", "tests/valgrind/shop_day.sh", "for folder in"},
                          }),
-                         e2e::CaseName());
+                         testcommon::CaseName());
 
 TEST(ShopFolderNames, ATestShopHoldsTheTableAndNothingElse) {
     e2e::Shop shop;

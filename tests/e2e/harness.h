@@ -71,6 +71,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/case_name.h"
 #include "records.h"
 
 namespace e2e {
@@ -321,19 +322,6 @@ bool reportStockUntil(Session& session, const std::function<bool()>& condition, 
 
 // Whether std/ holds a stock report dated after the day `yyyymmdd`.
 bool hasStockReportAfter(const Shop& shop, std::string_view yyyymmdd);
-
-// ==== Table cases ====
-
-// Names each case of a table after its `name` member, for test names:
-//   INSTANTIATE_TEST_SUITE_P(Suite, Fixture, testing::ValuesIn(kCases), e2e::CaseName());
-// Each case struct also needs a PrintTo of its own beside it (found by
-// argument-dependent lookup), so failure messages show its name, not its bytes.
-struct CaseName {
-    template <class ParamInfo>
-    std::string operator()(const ParamInfo& info) const {
-        return info.param.name;
-    }
-};
 
 // ==== Expected bytes ====
 // Built from the system's own texts (core/texts.h), so a test states only

@@ -332,7 +332,7 @@ TEST_P(HostileEnd, EndsTheRunWithConsistentRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnd, testing::ValuesIn(endCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnd, testing::ValuesIn(endCases()), testcommon::CaseName());
 
 // ==== Hostile record files ====
 
@@ -750,6 +750,6 @@ TEST_P(HostileFile, IsReadWithoutHarm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileFile, testing::ValuesIn(fileCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileFile, testing::ValuesIn(fileCases()), testcommon::CaseName());
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST_P(NeverOpened, ReportsTheReceiptMissing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRefund, NeverOpened, testing::ValuesIn(testcommon::kNumbersThatNameNoFile),
-                         e2e::CaseName());
+                         testcommon::CaseName());
 
 // ==== A sale of an earlier day ====
 
@@ -265,6 +265,6 @@ const EarlierDayCase kEarlierDayCases[] = {
     {"WithItsStockFile", true},
     {"WithoutItsStockFile", false},
 };
-INSTANTIATE_TEST_SUITE_P(TerminalRefund, EarlierDay, testing::ValuesIn(kEarlierDayCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(TerminalRefund, EarlierDay, testing::ValuesIn(kEarlierDayCases), testcommon::CaseName());
 
 }  // namespace

@@ -114,7 +114,7 @@ std::vector<MissingLogCase> missingLogCases() {
          refundedPart("fruit, 4, 100, 400\r\n", 400)},
     };
 }
-INSTANTIATE_TEST_SUITE_P(TerminalSettlement, MissingLog, testing::ValuesIn(missingLogCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(TerminalSettlement, MissingLog, testing::ValuesIn(missingLogCases()), testcommon::CaseName());
 
 // ==== A day change ====
 

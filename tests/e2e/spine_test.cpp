@@ -64,7 +64,7 @@ const StartCase kStartCases[] = {
     {"LeadingBlanks", true, " \r\n\tevening", "evening"},
     {"EmptyFile", true, "", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Spine, StartUp, testing::ValuesIn(kStartCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Spine, StartUp, testing::ValuesIn(kStartCases), testcommon::CaseName());
 
 class Spine : public FreshShop, public testing::Test {};
 

@@ -63,8 +63,6 @@ const std::vector<PathCase> kPathCases = {
     {"AnotherDaysFile", pos::stockFilePathOf("20170915")},
 };
 
-std::string pathCaseName(const testing::TestParamInfo<PathCase>& info) { return info.param.name; }
-
 class StockFileMissing : public ShopTest, public testing::WithParamInterface<PathCase> {};
 
 // The default stock, written to the file of the given day (27), not to the
@@ -79,7 +77,7 @@ TEST_P(StockFileMissing, GivesTheDefaultStockAndWritesItForTheGivenDay) {
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StockFileMissing, testing::ValuesIn(kPathCases), pathCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, StockFileMissing, testing::ValuesIn(kPathCases), testcommon::CaseName());
 
 class StockFileUnreadable : public ShopTest, public testing::WithParamInterface<PathCase> {};
 
@@ -96,7 +94,7 @@ TEST_P(StockFileUnreadable, GivesTheDefaultListAndIsLeftAlone) {
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{fs::path(path).filename().string()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StockFileUnreadable, testing::ValuesIn(kPathCases), pathCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, StockFileUnreadable, testing::ValuesIn(kPathCases), testcommon::CaseName());
 
 struct ReadCase {
     const char* name;
@@ -142,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"CutAfterName", "fruit", {}},
         {"BinaryNoise", std::string("\x01\xFF\x7F 5 x 1", 9), {{"\x01\xFF\x7F", "x", 5, 1}}},
     }),
-    [](const testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 // ==== Writing it ====
 
@@ -179,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
          {{"watermelon", "0123456789", 3, 4}, {"\xBB\xE7\xB0\xFA", "002", 5, 6}},
          "watermelon 3 0123456789 4\r\n\xBB\xE7\xB0\xFA 5 002 6"},
     }),
-    [](const testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST_F(StockFile, FileNameCarriesTheTwoDigitDay) {
     pos::StockList list;
@@ -364,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
          {{"fruit", "001", 100, INT32_MIN}}},
         {"NegativeStockGoesUp", {{"fruit", "001", 100, -3}}, {{"fruit", "", 0, 5}}, {{"fruit", "001", 100, 2}}},
     }),
-    [](const testing::TestParamInfo<FixCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST_F(FixStock, UnwritablePathKeepsTheAddedQuantities) {
     pos::StockList stock;
@@ -417,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LongWordReadWhole", std::string(5000, 't'), std::string(5000, 't')},
         {"EmptyFileGivesNothing", "", ""},
     }),
-    [](const testing::TestParamInfo<TimeReadCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 // A shop whose time file cannot be read.
 struct TimeUnreadableCase {
@@ -441,9 +439,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TimeFileUnreadable,
                              {"MissingFolder", [] { fs::remove("time"); }},
                              {"AFolderInItsPlace", [] { fs::create_directory(pos::timeFilePath()); }},
                          }),
-                         [](const testing::TestParamInfo<TimeUnreadableCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         testcommon::CaseName());
 
 TEST_F(TimeFile, SetWritesTheTextAsItStands) {
     writeFile(pos::timeFilePath(), "an older and longer text");

@@ -182,7 +182,7 @@ const Decrement kDecrements[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sales, CalcControl, testing::ValuesIn(kDecrements),
-                         postest::caseName<Decrement>);
+                         testcommon::CaseName());
 
 TEST_F(Checkout, StockIsHeldAtTheRangeLimit) {
     postest::fillStock(stock, {{"fruit", "001", 100, INT32_MIN + 1}});

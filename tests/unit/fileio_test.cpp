@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
          ENOSPC},
         {"SyncOfAMissingFolder", [] { return pos::syncFolder("missing"); }, ENOENT},
     }),
-    postest::caseName<CauseCase>);
+    testcommon::CaseName());
 
 using OpenRecord = ShopTest;
 

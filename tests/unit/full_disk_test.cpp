@@ -89,6 +89,6 @@ const CutCase kCuts[] = {
     {"all but its last byte", [](std::size_t size) { return size - 1; }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cuts, FullDiskAtTheSaleLog, testing::ValuesIn(kCuts), postest::caseName<CutCase>);
+INSTANTIATE_TEST_SUITE_P(Cuts, FullDiskAtTheSaleLog, testing::ValuesIn(kCuts), testcommon::CaseName());
 
 }  // namespace

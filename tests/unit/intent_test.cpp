@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"NoName", pos::intentContent({{"sale/", "x", -1}})},
         {"NoFolder", pos::intentContent({{"sale_1.txt", "x", -1}})},
     }),
-    postest::caseName<DamagedCase>);
+    testcommon::CaseName());
 
 // ==== Completing an interrupted operation ====
 
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
          {{kReceipt, "receipt", -1}, {kSaleLog, kEntry, 0}, {kStock27, kStockAfterSale, -1}},
          {{kReceipt, "receipt"}, {kSaleLog, kEntry}, {kStock27, kStockAfterSale}}},
     }),
-    postest::caseName<CompletionCase>);
+    testcommon::CaseName());
 
 using CompletionReport = ShopTest;
 
@@ -433,6 +433,6 @@ TEST_P(ShortAppend, LeavesTheLogAsItWas) {
 INSTANTIATE_TEST_SUITE_P(FullDisk, ShortAppend,
                          testing::ValuesIn(std::vector<ShortAppendCase>{
                              {"NoByte", 0}, {"OneByte", 1}, {"InsideTheEntry", 17}, {"AllButOne", 30}}),
-                         postest::caseName<ShortAppendCase>);
+                         testcommon::CaseName());
 
 }  // namespace

@@ -52,7 +52,7 @@ const PathCase kPaths[] = {
      "refundinfo/2017097_refund_management.txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordPath, testing::ValuesIn(kPaths), postest::caseName<PathCase>);
+INSTANTIATE_TEST_SUITE_P(Table, RecordPath, testing::ValuesIn(kPaths), testcommon::CaseName());
 
 TEST(ShopFolders, AreTheEightRecordFolders) {
     const std::vector<std::string> folders(pos::kShopFolders.begin(), pos::kShopFolders.end());

@@ -218,7 +218,7 @@ const Declined kDeclined[] = {
     {"zero", "0\n"}, {"two", "2\n"}, {"minus one", "-1\n"}, {"a word", "yes\n"}, {"end of input", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, RefundDeclined, testing::ValuesIn(kDeclined), postest::caseName<Declined>);
+INSTANTIATE_TEST_SUITE_P(Answers, RefundDeclined, testing::ValuesIn(kDeclined), testcommon::CaseName());
 
 TEST_F(Refund, AnUnknownNumberIsReportedBeforeTheConfirmation) {
     Dialogue declined("201709271111\n-1\n");
@@ -275,7 +275,7 @@ const Malformed kMalformed[] = {
                                  std::string(pos::text::totalWord)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Receipts, MalformedReceipt, testing::ValuesIn(kMalformed), postest::caseName<Malformed>);
+INSTANTIATE_TEST_SUITE_P(Receipts, MalformedReceipt, testing::ValuesIn(kMalformed), testcommon::CaseName());
 
 // A malformed receipt is judged before any refund file is looked at.
 TEST_F(Refund, AMalformedReceiptIsNotTakenForARefundedOne) {
@@ -331,7 +331,7 @@ TEST_P(OddReceiptNumber, IsNeverOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, OddReceiptNumber, testing::ValuesIn(testcommon::kNumbersThatNameNoFile),
-                         [](const testing::TestParamInfo<NoFileNumber>& p) { return std::string(p.param.name); });
+                         testcommon::CaseName());
 
 TEST_F(Refund, FifteenDigitsStillNameAReceipt) {
     postest::writeFile(pos::receiptPathOf("123456789012345"), kReceipt);
@@ -404,7 +404,7 @@ TEST_P(UnwritableRefundFile, StopsBeforeTheLogAndTheRestock) {
 const Unwritable kUnwritable[] = {{"write fails", false}, {"no refund folder", true}};
 
 INSTANTIATE_TEST_SUITE_P(Causes, UnwritableRefundFile, testing::ValuesIn(kUnwritable),
-                         postest::caseName<Unwritable>);
+                         testcommon::CaseName());
 
 // A log that cannot be opened is reported; the refund itself goes on.
 TEST_F(Refund, AMissingRefundLogFolderIsReportedAndTheRefundGoesOn) {

@@ -145,6 +145,6 @@ const LineCase kLineCases[] = {
      str(pos::text::totalWord) + "x, 0, 5, 0\r\n" + sum("0")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, SettlementLine, testing::ValuesIn(kLineCases), postest::caseName<LineCase>);
+INSTANTIATE_TEST_SUITE_P(Lines, SettlementLine, testing::ValuesIn(kLineCases), testcommon::CaseName());
 
 }  // namespace

@@ -105,7 +105,7 @@ const SettleCase kSettleCases[] = {
      "", sold("fruit, 1, 100, 100\r\nwine, 1, 300, 300\r\n", "400"), refunded("", "0")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Logs, Settlement, testing::ValuesIn(kSettleCases), postest::caseName<SettleCase>);
+INSTANTIATE_TEST_SUITE_P(Logs, Settlement, testing::ValuesIn(kSettleCases), testcommon::CaseName());
 
 class SettlementFile : public testing::Test {
 protected:

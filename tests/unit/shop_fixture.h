@@ -29,6 +29,7 @@
 #include "refund.h"
 #include "salelist.h"
 #include "salerecords.h"
+#include "../common/case_name.h"
 #include "../common/shop_folders.h"
 #include "tokenizer.h"
 
@@ -250,16 +251,6 @@ inline pos::ReceiptTable tableOf(const std::string& receipt) {
         start = end;
     }
     return table;
-}
-
-// A test name made of the letters and digits of a case's `what`.
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (const char* p = info.param.what; *p != '\0'; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-    }
-    return name;
 }
 
 // The quantities of a stock list, in list order.

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"PowerOffAndOn", "1 6 2 1", kPrompt + kEmptyHome + kPrompt + kPrompt + kEmptyHome},
         {"WhiteSpaceAnywhere", "\r\n\t 1 \r\n 0\n", kPrompt + kEmptyHome + kEmptyHome},
     }),
-    [](const testing::TestParamInfo<SessionCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST_F(Terminal, EchoesTheTimeFileWordFirst) {
     writeFile(pos::timeFilePath(), "hello world");
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"StockReportBackPrompt", "1 5", std::string(pos::text::backPrompt)},
         {"Settlement", "1 7", kEmptyHome},
     }),
-    [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST_F(Terminal, AReadErrorOnStandardInputEndsTheSession) {
     std::ifstream in("stock", std::ios::binary);  // a folder: every read fails
