@@ -81,21 +81,22 @@ bool writeRecord(Operation& operation, Operation::Write write) {
     return written;
 }
 
-void createReceipt(SaleList& saleList) {
+namespace {
+
+// One of the sale's two records, written alone through the checkout's steps.
+void writeAlone(SaleList& saleList, Operation::Write SaleWrites::*record) {
     Operation sale(OperationKind::sale);
     const SaleWrites records = planSale(sale, saleList, readCalendar());
-    sale.drop(records.log);
+    sale.drop(record == &SaleWrites::receipt ? records.log : records.receipt);
     sale.begin();
-    writeRecord(sale, records.receipt);
+    writeRecord(sale, records.*record);
 }
 
-void setSalemanage(SaleList& saleList) {
-    Operation sale(OperationKind::sale);
-    const SaleWrites records = planSale(sale, saleList, readCalendar());
-    sale.drop(records.receipt);
-    sale.begin();
-    writeRecord(sale, records.log);
-}
+}  // namespace
+
+void createReceipt(SaleList& saleList) { writeAlone(saleList, &SaleWrites::receipt); }
+
+void setSalemanage(SaleList& saleList) { writeAlone(saleList, &SaleWrites::log); }
 
 // ==== The receipt read back ====
 
