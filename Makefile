@@ -52,7 +52,7 @@ bench: build
 	./bench/run.sh
 
 # The quick loop: the normal build and its tests, without the sanitizer
-# builds and the tmux screen test.
+# builds, the tmux screen test and the valgrind run.
 .PHONY: check
 check: build
 	cd build && ctest $(CTEST_FLAGS) -LE "screen|valgrind"
