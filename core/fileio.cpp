@@ -173,7 +173,8 @@ bool replaceFile(const std::string& path, std::string_view content) {
 // would block a plain open until some writer came. The file is opened
 // without waiting and looked at through what was opened, as Appender does,
 // so nothing can be swapped in between; the stream then opens that same
-// file through /proc, never the name again.
+// file through /proc, not the name again (only where /proc is missing, a
+// bare chroot, the name once more).
 bool openRecord(const std::string& path, std::ifstream& file) {
     errno = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -182,6 +183,7 @@ bool openRecord(const std::string& path, std::ifstream& file) {
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (!regular && errno == 0) errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     if (regular) file.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+    if (regular && !file.is_open()) file.open(path, std::ios::binary);
     keepingErrno([fd] { ::close(fd); });
     return regular && file.is_open();
 }
