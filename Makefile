@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
 
-.PHONY: all build run install deb setup-run setup-test setup-deb test test-normal test-asan test-tsan bench fuzz clean
+.PHONY: all build run install deb setup-run setup-test setup-deb test test-normal test-asan test-tsan bench fuzz format clean
 
 all: build
 
@@ -84,13 +84,18 @@ bench: build
 	./bench/run.sh
 
 # The quick loop: the normal build and its tests, without the sanitizer
-# builds and the tmux screen test.
+# builds, the tmux screen test and the valgrind run.
 .PHONY: check
 check: build
-	cd build && ctest $(CTEST_FLAGS) -LE screen
+	cd build && ctest $(CTEST_FLAGS) -LE "screen|valgrind"
 
 fuzz:
 	./fuzz/run.sh
+
+# Lays out every C++ source as .clang-format says (Debian's clang-format).
+format:
+	@command -v clang-format >/dev/null 2>&1 || { echo "make format needs clang-format (apt-get install clang-format)" >&2; exit 1; }
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf build build-run build-deb build-asan build-tsan build-fuzz posterm_*.deb

@@ -57,25 +57,23 @@ void calcView(SaleList& saleList, StockList& stockList) {
     // its intent is on disk, a stop at any instant is completed at the next
     // start. Everything is stamped from one reading of the calendar.
     const CalendarReading now = readCalendar();
-    saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    Operation sale;
-    const Operation::Write receipt = sale.replace(receiptPath(now), receiptContent(saleList, now));
-    const Operation::Write log = sale.append(saleLogPath(now), saleLogEntry(saleList, now));
+    Operation sale(OperationKind::sale);
+    const SaleWrites records = planSale(sale, saleList, now);
     // Nothing reads the stock list while the back prompt waits, so it is
     // taken off now and the file's bytes are known before the first record.
     takeOffStock(saleList, stockList);
-    const std::string saleDayStock = stockFilePath(now.day);
+    const std::string saleDayStock = stockFilePathForDay(now.day);
     const Operation::Write stock = sale.replace(saleDayStock, stockFileContent(stockList));
     if (isKeptStockFile(saleDayStock)) sale.drop(stock);
     sale.begin();
-    if (!sale.carryOut(receipt)) say(text::fileNotOpened);
-    if (!sale.carryOut(log)) say(text::fileNotOpened);
+    writeRecord(sale, records.receipt);
+    writeRecord(sale, records.log);
 
     backView();  // the end of input counts as 1: a written sale always takes its stock off
     crashPoint("back prompt answered");
 
     // The stock goes to the file of the day the prompt was answered on.
-    const std::string answeredDayStock = stockFilePath(day.load());
+    const std::string answeredDayStock = stockFilePathForDay(day.load());
     sale.retarget(stock, answeredDayStock, !isKeptStockFile(answeredDayStock));
     if (!sale.carryOut(stock)) say(text::fileNotOpenedSpaced);
     initSaleList(saleList);

@@ -1,9 +1,11 @@
 // The simulated calendar, its clock thread and the date stamps.
 //
-// The calendar starts at 27 September 2017, 00:00, and runs 360 times faster
-// than real time: each counted wall-clock second adds six minutes. Only the
-// clock thread writes min, hour and day; the console thread reads them and
-// takes the day-change flag up with one exchange.
+// The calendar starts at 27 September 2017, 00:00, and the clock thread sets
+// the minute it is started with (the terminal starts it with 10, so a session
+// opens at 00:10). It runs 360 times faster than real time: each counted
+// wall-clock second adds six minutes. Only the clock thread writes min, hour
+// and day; the console thread reads them and takes the day-change flag up
+// with one exchange.
 #pragma once
 
 #include <atomic>

@@ -19,29 +19,33 @@ std::function<std::optional<std::size_t>(const std::string&)>& writeLimit() {
     return hook;
 }
 
+// A write the test seam does not limit. A plain size rather than an empty
+// optional: at -O2 the optional's test and its payload's are merged, and
+// valgrind then reports the unset payload on every write.
+constexpr std::size_t kNoLimit = SIZE_MAX;
+
 // How many bytes a write to `path` may make before the test seam fails it.
-std::optional<std::size_t> limitFor(const std::string& path) {
-    return writeLimit() ? writeLimit()(path) : std::nullopt;
+std::size_t limitFor(const std::string& path) {
+    if (!writeLimit()) return kNoLimit;
+    const std::optional<std::size_t> limit = writeLimit()(path);
+    return limit.has_value() ? *limit : kNoLimit;
 }
 
 // Writes all of `content`, retrying short writes and interrupted calls; a
 // limit from the test seam stops it there as a full disk would.
-bool writeAll(int fd, std::string_view content, std::optional<std::size_t> limit) {
+bool writeAll(int fd, std::string_view content, std::size_t limit) {
     const char* p = content.data();
     std::size_t left = content.size();
-    if (limit && *limit == 0) {  // even an empty write fails on a full disk
+    if (limit == 0) {  // even an empty write fails on a full disk
         errno = ENOSPC;
         return false;
     }
     while (left > 0) {
-        std::size_t chunk = left;
-        if (limit) {
-            if (*limit == 0) {
-                errno = ENOSPC;
-                return false;
-            }
-            if (chunk > *limit) chunk = *limit;
+        if (limit == 0) {
+            errno = ENOSPC;
+            return false;
         }
+        const std::size_t chunk = left < limit ? left : limit;
         const ssize_t n = ::write(fd, p, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -49,9 +53,18 @@ bool writeAll(int fd, std::string_view content, std::optional<std::size_t> limit
         }
         p += n;
         left -= static_cast<std::size_t>(n);
-        if (limit) *limit -= static_cast<std::size_t>(n);
+        if (limit != kNoLimit) limit -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Runs the clean-up after a failed step without losing the step's errno (a
+// close or unlink that works may still change it).
+template <class CleanUp>
+void keepingErrno(CleanUp cleanUp) {
+    const int saved = errno;
+    cleanUp();
+    errno = saved;
 }
 
 std::string folderOf(const std::string& path) {
@@ -115,12 +128,13 @@ void crashPoint(const char* step) {
 void crashPoint(const char* /*step*/) {}
 #endif
 
-void syncFolder(const std::string& folder) {
+bool syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    keepingErrno([fd] { ::close(fd); });
     crashPoint("folder synced");
+    return synced;
 }
 
 std::string temporaryName(const std::string& path, long pid) {
@@ -138,25 +152,40 @@ bool replaceFile(const std::string& path, std::string_view content) {
     if (ok) crashPoint("temporary written");
     ok = ok && ::fsync(fd) == 0;
     if (ok) crashPoint("temporary synced");
-    if (::close(fd) != 0) ok = false;
+    if (ok) {
+        ok = ::close(fd) == 0;
+    } else {
+        keepingErrno([fd] { ::close(fd); });
+    }
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
-        ::unlink(temp.c_str());
+        keepingErrno([&temp] { ::unlink(temp.c_str()); });
         return false;
     }
     crashPoint("renamed");
+    // The rename stands whether or not the folder sync works (see
+    // syncFolder), so a refused sync does not fail the write.
     syncFolder(folderOf(path));
     return true;
 }
 
 // Only a regular file is a record: a folder reads as nothing, and a FIFO
-// would block the open until some writer came. The stat comes first so a
-// FIFO is never opened.
+// would block a plain open until some writer came. The file is opened
+// without waiting and looked at through what was opened, as Appender does,
+// so nothing can be swapped in between; the stream then opens that same
+// file through /proc, not the name again (only where /proc is missing, a
+// bare chroot, the name once more).
 bool openRecord(const std::string& path, std::ifstream& file) {
+    errno = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    file.open(path, std::ios::binary);
-    return file.is_open();
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular && errno == 0) errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (regular) file.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+    if (regular && !file.is_open()) file.open(path, std::ios::binary);
+    keepingErrno([fd] { ::close(fd); });
+    return regular && file.is_open();
 }
 
 bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line) {
@@ -193,13 +222,16 @@ bool Appender::append(std::string_view content) {
             crashPoint("append synced");
             // An empty log may be one this run created, whose name no
             // folder sync has made durable yet: without it a power cut
-            // could keep the entry's data and lose the file.
+            // could keep the entry's data and lose the file. A refused
+            // folder sync does not undo the entry (see syncFolder).
             if (info.st_size == 0) syncFolder(folderOf(path_));
             return true;
         }
     }
     // A cut entry would glue the next one to it: take it off again.
-    if (::ftruncate(fd_, info.st_size) == 0) ::fsync(fd_);
+    keepingErrno([this, &info] {
+        if (::ftruncate(fd_, info.st_size) == 0) ::fsync(fd_);
+    });
     return false;
 }
 
@@ -246,16 +278,19 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
             ok = ::ftruncate(fd, at) == 0 && ::lseek(fd, at, SEEK_SET) == at &&
                  writeAll(fd, content, limitFor(path));
             if (ok) crashPoint("log restored");
-            if (!ok) {
-                if (::ftruncate(fd, at) != 0) ok = false;
-            }
+            if (!ok) keepingErrno([fd, at] { return ::ftruncate(fd, at); });
         }
         ok = ok && ::fsync(fd) == 0;
         // The log may have been re-created here: its name must be durable
-        // before the intent that would restore it again goes.
+        // before the intent that would restore it again goes. A refused
+        // folder sync is let pass, as everywhere (see syncFolder).
         if (ok && at == 0) syncFolder(folderOf(path));
     }
-    if (::close(fd) != 0) ok = false;
+    if (ok) {
+        ok = ::close(fd) == 0;
+    } else {
+        keepingErrno([fd] { ::close(fd); });
+    }
     return ok;
 }
 

@@ -1,6 +1,7 @@
 // Writing record files: whole-file replacement that a crash cannot cut, and
 // appends made in one write. Every record write of the system goes through
-// here, so a test can make writes fail.
+// here, so a test can make writes fail. A helper that fails leaves errno
+// as the failing step set it: its clean-up does not overwrite it.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,9 @@
 namespace pos {
 
 // Opens `path` for reading only when it is a regular file: a folder would
-// read as nothing and a FIFO would wait for a writer for ever.
+// read as nothing and a FIFO would wait for a writer for ever. False when it
+// cannot be opened, errno saying why (ENOENT when there is none, EISDIR for a
+// folder, EINVAL for anything else that is no regular file).
 bool openRecord(const std::string& path, std::ifstream& file);
 
 // Calls `line` for each line of the record file at `path`, its "\n" (and any
@@ -78,8 +81,12 @@ std::optional<int64_t> lengthOf(const std::string& path);
 // when it starts at the log's first byte. False on failure.
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content);
 
-// Makes the rename or removal of a name in `folder` durable.
-void syncFolder(const std::string& folder);
+// Makes the rename or removal of a name in `folder` durable; false when the
+// folder cannot be opened or synced (errno says why). The callers let a
+// refused sync pass and go on as if it had worked: some file systems refuse
+// to sync a folder at all, and their renames stand all the same (SQLite
+// ignores that failure the same way).
+bool syncFolder(const std::string& folder);
 
 // Test seam: when set, a write to a path for which the hook returns true
 // fails as if the disk refused it. Pass nullptr to clear.

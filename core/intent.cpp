@@ -17,19 +17,15 @@ namespace {
 constexpr std::string_view kHeader = "posterm intent 1\n";
 constexpr std::string_view kEnd = "end\n";
 
-// The folders an operation writes into; an intent naming anything else was
-// not written by this program and is never acted on.
-constexpr std::string_view kWritableFolders[] = {kStockFolder,  kSaleFolder,      kSaleLogFolder,
-                                                 kRefundFolder, kRefundLogFolder, kSettlementFolder};
-
 bool isRecordPath(std::string_view path) {
     const std::size_t slash = path.find('/');
     if (slash == std::string_view::npos) return false;
     const std::string_view folder = path.substr(0, slash);
     const std::string_view name = path.substr(slash + 1);
-    bool known = false;
-    for (std::string_view f : kWritableFolders) known = known || f == folder;
-    if (!known || name.empty() || name[0] == '.') return false;
+    // Only the folders an operation writes into: an intent naming anything
+    // else was not written by this program and is never acted on.
+    const RecordFolder* known = findRecordFolder(folder);
+    if (known == nullptr || !known->operationWrites || name.empty() || name[0] == '.') return false;
     for (char c : name) {
         if (c == '/' || c == '\n' || c == '\0') return false;
     }
@@ -64,24 +60,62 @@ void report(std::string_view program, std::string_view message) {
     std::cerr.flush();
 }
 
-// What the stopped operation was, for the one line a completion prints.
-std::string_view whatWasStopped(const std::vector<IntentWrite>& writes) {
+constexpr std::string_view kKindWord = "operation ";
+
+constexpr std::string_view kindName(OperationKind kind) {
+    switch (kind) {
+        case OperationKind::refund:
+            return "refund";
+        case OperationKind::settlement:
+            return "settlement";
+        case OperationKind::sale:
+            break;
+    }
+    return "sale";
+}
+
+bool readKind(std::string_view& in, std::optional<OperationKind>& kind) {
+    if (!skip(in, kKindWord)) return true;  // an intent of the previous version
+    for (OperationKind k : {OperationKind::sale, OperationKind::refund, OperationKind::settlement}) {
+        if (skip(in, std::string(kindName(k)) + "\n")) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the stopped operation was, for the one line a completion prints: the
+// kind the intent records, or, in an intent that records none, what its
+// writes' folders say.
+std::string_view whatWasStopped(const IntentRecord& intent) {
+    if (intent.kind) return kindName(*intent.kind);
     const std::string refunds = std::string(kRefundFolder) + "/";
     const std::string settlements = std::string(kSettlementFolder) + "/";
-    for (const IntentWrite& w : writes) {
+    for (const IntentWrite& w : intent.writes) {
         if (w.path.starts_with(refunds)) return "refund";
         if (w.path.starts_with(settlements)) return "settlement";
     }
     return "sale";
 }
 
+// Removes the intent once its operation is on disk. A refused folder sync is
+// let pass (see syncFolder): the intent would only be completed once more.
+void removeIntent() {
+    ::unlink(kIntentPath);
+    crashPoint("intent removed");
+    syncFolder(".");
+}
+
 }  // namespace
 
-// "posterm intent 1\n", then per write "R <path length> <byte count>\n" or
+// "posterm intent 1\n", then "operation " + its kind + "\n" (which an intent
+// of the previous version lacks), then per write "R <path length> <byte count>\n" or
 // "A <log length> <path length> <byte count>\n" followed by the path, a line
 // end, the bytes and a line end; then "end\n".
-std::string intentContent(const std::vector<IntentWrite>& writes) {
+std::string intentContent(const std::vector<IntentWrite>& writes, std::optional<OperationKind> kind) {
     std::string content(kHeader);
+    if (kind) content += std::string(kKindWord) + std::string(kindName(*kind)) + "\n";
     for (const IntentWrite& w : writes) {
         if (w.logLength < 0) {
             content += "R ";
@@ -96,9 +130,10 @@ std::string intentContent(const std::vector<IntentWrite>& writes) {
     return content;
 }
 
-std::optional<std::vector<IntentWrite>> parseIntent(std::string_view in) {
-    if (!skip(in, kHeader)) return std::nullopt;
-    std::vector<IntentWrite> writes;
+std::optional<IntentRecord> parseIntentRecord(std::string_view in) {
+    IntentRecord intent;
+    if (!skip(in, kHeader) || !readKind(in, intent.kind)) return std::nullopt;
+    std::vector<IntentWrite>& writes = intent.writes;
     while (!skip(in, kEnd)) {
         IntentWrite w;
         int64_t pathSize = 0;
@@ -115,7 +150,13 @@ std::optional<std::vector<IntentWrite>> parseIntent(std::string_view in) {
         writes.push_back(std::move(w));
     }
     if (!in.empty()) return std::nullopt;
-    return writes;
+    return intent;
+}
+
+std::optional<std::vector<IntentWrite>> parseIntent(std::string_view content) {
+    std::optional<IntentRecord> intent = parseIntentRecord(content);
+    if (!intent) return std::nullopt;
+    return std::move(intent->writes);
 }
 
 Operation::~Operation() { finish(); }
@@ -171,7 +212,7 @@ void Operation::record() {
     for (const Planned& p : planned_) {
         if (p.recorded) writes.push_back(p.write);
     }
-    if (!writes.empty() && replaceFile(kIntentPath, intentContent(writes))) {
+    if (!writes.empty() && replaceFile(kIntentPath, intentContent(writes, kind_))) {
         recorded_ = true;
         return;
     }
@@ -183,9 +224,7 @@ void Operation::record() {
 void Operation::finish() {
     if (!recorded_) return;
     recorded_ = false;
-    ::unlink(kIntentPath);
-    crashPoint("intent removed");
-    syncFolder(".");
+    removeIntent();
 }
 
 void completeInterruptedOperation(std::string_view program) {
@@ -197,13 +236,13 @@ void completeInterruptedOperation(std::string_view program) {
         return;
     }
     const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    const std::optional<std::vector<IntentWrite>> writes = file.bad() ? std::nullopt : parseIntent(content);
-    if (!writes) {
+    const std::optional<IntentRecord> intent = file.bad() ? std::nullopt : parseIntentRecord(content);
+    if (!intent) {
         report(program, "the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is");
         return;
     }
     bool complete = true;
-    for (const IntentWrite& w : *writes) {
+    for (const IntentWrite& w : intent->writes) {
         // What stands in a record's place and is no file (a folder) would have
         // refused the write in the operation too; anything else that fails
         // (a full disk) is tried again at the next start.
@@ -212,14 +251,12 @@ void completeInterruptedOperation(std::string_view program) {
             w.logLength < 0 ? replaceFile(w.path, w.bytes) : restoreAppend(w.path, w.logLength, w.bytes);
         complete = complete && written;
     }
-    const std::string what(whatWasStopped(*writes));
+    const std::string what(whatWasStopped(*intent));
     if (!complete) {
         report(program, "could not complete an interrupted " + what + "; it is tried again at the next start");
         return;
     }
-    ::unlink(kIntentPath);
-    crashPoint("intent removed");
-    syncFolder(".");
+    removeIntent();
     report(program, "completed an interrupted " + what);
 }
 

@@ -31,9 +31,23 @@ struct IntentWrite {
     bool operator==(const IntentWrite&) const = default;
 };
 
-// The intent record's bytes for these writes, and the writes read back from
-// such bytes (nullopt for anything this program did not write).
-std::string intentContent(const std::vector<IntentWrite>& writes);
+// What an operation is, as its intent records it and a completion names it.
+enum class OperationKind { sale, refund, settlement };
+
+// An intent record read back. An intent written before the record named its
+// operation has no kind; its writes still say what it was.
+struct IntentRecord {
+    std::optional<OperationKind> kind;
+    std::vector<IntentWrite> writes;
+    bool operator==(const IntentRecord&) const = default;
+};
+
+// The intent record's bytes for these writes (of an operation of `kind`, when
+// given), and the record or its writes read back from such bytes (nullopt for
+// anything this program did not write).
+std::string intentContent(const std::vector<IntentWrite>& writes,
+                          std::optional<OperationKind> kind = std::nullopt);
+std::optional<IntentRecord> parseIntentRecord(std::string_view content);
 std::optional<std::vector<IntentWrite>> parseIntent(std::string_view content);
 
 // An operation under way. Plan its writes, begin() it, then carry the writes
@@ -43,7 +57,7 @@ class Operation {
 public:
     using Write = std::size_t;
 
-    Operation() = default;
+    explicit Operation(OperationKind kind) : kind_(kind) {}
     ~Operation();
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
@@ -77,6 +91,7 @@ private:
     void record();
     void finish();
 
+    OperationKind kind_;
     std::vector<Planned> planned_;
     bool begun_ = false;
     bool recorded_ = false;  // an intent of this operation is on disk

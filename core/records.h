@@ -4,10 +4,18 @@
 // Each path is built from a stamp given as text and put in as it is given: a
 // refund builds its paths from the receipt's own tokens, so a day token "7"
 // names stock/2017097_product.txt, never "07".
+//
+// The helpers named ...Of take that text. Those that take something else live
+// beside what they are built from and say so in their names:
+// stockFilePathForDay (a day number, FileManager.h), receiptPathAt and
+// saleLogPathAt (a calendar reading, salerecords.h), refundFilePathOfSale and
+// refundLogPathOfSale (a receipt's tokens, refundrecords.h).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace pos {
 
@@ -22,11 +30,43 @@ inline constexpr const char* kSettlementFolder = "settle";     // daily settleme
 inline constexpr const char* kStockReportFolder = "std";       // stock reports
 inline constexpr const char* kTimeFolder = "time";             // the time file
 
-// All eight, as a ready shop folder holds them.
-inline constexpr std::array<const char*, 8> kShopFolders = {
-    kStockFolder,     kSaleFolder,       kSaleLogFolder,     kRefundFolder,
-    kRefundLogFolder, kSettlementFolder, kStockReportFolder, kTimeFolder,
+// What a record folder holds, beyond its records.
+struct RecordFolder {
+    const char* name;
+    // Whole files are replaced there, so a stopped write may leave a
+    // temporary behind for the next start to clean.
+    bool holdsTemporaries;
+    // An all-or-nothing operation writes there, so an intent may name it.
+    bool operationWrites;
 };
+
+// The one table of the shop's record folders, in the order a ready shop
+// folder lists them; every list of folders is built from it.
+inline constexpr std::array<RecordFolder, 8> kShopFolderTable = {{
+    {kStockFolder, true, true},
+    {kSaleFolder, true, true},
+    {kSaleLogFolder, false, true},
+    {kRefundFolder, true, true},
+    {kRefundLogFolder, false, true},
+    {kSettlementFolder, false, true},
+    {kStockReportFolder, true, false},
+    {kTimeFolder, true, false},
+}};
+
+// All eight names, as a ready shop folder holds them.
+inline constexpr std::array<const char*, kShopFolderTable.size()> kShopFolders = [] {
+    std::array<const char*, kShopFolderTable.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = kShopFolderTable[i].name;
+    return names;
+}();
+
+// The table's entry for the folder `name`, or nullptr when it is none of them.
+constexpr const RecordFolder* findRecordFolder(std::string_view name) {
+    for (const RecordFolder& folder : kShopFolderTable) {
+        if (name == folder.name) return &folder;
+    }
+    return nullptr;
+}
 
 // "stock/" + date stamp (YYYYMMDD) + "_product.txt": the daily stock file.
 std::string stockFilePathOf(const std::string& dateStamp);

@@ -55,38 +55,32 @@ void copyStock(const StockList& from, StockList& into) {
 // which must exist.
 int refund(const ReceiptTable& table, const std::string& y, const std::string& m, const std::string& saleDayPath,
            StockList& running) {
-    const int rows = table.rowCount();
-    Operation refund;
-    const Operation::Write file = refund.replace(refundFilePath(table, y, m), refundFileContent(table, rows, y, m));
-    const Operation::Write log = refund.append(refundLogPath(table, y, m), refundLogBlock(table, rows, y, m));
+    Operation operation(OperationKind::refund);
+    const RefundWrites records = planRefund(operation, table, table.rowCount(), y, m);
 
     StockList returned;
     returnedItems(table, returned);
-    const bool today = saleDayPath == stockFilePath(day.load());
+    const bool today = saleDayPath == stockFilePathForDay(day.load());
     StockList saleDay;  // the sale day's stock as the refund leaves it
     bool readable = true;
     if (today) {
         copyStock(running, saleDay);
     } else {
-        readable = readStockFile(saleDayPath, saleDay) == StockFile::read;
+        readable = readStockFile(saleDayPath, saleDay) == StockFileStatus::read;
     }
     addReturnedStock(returned, saleDay);
-    const Operation::Write stock = refund.replace(saleDayPath, stockFileContent(saleDay));
-    if (!readable || isKeptStockFile(saleDayPath)) refund.drop(stock);
+    const Operation::Write stock = operation.replace(saleDayPath, stockFileContent(saleDay));
+    if (!readable || isKeptStockFile(saleDayPath)) operation.drop(stock);
 
-    refund.begin();
-    if (!refund.carryOut(file)) {
-        // The refund file is what stops a second refund: without it, stop.
-        say(text::fileNotOpened);
-        return -1;
-    }
-    if (!refund.carryOut(log)) say(text::fileNotOpened);
+    operation.begin();
+    if (!writeRefundFile(operation, records.file)) return -1;
+    writeRecord(operation, records.log);
     if (!readable) {
         say(text::fileNotOpened);
         return 1;
     }
     if (today) addReturnedStock(returned, running);
-    if (!refund.carryOut(stock)) say(text::fileNotOpenedSpaced);
+    if (!operation.carryOut(stock)) say(text::fileNotOpenedSpaced);
     return 1;
 }
 
@@ -106,7 +100,7 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
     const bool wellFormed = opened && table.isWellFormed();
     if (wellFormed) {
         // A refund file not older than the receipt means this sale was refunded.
-        const long long refundedAt = modifiedAt(refundFilePath(table, y, m));
+        const long long refundedAt = modifiedAt(refundFilePathOfSale(table, y, m));
         if (refundedAt >= 0 && refundedAt >= modifiedAt(receiptPath)) {
             say(text::alreadyRefunded);
             return -1;

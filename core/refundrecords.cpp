@@ -1,8 +1,6 @@
 #include "refundrecords.h"
 
 #include "clock.h"
-#include "console.h"
-#include "fileio.h"
 #include "records.h"
 #include "texts.h"
 
@@ -40,30 +38,38 @@ std::string refundLogBlock(const ReceiptTable& table, int rows, const std::strin
            std::string(text::refundLogTotalLabel) + table.total(rows) + "\r\n";
 }
 
-std::string refundFilePath(const ReceiptTable& table, const std::string& y, const std::string& m) {
+std::string refundFilePathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m) {
     return refundFilePathOf(y + m + table.day() + table.hour() + table.minute());
 }
 
-std::string refundLogPath(const ReceiptTable& table, const std::string& y, const std::string& m) {
+std::string refundLogPathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m) {
     return refundLogPathOf(y + m + table.day());
 }
 
+RefundWrites planRefund(Operation& operation, const ReceiptTable& table, int rows, const std::string& y,
+                        const std::string& m) {
+    const Operation::Write file = operation.replace(refundFilePathOfSale(table, y, m), refundFileContent(table, rows, y, m));
+    const Operation::Write log = operation.append(refundLogPathOfSale(table, y, m), refundLogBlock(table, rows, y, m));
+    return {file, log};
+}
+
+bool writeRefundFile(Operation& operation, Operation::Write file) { return writeRecord(operation, file); }
+
 bool createRefund(const ReceiptTable& table, int rows) {
-    const std::string y = makeY();
-    const std::string m = makeM();
-    if (!replaceFile(refundFilePath(table, y, m), refundFileContent(table, rows, y, m))) {
-        // The refund file is what stops a second refund: without it, stop.
-        say(text::fileNotOpened);
-        return false;
-    }
-    setRefundmanage(table, rows);
+    Operation refund(OperationKind::refund);
+    const RefundWrites records = planRefund(refund, table, rows, makeY(), makeM());
+    refund.begin();
+    if (!writeRefundFile(refund, records.file)) return false;
+    writeRecord(refund, records.log);
     return true;
 }
 
 void setRefundmanage(const ReceiptTable& table, int rows) {
-    const std::string y = makeY();
-    const std::string m = makeM();
-    if (!appendFile(refundLogPath(table, y, m), refundLogBlock(table, rows, y, m))) say(text::fileNotOpened);
+    Operation refund(OperationKind::refund);
+    const RefundWrites records = planRefund(refund, table, rows, makeY(), makeM());
+    refund.drop(records.file);
+    refund.begin();
+    writeRecord(refund, records.log);
 }
 
 }  // namespace pos

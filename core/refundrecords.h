@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "intent.h"
 #include "salerecords.h"
 
 namespace pos {
@@ -18,10 +19,28 @@ std::string refundLogBlock(const ReceiptTable& table, int rows, const std::strin
                            const std::string& m);
 
 // "refund/refund_" + y + m + the sale's day, hour and minute + ".txt".
-std::string refundFilePath(const ReceiptTable& table, const std::string& y, const std::string& m);
+std::string refundFilePathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m);
 
 // "refundinfo/" + y + m + the sale's day + "_refund_management.txt".
-std::string refundLogPath(const ReceiptTable& table, const std::string& y, const std::string& m);
+std::string refundLogPathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m);
+
+// A refund's two records as writes of one operation.
+struct RefundWrites {
+    Operation::Write file;  // replaces the refund file
+    Operation::Write log;   // appends the block to the sale day's refund log
+};
+
+// Plans the refund's file and log block, for a receipt of `rows` rows and
+// the year and month texts y and m, in `operation`. Every refund record is
+// written this way: the refund with the stock file in the same operation,
+// createRefund and setRefundmanage without it.
+RefundWrites planRefund(Operation& operation, const ReceiptTable& table, int rows, const std::string& y,
+                        const std::string& m);
+
+// Carries out the refund file's write. The refund file is what stops a
+// second refund of the sale, so a refund goes no further without it: false,
+// after "file not opened!", when it could not be written.
+bool writeRefundFile(Operation& operation, Operation::Write file);
 
 // Writes "refund/refund_" + the sale's time stamp + ".txt" (replacing it),
 // then appends the log block. Returns false (after "file not opened!") when

@@ -24,8 +24,9 @@ struct Product {
 struct ProductList {
     Product header;
     Product tailer;
-    // The number of lines the cashier screen showed when last drawn; written
-    // only by initProductList and saleListView.
+    // The number of lines the cashier screen showed when last drawn, not the
+    // list's size: adding and removing lines leave it as it is. Written only
+    // by initProductList and saleListView.
     int32_t count = 0;
 
     ProductList();

@@ -56,9 +56,9 @@ std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const 
     return receiptNumberLine(dd, hh, mm) + "\r\n" + itemsAndTotal(saleList, ",\t", "\r\n", sum);
 }
 
-std::string receiptPath(const CalendarReading& at) { return receiptPathOf(makeDate(at)); }
+std::string receiptPathAt(const CalendarReading& at) { return receiptPathOf(makeDate(at)); }
 
-std::string saleLogPath(const CalendarReading& at) { return saleLogPathOf(makeCalendar(at)); }
+std::string saleLogPathAt(const CalendarReading& at) { return saleLogPathOf(makeCalendar(at)); }
 
 std::string receiptContent(const SaleList& saleList, const CalendarReading& at) {
     return receiptContent(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
@@ -68,17 +68,35 @@ std::string saleLogEntry(const SaleList& saleList, const CalendarReading& at) {
     return saleLogEntry(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
 }
 
-void createReceipt(SaleList& saleList) {
-    const CalendarReading now = readCalendar();
+SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at) {
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    if (!replaceFile(receiptPath(now), receiptContent(saleList, now))) say(text::fileNotOpened);
+    const Operation::Write receipt = operation.replace(receiptPathAt(at), receiptContent(saleList, at));
+    const Operation::Write log = operation.append(saleLogPathAt(at), saleLogEntry(saleList, at));
+    return {receipt, log};
 }
 
-void setSalemanage(SaleList& saleList) {
-    const CalendarReading now = readCalendar();
-    saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    if (!appendFile(saleLogPath(now), saleLogEntry(saleList, now))) say(text::fileNotOpened);
+bool writeRecord(Operation& operation, Operation::Write write) {
+    const bool written = operation.carryOut(write);
+    if (!written) say(text::fileNotOpened);
+    return written;
 }
+
+namespace {
+
+// One of the sale's two records, written alone through the checkout's steps.
+void writeAlone(SaleList& saleList, Operation::Write SaleWrites::*record) {
+    Operation sale(OperationKind::sale);
+    const SaleWrites records = planSale(sale, saleList, readCalendar());
+    sale.drop(record == &SaleWrites::receipt ? records.log : records.receipt);
+    sale.begin();
+    writeRecord(sale, records.*record);
+}
+
+}  // namespace
+
+void createReceipt(SaleList& saleList) { writeAlone(saleList, &SaleWrites::receipt); }
+
+void setSalemanage(SaleList& saleList) { writeAlone(saleList, &SaleWrites::log); }
 
 // ==== The receipt read back ====
 

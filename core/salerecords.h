@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "intent.h"
 #include "salelist.h"
 
 namespace pos {
@@ -22,12 +23,28 @@ std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const 
 
 // "sale/sale_" + receipt number + ".txt" and "saleinfo/" + date stamp +
 // "_sale_management.txt" of a sale at `at`.
-std::string receiptPath(const CalendarReading& at);
-std::string saleLogPath(const CalendarReading& at);
+std::string receiptPathAt(const CalendarReading& at);
+std::string saleLogPathAt(const CalendarReading& at);
 
 // The receipt's bytes and the sale log entry's bytes of a sale at `at`.
 std::string receiptContent(const SaleList& saleList, const CalendarReading& at);
 std::string saleLogEntry(const SaleList& saleList, const CalendarReading& at);
+
+// A sale's two records as writes of one operation.
+struct SaleWrites {
+    Operation::Write receipt;  // replaces the receipt
+    Operation::Write log;      // appends the entry to the day's sale log
+};
+
+// Stores the total computed from the lines, then plans the sale's receipt
+// and sale log entry, stamped `at`, in `operation`. Every sale record is
+// written this way: the checkout with the stock file in the same operation,
+// createReceipt and setSalemanage one record each.
+SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at);
+
+// Carries out a planned record write; prints "file not opened!" when it
+// fails. True once it is on disk.
+bool writeRecord(Operation& operation, Operation::Write write);
 
 // Writes "sale/sale_" + receipt number + ".txt" (replacing it) and stores the
 // total computed from the lines. Prints "file not opened!" on failure.

@@ -254,7 +254,7 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     }
     // All or nothing, as a sale: a cut append would leave half a report
     // that the next settlement is glued to.
-    Operation settle;
+    Operation settle(OperationKind::settlement);
     const Operation::Write report = settle.append(reportPath, std::move(content));
     settle.begin();
     if (!settle.carryOut(report)) say(text::fileNotOpened);

@@ -13,14 +13,18 @@
 
 namespace pos {
 
-void removeShopTemporaries(bool everyOne) {
-    const std::initializer_list<const char*> folders{kStockFolder,       kSaleFolder, kRefundFolder,
-                                                     kStockReportFolder, kTimeFolder, "."};
-    if (everyOne) {
-        removeAllTemporaries(folders);
-    } else {
-        removeStaleTemporaries(folders);
+void removeShopTemporaries(Temporaries which) {
+    const auto remove = [which](const char* folder) {
+        if (which == Temporaries::all) {
+            removeAllTemporaries({folder});
+        } else {
+            removeStaleTemporaries({folder});
+        }
+    };
+    for (const RecordFolder& folder : kShopFolderTable) {
+        if (folder.holdsTemporaries) remove(folder.name);
     }
+    remove(".");  // the intent record's
 }
 
 bool takeShop(std::string_view program) {
@@ -34,7 +38,7 @@ bool takeShop(std::string_view program) {
         return false;
     }
     // Under the lock no other program is writing: every temporary is stale.
-    removeShopTemporaries(/*everyOne=*/true);
+    removeShopTemporaries(Temporaries::all);
     completeInterruptedOperation(program);
     return true;
 }

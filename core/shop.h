@@ -14,10 +14,17 @@ namespace pos {
 // error and touched nothing, when another program holds the folder.
 bool takeShop(std::string_view program);
 
-// Removes the temporaries of whole-file writes from the folders that get
-// them (stock, sale, refund, std, time and the shop folder itself): every one
-// when this process holds the shop, otherwise only those of processes that
-// are gone (a session run in-process, beside whatever else runs).
-void removeShopTemporaries(bool everyOne);
+// Which temporaries removeShopTemporaries removes.
+enum class Temporaries {
+    all,              // this process holds the shop: every temporary is stale
+    ofGoneProcesses,  // only those whose process no longer runs
+};
+
+// Removes the temporaries of whole-file writes from the record folders that
+// get them (those the folder table marks, see records.h) and from the shop
+// folder itself: every one when this process holds the shop, otherwise only
+// those of processes that are gone (a session run in-process, beside
+// whatever else runs).
+void removeShopTemporaries(Temporaries which);
 
 }  // namespace pos

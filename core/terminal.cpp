@@ -27,23 +27,23 @@ constexpr int kStartMinute = 10;
 std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
     releaseKeptStockFiles();
     const int32_t today = day.load();
-    const std::string path = stockFilePath(today);
+    const std::string path = stockFilePathForDay(today);
     if (!running) {
-        StockFile found = StockFile::read;
+        StockFileStatus found = StockFileStatus::read;
         std::unique_ptr<StockList> list = getStockList(path, today, &found);
         // The file holds the shop's real counts even though it could not be
         // read now: no write of this power-on may replace it.
-        if (found == StockFile::unreadable) keepStockFile(path);
+        if (found == StockFileStatus::unreadable) keepStockFile(path);
         return list;
     }
     auto fresh = std::make_unique<StockList>();
     switch (readStockFile(path, *fresh)) {
-        case StockFile::read:
+        case StockFileStatus::read:
             return fresh;
-        case StockFile::missing:
+        case StockFileStatus::missing:
             syncStockFile(*running, today);
             return running;
-        case StockFile::unreadable:
+        case StockFileStatus::unreadable:
             keepStockFile(path);
             say(text::fileNotOpened);
             return running;
@@ -110,7 +110,7 @@ void powerView(int state, bool startClockThread) {
 
 int runTerminal(std::istream& in, std::ostream& o, const SessionOptions& options) {
     ConsoleScope console(in, o, options.runClear);
-    removeShopTemporaries(/*everyOne=*/false);
+    removeShopTemporaries(Temporaries::ofGoneProcesses);
     getMyClockFile();
     powerView(0, options.startClock);
     return 0;

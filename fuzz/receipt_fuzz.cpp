@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // An earlier sale day with a stock file of its own; other days have none.
     pos::StockList earlier;
     addDefaultStock(earlier);
-    posfuzz::putFile(pos::stockFilePath(26), pos::stockFileContent(earlier));
+    posfuzz::putFile(pos::stockFilePathForDay(26), pos::stockFileContent(earlier));
 
     pos::SaleList sale;
     pos::initSaleList(sale);

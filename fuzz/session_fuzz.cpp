@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     addQuantities(sales, 2, -1, change);
     addQuantities(refunds, 1, 1, change);
     pos::StockList stock;
-    if (pos::readStockFile(pos::stockFilePath(27), stock) != pos::StockFile::read) {
+    if (pos::readStockFile(pos::stockFilePathForDay(27), stock) != pos::StockFileStatus::read) {
         posfuzz::fail("the session left no stock file");
     }
     for (const pos::Stock* s = stock.header.next; s != &stock.tailer; s = s->next) {

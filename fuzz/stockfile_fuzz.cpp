@@ -25,11 +25,11 @@ bool sameEntries(const pos::StockList& a, const pos::StockList& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     posfuzz::freshShop();
-    const std::string path = pos::stockFilePath(27);
+    const std::string path = pos::stockFilePathForDay(27);
     posfuzz::putFile(path, posfuzz::bytesOf(data, size));
 
     pos::StockList read;
-    if (pos::readStockFile(path, read) != pos::StockFile::read) posfuzz::fail("an existing stock file was not read");
+    if (pos::readStockFile(path, read) != pos::StockFileStatus::read) posfuzz::fail("an existing stock file was not read");
     for (const pos::Stock* s = read.header.next; s != &read.tailer; s = s->next) {
         if (s->name.empty() || s->barcode.empty()) posfuzz::fail("an entry with an empty field");
         const pos::Stock* found = pos::findBarcode(read, s->barcode);
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     // What the writer makes of the list reads back as the same list.
-    const std::string again = pos::stockFilePath(26);
+    const std::string again = pos::stockFilePathForDay(26);
     posfuzz::putFile(again, pos::stockFileContent(read));
     pos::StockList reread;
     pos::readStockFile(again, reread);

@@ -8,6 +8,23 @@
 # install, it prints one line naming the missing packages, the command that
 # installs them and the log, if any.
 #
+# What each mode needs:
+#   make run    cmake, g++, make; luit and xfonts-encodings when the console
+#               is UTF-8
+#   make test   cmake, g++, make, libgtest-dev, faketime, tmux, luit,
+#               xfonts-encodings, dpkg-dev, lintian, groff-base, valgrind
+#   make deb    cmake, g++, make, dpkg-dev
+# `make run` and `make test` run it first, and so does CI (.ci/run runs
+# `setup.sh test`, then `make test`). `make fuzz` is the one exception: it
+# installs clang itself (fuzz/run.sh).
+#
+# As another user than root it goes through sudo only when sudo needs no
+# password. It runs `apt-get update` first, with a network time-out of 20 s;
+# a failed update still tries the install, and both wait up to 60 s for
+# another apt-get to finish. When it cannot install, `make run` still starts
+# the terminal without luit (its Korean texts unreadable on a UTF-8 console)
+# but stops without a build tool, and `make test` stops before building.
+#
 # Usage: setup.sh run|test|deb
 #   run   cmake, g++ and make; luit and xfonts-encodings too on a UTF-8
 #         console (the terminal speaks CP949). Exits 0 without luit, since
@@ -59,7 +76,7 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind" ;;
     deb) wanted="$build_tools dpkg-dev" ;;
     *)
         echo "usage: setup.sh run|test|deb" >&2

@@ -100,7 +100,7 @@ TEST_P(RefusedArguments, OneLineOnStandardErrorAndStatusTwo) {
     expectTerminalNotStarted();
 }
 
-INSTANTIATE_TEST_SUITE_P(Posterm, RefusedArguments, testing::ValuesIn(kRefused), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Posterm, RefusedArguments, testing::ValuesIn(kRefused), testcommon::CaseName());
 
 // poscheck takes no arguments and ignores any it is given.
 TEST(PoscheckArguments, AreIgnored) {

@@ -286,7 +286,7 @@ constexpr std::string_view kSaleToBackPrompt = "1\n1\n001\n3\n100\n";
 
 TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
     e2e::Shop shop;
-    shop.write("time/time.txt", "T");
+    shop.write(pos::timeFilePath(), "T");
     std::vector<e2e::StockRecord> records = largeStock();
     shop.write(kStockFile, e2e::stockFile(records));
 
@@ -379,7 +379,7 @@ ReceiptSale receiptSale(const std::vector<e2e::StockRecord>& stock, bool reverse
 
 TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
     e2e::Shop shop;
-    shop.write("time/time.txt", "T");
+    shop.write(pos::timeFilePath(), "T");
     const std::vector<e2e::StockRecord> stock = receiptStock();
     shop.write(kStockFile, e2e::stockFile(stock));
     const ReceiptSale sales[2] = {receiptSale(stock, false), receiptSale(stock, true)};
@@ -518,8 +518,8 @@ const std::vector<StoppedCase> kStoppedCases = {
      "1\n4\n201709270010\n1\n", "refund"},
     {"RefundOfAnEarlierDay",
      {{kStockFile, e2e::defaultStockFile()},
-      {"stock/20170926_product.txt", e2e::defaultStockFile(50, 60)},
-      {"sale/sale_201709261200.txt", e2e::receiptFile({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")}},
+      {pos::stockFilePathOf("20170926"), e2e::defaultStockFile(50, 60)},
+      {pos::receiptPathOf("201709261200"), e2e::receiptFile({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")}},
      "1\n4\n201709261200\n1\n", "refund"},
 };
 
@@ -603,7 +603,7 @@ TEST_P(StoppedOperation, AfterEveryStepIsCompletedOrLeavesNoTrace) {
     EXPECT_GE(steps, 8) << "too few durable steps: are the crash points built in?";
 }
 
-INSTANTIATE_TEST_SUITE_P(CrashSafety, StoppedOperation, testing::ValuesIn(kStoppedCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(CrashSafety, StoppedOperation, testing::ValuesIn(kStoppedCases), testcommon::CaseName());
 
 // ==== SIGKILL at any instant of a checkout or a refund ====
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shop_folders.h"
 #include "texts.h"
 
 extern char** environ;
@@ -399,7 +400,7 @@ Shop::Shop() {
     root_ = base_ + "/shop";
     bin_ = base_ + "/bin";
     fs::create_directory(root_);
-    for (const char* folder : kShopFolders) fs::create_directory(root_ + "/" + folder);
+    postest::makeRecordFolders(root_);
     fs::create_directory(bin_);
     gate_ = base_ + "/clear-gate";
     fs::create_directory(gate_);

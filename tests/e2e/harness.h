@@ -71,6 +71,9 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/case_name.h"
+#include "records.h"
+
 namespace e2e {
 
 // ==== The programs and their environment ====
@@ -86,8 +89,7 @@ const std::string& postermWithCrashPoints();
 inline constexpr std::string_view kClear = "<CLEAR>";
 
 // The record folders of a shop, as the programs expect them.
-inline constexpr const char* kShopFolders[] = {"stock",  "sale",   "saleinfo", "refund",
-                                               "refundinfo", "settle", "std",      "time"};
+inline constexpr const auto& kShopFolders = pos::kShopFolders;
 
 enum class Clock {
     real,    // the machine's clock: the simulated clock runs at its normal speed
@@ -285,14 +287,14 @@ private:
 // Where the programs keep the records of day 27 (the first simulated day), and
 // those of a sale at the frozen clock's 00:10 (receipt number 201709270010).
 
-inline const std::string kTimeFile = "time/time.txt";
-inline const std::string kStockFile = "stock/20170927_product.txt";
-inline const std::string kReceipt = "sale/sale_201709270010.txt";
-inline const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
-inline const std::string kRefundFile = "refund/refund_201709270010.txt";
-inline const std::string kRefundLog = "refundinfo/20170927_refund_management.txt";
-inline const std::string kSettleFile = "settle/settle_20170927.txt";
-inline const std::string kStockReport = "std/stock_20170927.txt";
+inline const std::string kTimeFile = pos::timeFilePath();
+inline const std::string kStockFile = pos::stockFilePathOf("20170927");
+inline const std::string kReceipt = pos::receiptPathOf("201709270010");
+inline const std::string kSaleLog = pos::saleLogPathOf("20170927");
+inline const std::string kRefundFile = pos::refundFilePathOf("201709270010");
+inline const std::string kRefundLog = pos::refundLogPathOf("20170927");
+inline const std::string kSettleFile = pos::settlementPathOf("20170927");
+inline const std::string kStockReport = pos::stockReportPathOf("20170927");
 
 // ==== A stocked shop, for fixtures ====
 
@@ -320,19 +322,6 @@ bool reportStockUntil(Session& session, const std::function<bool()>& condition, 
 
 // Whether std/ holds a stock report dated after the day `yyyymmdd`.
 bool hasStockReportAfter(const Shop& shop, std::string_view yyyymmdd);
-
-// ==== Table cases ====
-
-// Names each case of a table after its `name` member, for test names:
-//   INSTANTIATE_TEST_SUITE_P(Suite, Fixture, testing::ValuesIn(kCases), e2e::CaseName());
-// Each case struct also needs a PrintTo of its own beside it (found by
-// argument-dependent lookup), so failure messages show its name, not its bytes.
-struct CaseName {
-    template <class ParamInfo>
-    std::string operator()(const ParamInfo& info) const {
-        return info.param.name;
-    }
-};
 
 // ==== Expected bytes ====
 // Built from the system's own texts (core/texts.h), so a test states only

@@ -332,7 +332,7 @@ TEST_P(HostileEnd, EndsTheRunWithConsistentRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnd, testing::ValuesIn(endCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnd, testing::ValuesIn(endCases()), testcommon::CaseName());
 
 // ==== Hostile record files ====
 
@@ -467,8 +467,8 @@ std::vector<FileCase> fileCases() {
     const std::string logHead = str(text::receiptNumberLabel) + "2017.09.27.00.10\r\n" + str(text::soldSection);
     const std::string refundLogHead =
         str(text::receiptNumberLabel) + "2017.09.27.00.10.\r\n" + str(text::refundedSection);
-    const std::string farDayRefund = "refund/refund_2017099999999990010.txt";
-    const std::string farDayRefundLog = "refundinfo/201709999999999_refund_management.txt";
+    const std::string farDayRefund = pos::refundFilePathOf("2017099999999990010");
+    const std::string farDayRefundLog = pos::refundLogPathOf("201709999999999");
     // A checkout of one fruit paid exactly, with `failures` printed before its back prompt.
     const auto checkoutWith = [](const std::string& failures) {
         return started() + str(text::scanPrompt) + homeTurn(kFruit) + str(text::cashPrompt) + str(e2e::kClear) +
@@ -750,6 +750,6 @@ TEST_P(HostileFile, IsReadWithoutHarm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileFile, testing::ValuesIn(fileCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileFile, testing::ValuesIn(fileCases()), testcommon::CaseName());
 
 }  // namespace

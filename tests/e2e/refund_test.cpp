@@ -135,7 +135,7 @@ TEST_F(TerminalRefund, SaleThenRefundByTheReceiptsNumber) {
                          customerScreen(150, 150, 0) + str(text::backPrompt) + homeTurn() + stockListing(100, 99) +
                          homeTurn());
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 99));
-    EXPECT_EQ(shop.read("std/stock_20170927.txt"),
+    EXPECT_EQ(shop.read(pos::stockReportPathOf("20170927")),
               str(text::dateLabel) + "2017.09.27.00.10\r\nfruit, 100, 100\r\nbeer, 150, 99\r\n");
     // The later sale leaves the refund records alone.
     EXPECT_EQ(shop.read(kRefundFile), refundFile(kSold, "27", "00", "10"));
@@ -219,7 +219,7 @@ TEST_P(NeverOpened, ReportsTheReceiptMissing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRefund, NeverOpened, testing::ValuesIn(testcommon::kNumbersThatNameNoFile),
-                         e2e::CaseName());
+                         testcommon::CaseName());
 
 // ==== A sale of an earlier day ====
 
@@ -239,21 +239,21 @@ class EarlierDay : public TerminalRefund, public testing::WithParamInterface<Ear
 TEST_P(EarlierDay, IsRecordedAndRestockedOnItsOwnDay) {
     const EarlierDayCase& c = GetParam();
     const std::vector<Line> sold{{"beer", 150, 3}, {"fruit", 100, 1}};
-    shop.write("sale/sale_201709261330.txt", e2e::receiptFile(sold, "26", "13", "30"));
+    shop.write(pos::receiptPathOf("201709261330"), e2e::receiptFile(sold, "26", "13", "30"));
     const std::string day26 = e2e::stockFile({{"fruit", 100, "001", 7}, {"beer", 150, "010", 5}});
-    if (c.saleDayStock) shop.write("stock/20170926_product.txt", day26);
+    if (c.saleDayStock) shop.write(pos::stockFilePathOf("20170926"), day26);
 
     const e2e::RunResult r = run("1\n4\n201709261330\n1\n5\n1\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, started() + str(text::receiptPrompt) + str(text::refundConfirm) + summary(sold, "26", "13", "30") +
                          (c.saleDayStock ? "" : str(text::fileNotOpened)) + homeTurn() + stockListing(100, 100) +
                          homeTurn());
-    EXPECT_EQ(shop.read("refund/refund_201709261330.txt"), refundFile(sold, "26", "13", "30"));
+    EXPECT_EQ(shop.read(pos::refundFilePathOf("201709261330")), refundFile(sold, "26", "13", "30"));
     EXPECT_EQ(shop.list("refundinfo"), std::vector<std::string>{"20170926_refund_management.txt"});
-    EXPECT_EQ(shop.read("refundinfo/20170926_refund_management.txt"), refundLogBlock(sold, "26", "13", "30"));
+    EXPECT_EQ(shop.read(pos::refundLogPathOf("20170926")), refundLogBlock(sold, "26", "13", "30"));
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile());
     if (c.saleDayStock) {
-        EXPECT_EQ(shop.read("stock/20170926_product.txt"),
+        EXPECT_EQ(shop.read(pos::stockFilePathOf("20170926")),
                   e2e::stockFile({{"fruit", 100, "001", 8}, {"beer", 150, "010", 8}}));
         EXPECT_EQ(shop.list("stock"), (std::vector<std::string>{"20170926_product.txt", "20170927_product.txt"}));
     } else {
@@ -265,6 +265,6 @@ const EarlierDayCase kEarlierDayCases[] = {
     {"WithItsStockFile", true},
     {"WithoutItsStockFile", false},
 };
-INSTANTIATE_TEST_SUITE_P(TerminalRefund, EarlierDay, testing::ValuesIn(kEarlierDayCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(TerminalRefund, EarlierDay, testing::ValuesIn(kEarlierDayCases), testcommon::CaseName());
 
 }  // namespace

@@ -172,6 +172,6 @@ const PayCase kPayCases[] = {
     {"Negative", "-5", false, 0, str(text::cashShort)},
     {"NotANumber", "abc", false, 0, ""},
 };
-INSTANTIATE_TEST_SUITE_P(Sale, Payment, testing::ValuesIn(kPayCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Sale, Payment, testing::ValuesIn(kPayCases), testcommon::CaseName());
 
 }  // namespace

@@ -95,7 +95,7 @@ class MissingLog : public TerminalSettlement, public testing::WithParamInterface
 // the turn that chose 7, and its section has no lines and no sum.
 TEST_P(MissingLog, IsReportedAndItsSectionLeftEmpty) {
     const MissingLogCase& c = GetParam();
-    if (!c.receipt.empty()) shop.write("sale/sale_201709270010.txt", c.receipt);
+    if (!c.receipt.empty()) shop.write(pos::receiptPathOf("201709270010"), c.receipt);
     const e2e::RunResult r = run("1\n" + c.input + "7\n");
     EXPECT_EQ(r.exitCode, 0);
     std::string failures;
@@ -114,7 +114,7 @@ std::vector<MissingLogCase> missingLogCases() {
          refundedPart("fruit, 4, 100, 400\r\n", 400)},
     };
 }
-INSTANTIATE_TEST_SUITE_P(TerminalSettlement, MissingLog, testing::ValuesIn(missingLogCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(TerminalSettlement, MissingLog, testing::ValuesIn(missingLogCases()), testcommon::CaseName());
 
 // ==== A day change ====
 

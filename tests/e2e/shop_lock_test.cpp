@@ -116,7 +116,7 @@ const SecondProgramCase kSecondPrograms[] = {
     {"PoscheckBesideATerminalAtPowerOn", &e2e::poscheck, kPoscheckRefusal, 75, false},
     {"PoscheckBesideACheckoutAtItsBackPrompt", &e2e::poscheck, kPoscheckRefusal, 75, true},
 };
-INSTANTIATE_TEST_SUITE_P(ShopLock, SecondProgram, testing::ValuesIn(kSecondPrograms), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(ShopLock, SecondProgram, testing::ValuesIn(kSecondPrograms), testcommon::CaseName());
 
 class ShopLock : public e2e::StockedShop, public testing::Test {};
 

@@ -111,7 +111,7 @@ TEST_P(StopAtTheBackPrompt, CompletesTheCheckout) {
                          str(kClear) + paidScreens());
     expectCheckoutRecorded(shop);
 }
-INSTANTIATE_TEST_SUITE_P(Signals, StopAtTheBackPrompt, testing::ValuesIn(backCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Signals, StopAtTheBackPrompt, testing::ValuesIn(backCases()), testcommon::CaseName());
 
 // A shell that starts posterm with the stop signals ignored, as a script's
 // background job or nohup would: they must end it all the same.
@@ -131,7 +131,7 @@ TEST_P(StopStartedIgnored, StillEndsTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopStartedIgnored, testing::ValuesIn(kStops),
-                         e2e::CaseName());
+                         testcommon::CaseName());
 
 // ==== A stop signal at other prompts ====
 
@@ -187,7 +187,7 @@ TEST_P(StopAtAPrompt, WritesNothingMore) {
     EXPECT_EQ(s.unread(), "") << "printed after the prompt";
     EXPECT_EQ(filesIn(shop), before);
 }
-INSTANTIATE_TEST_SUITE_P(Signals, StopAtAPrompt, testing::ValuesIn(promptCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Signals, StopAtAPrompt, testing::ValuesIn(promptCases()), testcommon::CaseName());
 
 // ==== Ctrl-C typed on the terminal ====
 
@@ -264,7 +264,7 @@ TEST_P(StopWhileClearing, TheCheckoutCompletesAndTheBackPromptEnds) {
     EXPECT_EQ(s.unread(), (c.delivery == Delivery::toTheTerminal ? str(kClear) : "") + paidScreens());
     expectCheckoutRecorded(shop);
 }
-INSTANTIATE_TEST_SUITE_P(Signals, StopWhileClearing, testing::ValuesIn(clearCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Signals, StopWhileClearing, testing::ValuesIn(clearCases()), testcommon::CaseName());
 
 // ==== The console goes away ====
 
@@ -322,6 +322,6 @@ TEST_P(ConsoleGone, EndsAsAtTheEndOfInput) {
         EXPECT_EQ(filesIn(shop), before);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Signals, ConsoleGone, testing::ValuesIn(kGoneCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Signals, ConsoleGone, testing::ValuesIn(kGoneCases), testcommon::CaseName());
 
 }  // namespace

@@ -45,7 +45,7 @@ class StartUp : public FreshShop, public testing::TestWithParam<StartCase> {};
 // there, then powers on to the empty home screen.
 TEST_P(StartUp, EchoesTheTimeFileAndCreatesTheDefaultStock) {
     const StartCase& c = GetParam();
-    if (c.hasTimeFile) shop.write("time/time.txt", c.timeFile);
+    if (c.hasTimeFile) shop.write(pos::timeFilePath(), c.timeFile);
     const e2e::RunResult r = shop.run(e2e::posterm(), "1\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, c.echoed + str(text::fileNotOpened) + powerOnPrompt() + homeTurn());
@@ -53,7 +53,7 @@ TEST_P(StartUp, EchoesTheTimeFileAndCreatesTheDefaultStock) {
     EXPECT_EQ(shop.read(kStockFile).size(), 35u);
     EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"});
     if (c.hasTimeFile) {
-        EXPECT_EQ(shop.read("time/time.txt"), c.timeFile) << "start-up only reads it";
+        EXPECT_EQ(shop.read(pos::timeFilePath()), c.timeFile) << "start-up only reads it";
     }
 }
 
@@ -64,7 +64,7 @@ const StartCase kStartCases[] = {
     {"LeadingBlanks", true, " \r\n\tevening", "evening"},
     {"EmptyFile", true, "", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Spine, StartUp, testing::ValuesIn(kStartCases), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Spine, StartUp, testing::ValuesIn(kStartCases), testcommon::CaseName());
 
 class Spine : public FreshShop, public testing::Test {};
 
@@ -73,7 +73,7 @@ class Spine : public FreshShop, public testing::Test {};
 TEST_F(Spine, ALaterStartReadsTheDaysStockFile) {
     const std::string stock = e2e::stockFile({{"fruit", 100, "001", 7}, {"beer", 150, "010", -2}, {"milk", 80, "100", 5}});
     shop.write(kStockFile, stock);
-    shop.write("time/time.txt", "T2");
+    shop.write(pos::timeFilePath(), "T2");
     const e2e::RunResult r = shop.run(e2e::posterm(), "1\n5\n1\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "T2" + powerOnPrompt() + homeTurn() + str(text::stockTitle) +
@@ -85,7 +85,7 @@ TEST_F(Spine, ALaterStartReadsTheDaysStockFile) {
 
 // Anything but 1 shows the prompt again, each time on a cleared screen.
 TEST_F(Spine, PowerOnPromptRepeatsUntilOne) {
-    shop.write("time/time.txt", "T");
+    shop.write(pos::timeFilePath(), "T");
     const e2e::RunResult r = shop.run(e2e::posterm(), "2\n0\nabc\n-1\n1\n");
     EXPECT_EQ(r.exitCode, 0);
     std::string expected = "T" + str(text::fileNotOpened);
@@ -96,7 +96,7 @@ TEST_F(Spine, PowerOnPromptRepeatsUntilOne) {
 // The empty home screen, byte for byte, written out once in full so a fault in
 // the expected-bytes helpers cannot hide one in the program.
 TEST_F(Spine, EmptyHomeScreenBytes) {
-    shop.write("time/time.txt", "T");
+    shop.write(pos::timeFilePath(), "T");
     shop.write(kStockFile, e2e::defaultStockFile());
     const e2e::RunResult r = shop.run(e2e::posterm(), "1\n");
     const std::string rule = "  " + std::string(78, '-') + "\n";

@@ -10,6 +10,7 @@
 #include "FileManager.h"
 #include "fileio.h"
 #include "shop_fixture.h"
+#include "records.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<StockRow> entriesOf(const pos::StockList& list) {
 
 const std::vector<StockRow> kDefault{{"fruit", "001", 100, 100}, {"beer", "010", 150, 100}};
 const std::string kDefaultBytes = "fruit 100 001 100\r\nbeer 150 010 100";
-const std::string kToday = "stock/20170927_product.txt";
+const std::string kToday = pos::stockFilePathOf("20170927");
 
 // ==== Reading the daily stock file ====
 
@@ -52,17 +53,15 @@ TEST_F(StockFile, WithoutStockFolderBothFailureLinesAndTheDefaultList) {
 // A stock file asked for, of day 27 or another day, read with day 27.
 struct PathCase {
     const char* name;
-    const char* path;
+    std::string path;
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
-const PathCase kPathCases[] = {
-    {"TheGivenDaysFile", "stock/20170927_product.txt"},
-    {"AnotherDaysFile", "stock/20170915_product.txt"},
+const std::vector<PathCase> kPathCases = {
+    {"TheGivenDaysFile", pos::stockFilePathOf("20170927")},
+    {"AnotherDaysFile", pos::stockFilePathOf("20170915")},
 };
-
-std::string pathCaseName(const testing::TestParamInfo<PathCase>& info) { return info.param.name; }
 
 class StockFileMissing : public ShopTest, public testing::WithParamInterface<PathCase> {};
 
@@ -78,7 +77,7 @@ TEST_P(StockFileMissing, GivesTheDefaultStockAndWritesItForTheGivenDay) {
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StockFileMissing, testing::ValuesIn(kPathCases), pathCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, StockFileMissing, testing::ValuesIn(kPathCases), testcommon::CaseName());
 
 class StockFileUnreadable : public ShopTest, public testing::WithParamInterface<PathCase> {};
 
@@ -95,7 +94,7 @@ TEST_P(StockFileUnreadable, GivesTheDefaultListAndIsLeftAlone) {
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{fs::path(path).filename().string()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StockFileUnreadable, testing::ValuesIn(kPathCases), pathCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, StockFileUnreadable, testing::ValuesIn(kPathCases), testcommon::CaseName());
 
 struct ReadCase {
     const char* name;
@@ -141,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"CutAfterName", "fruit", {}},
         {"BinaryNoise", std::string("\x01\xFF\x7F 5 x 1", 9), {{"\x01\xFF\x7F", "x", 5, 1}}},
     }),
-    [](const testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 // ==== Writing it ====
 
@@ -178,16 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
          {{"watermelon", "0123456789", 3, 4}, {"\xBB\xE7\xB0\xFA", "002", 5, 6}},
          "watermelon 3 0123456789 4\r\n\xBB\xE7\xB0\xFA 5 002 6"},
     }),
-    [](const testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST_F(StockFile, FileNameCarriesTheTwoDigitDay) {
     pos::StockList list;
     postest::fillStock(list, kDefault);
     pos::syncStockFile(list, 5);
-    EXPECT_EQ(readFile("stock/20170905_product.txt"), kDefaultBytes);
-    EXPECT_EQ(pos::stockFilePath(5), "stock/20170905_product.txt");
-    EXPECT_EQ(pos::stockFilePath(27), kToday);
-    EXPECT_EQ(pos::stockFilePath(100), "stock/201709100_product.txt");
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170905")), kDefaultBytes);
+    EXPECT_EQ(pos::stockFilePathForDay(5), pos::stockFilePathOf("20170905"));
+    EXPECT_EQ(pos::stockFilePathForDay(27), kToday);
+    EXPECT_EQ(pos::stockFilePathForDay(100), pos::stockFilePathOf("201709100"));
     EXPECT_EQ(pos::makesnum3(0), "00");
     EXPECT_EQ(pos::makesnum3(9), "09");
     EXPECT_EQ(pos::makesnum3(10), "10");
@@ -196,7 +195,7 @@ TEST_F(StockFile, FileNameCarriesTheTwoDigitDay) {
 
 TEST_F(StockFile, FailedWriteKeepsTheOldFile) {
     writeFile(kToday, "old 1 001 1");
-    pos::setWriteFault([](const std::string& path) { return path == "stock/20170927_product.txt"; });
+    pos::setWriteFault([](const std::string& path) { return path == pos::stockFilePathOf("20170927"); });
     pos::StockList list;
     postest::fillStock(list, kDefault);
     pos::syncStockFile(list, 27);
@@ -305,9 +304,9 @@ TEST_F(FixStock, AddsReturnedQuantitiesAndWritesThePath) {
     postest::fillStock(stock, kDefault);
     pos::StockList returned;
     postest::fillStock(returned, {{"fruit", "", 0, 3}, {"beer", "", 0, 2}});
-    pos::fixStockFile(returned, stock, "stock/20170926_product.txt");
+    pos::fixStockFile(returned, stock, pos::stockFilePathOf("20170926"));
     EXPECT_EQ(entriesOf(stock), (std::vector<StockRow>{{"fruit", "001", 100, 103}, {"beer", "010", 150, 102}}));
-    EXPECT_EQ(readFile("stock/20170926_product.txt"), "fruit 100 001 103\r\nbeer 150 010 102");
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170926")), "fruit 100 001 103\r\nbeer 150 010 102");
     EXPECT_EQ(console_.printed(), "");
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170926_product.txt"});
 }
@@ -363,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
          {{"fruit", "001", 100, INT32_MIN}}},
         {"NegativeStockGoesUp", {{"fruit", "001", 100, -3}}, {{"fruit", "", 0, 5}}, {{"fruit", "001", 100, 2}}},
     }),
-    [](const testing::TestParamInfo<FixCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST_F(FixStock, UnwritablePathKeepsTheAddedQuantities) {
     pos::StockList stock;
@@ -404,7 +403,7 @@ void PrintTo(const TimeReadCase& c, std::ostream* os) { *os << c.name; }
 class TimeFileRead : public ShopTest, public testing::WithParamInterface<TimeReadCase> {};
 
 TEST_P(TimeFileRead, EchoesAndReturnsTheFirstWord) {
-    writeFile("time/time.txt", GetParam().content);
+    writeFile(pos::timeFilePath(), GetParam().content);
     EXPECT_EQ(pos::getMyClockFile(), GetParam().word);
     EXPECT_EQ(console_.printed(), GetParam().word);
 }
@@ -416,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LongWordReadWhole", std::string(5000, 't'), std::string(5000, 't')},
         {"EmptyFileGivesNothing", "", ""},
     }),
-    [](const testing::TestParamInfo<TimeReadCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 // A shop whose time file cannot be read.
 struct TimeUnreadableCase {
@@ -438,16 +437,14 @@ INSTANTIATE_TEST_SUITE_P(Table, TimeFileUnreadable,
                          testing::ValuesIn(std::vector<TimeUnreadableCase>{
                              {"MissingFile", [] {}},
                              {"MissingFolder", [] { fs::remove("time"); }},
-                             {"AFolderInItsPlace", [] { fs::create_directory("time/time.txt"); }},
+                             {"AFolderInItsPlace", [] { fs::create_directory(pos::timeFilePath()); }},
                          }),
-                         [](const testing::TestParamInfo<TimeUnreadableCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         testcommon::CaseName());
 
 TEST_F(TimeFile, SetWritesTheTextAsItStands) {
-    writeFile("time/time.txt", "an older and longer text");
+    writeFile(pos::timeFilePath(), "an older and longer text");
     pos::setMyClockFile("20170927 x\r\n");
-    EXPECT_EQ(readFile("time/time.txt"), "20170927 x\r\n");
+    EXPECT_EQ(readFile(pos::timeFilePath()), "20170927 x\r\n");
     EXPECT_EQ(console_.printed(), "");
     EXPECT_EQ(pos::getMyClockFile(), "20170927");
     EXPECT_EQ(namesIn("time"), std::vector<std::string>{"time.txt"});

@@ -9,6 +9,7 @@
 #include "salerecords.h"
 #include "shop_fixture.h"
 #include "texts.h"
+#include "records.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ TEST_F(Checkout, CashEqualToTheTotalCompletesTheSale) {
               std::string::npos);
     const std::string back(pos::text::backPrompt);
     EXPECT_TRUE(printed.ends_with(back + back)) << "3 does not end the wait, 1 does";
-    EXPECT_EQ(readFile("sale/sale_201709271340.txt"), receipt);
-    EXPECT_EQ(readFile("saleinfo/20170927_sale_management.txt"), entry);
-    EXPECT_EQ(readFile("stock/20170927_product.txt"), "fruit 100 001 98\r\nbeer 150 010 99");
+    EXPECT_EQ(readFile(pos::receiptPathOf("201709271340")), receipt);
+    EXPECT_EQ(readFile(pos::saleLogPathOf("20170927")), entry);
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170927")), "fruit 100 001 98\r\nbeer 150 010 99");
     EXPECT_EQ(postest::quantitiesOf(stock), (std::vector<int32_t>{98, 99}));
     EXPECT_TRUE(linesOf(sale).empty());
     EXPECT_EQ(sale.total, 0);
@@ -62,7 +63,7 @@ TEST_F(Checkout, MoreCashGivesChangeAndTheEndOfInputCountsAsBack) {
     EXPECT_EQ(pos::inMoneyView(sale, stock), 1);
     EXPECT_NE(console.printed().find(std::string(pos::text::changeLabel) + "900"), std::string::npos);
     // A sale whose records were written always takes its stock off.
-    EXPECT_EQ(readFile("stock/20170927_product.txt"), "fruit 100 001 99\r\nbeer 150 010 100");
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170927")), "fruit 100 001 99\r\nbeer 150 010 100");
     EXPECT_TRUE(linesOf(sale).empty());
 }
 
@@ -153,7 +154,7 @@ TEST_P(CalcControl, TakesTheLinesOffTheStockAndResetsTheSale) {
     Dialogue console;
     pos::calcControl(sale, stock);
     EXPECT_EQ(postest::quantitiesOf(stock), c.stockAfter);
-    EXPECT_EQ(readFile("stock/20170927_product.txt"), c.file);
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170927")), c.file);
     EXPECT_TRUE(linesOf(sale).empty());
     EXPECT_EQ(sale.total, 0);
     EXPECT_EQ(sale.cash, 0);
@@ -181,7 +182,7 @@ const Decrement kDecrements[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sales, CalcControl, testing::ValuesIn(kDecrements),
-                         postest::caseName<Decrement>);
+                         testcommon::CaseName());
 
 TEST_F(Checkout, StockIsHeldAtTheRangeLimit) {
     postest::fillStock(stock, {{"fruit", "001", 100, INT32_MIN + 1}});
@@ -189,7 +190,7 @@ TEST_F(Checkout, StockIsHeldAtTheRangeLimit) {
     Dialogue console;
     pos::calcControl(sale, stock);
     EXPECT_EQ(postest::quantitiesOf(stock), (std::vector<int32_t>{INT32_MIN}));
-    EXPECT_EQ(readFile("stock/20170927_product.txt"), "fruit 100 001 -2147483648");
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170927")), "fruit 100 001 -2147483648");
 }
 
 TEST_F(Checkout, TheStockFileIsThatOfTheCurrentDay) {

@@ -92,7 +92,7 @@ TEST_P(ClockStep, GivesTheCalendarAndEndedDays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClockStep, testing::ValuesIn(stepCases()),
-                         [](const testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
+                         testcommon::CaseName());
 
 TEST(ClockStepLastSecond, FiftyNineBecomesMinusOne) {
     EXPECT_EQ(pos::lastSecondOf(59), -1);

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"Empty", "", {kEnd}},
         {"OnlyWhiteSpace", " \r\n\t ", {kEnd}},
     }),
-    [](const testing::TestParamInfo<IntCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST(ConsoleRead, LeavesTheWhiteSpaceAfterAWordUnread) {
     std::istringstream in("abc  \nrest 7\n\n9");
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleBackView,
                              {"EndIsOne", "", 1, ""},
                              {"EndAfterOthers", "2 3 ", 3, ""},
                          }),
-                         [](const testing::TestParamInfo<BackCase>& param) { return std::string(param.param.name); });
+                         testcommon::CaseName());
 
 TEST(ConsoleScopeTest, NestedScopesRestoreTheOuterConsole) {
     std::istringstream outerIn("1 2");

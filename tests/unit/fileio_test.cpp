@@ -1,7 +1,14 @@
 // Whole-file replacement, appends, and the clean-up of temporaries left by a
 // crash, each test in a fresh shop folder of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +16,7 @@
 
 #include "fileio.h"
 #include "shop_fixture.h"
+#include "records.h"
 
 namespace {
 
@@ -20,7 +28,7 @@ using postest::readFile;
 using postest::ShopTest;
 using postest::writeFile;
 
-const std::string kPath = "stock/20170927_product.txt";
+const std::string kPath = pos::stockFilePathOf("20170927");
 const std::string kOld = "fruit 100 001 100\r\nbeer 150 010 100";
 
 using ReplaceFile = ShopTest;
@@ -54,8 +62,8 @@ TEST_F(ReplaceFile, WriteFaultLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
     EXPECT_EQ(asked, std::vector<std::string>{kPath});
     // Other paths are not hit.
-    EXPECT_TRUE(pos::replaceFile("stock/20170928_product.txt", "other"));
-    EXPECT_EQ(readFile("stock/20170928_product.txt"), "other");
+    EXPECT_TRUE(pos::replaceFile(pos::stockFilePathOf("20170928"), "other"));
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170928")), "other");
     // Cleared, the same write goes through.
     pos::setWriteFault(nullptr);
     EXPECT_TRUE(pos::replaceFile(kPath, "new"));
@@ -90,7 +98,7 @@ TEST_F(ReplaceFile, AFolderInThePlaceOfTheFileIsKept) {
 }
 
 TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
-    EXPECT_EQ(pos::temporaryName("stock/20170927_product.txt", 123), "stock/.20170927_product.txt.tmp.123");
+    EXPECT_EQ(pos::temporaryName(pos::stockFilePathOf("20170927"), 123), "stock/.20170927_product.txt.tmp.123");
     EXPECT_EQ(pos::temporaryName("time.txt", 7), ".time.txt.tmp.7");
     EXPECT_EQ(pos::temporaryName("a/b/c", 45678), "a/b/.c.tmp.45678");
 }
@@ -98,7 +106,7 @@ TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
 using AppendFile = ShopTest;
 
 TEST_F(AppendFile, CreatesAndAppends) {
-    const std::string log = "saleinfo/20170927_sale_management.txt";
+    const std::string log = pos::saleLogPathOf("20170927");
     EXPECT_TRUE(pos::appendFile(log, "one\r\n"));
     EXPECT_TRUE(pos::appendFile(log, std::string("two\0\r\n", 6)));
     EXPECT_EQ(readFile(log), std::string("one\r\ntwo\0\r\n", 11));
@@ -121,14 +129,14 @@ TEST_F(AppendFile, AppenderKnowsWhetherItsFileOpened) {
         EXPECT_FALSE(missing.append("x"));
     }
     {
-        pos::Appender report("settle/settle_20170927.txt");
+        pos::Appender report(pos::settlementPathOf("20170927"));
         ASSERT_TRUE(report.isOpen());
         EXPECT_TRUE(report.append("a\r\n"));
         EXPECT_TRUE(report.append("b\r\n"));
     }
-    pos::Appender again("settle/settle_20170927.txt");
+    pos::Appender again(pos::settlementPathOf("20170927"));
     EXPECT_TRUE(again.append("c\r\n"));
-    EXPECT_EQ(readFile("settle/settle_20170927.txt"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(readFile(pos::settlementPathOf("20170927")), "a\r\nb\r\nc\r\n");
 }
 
 using StaleTemporaries = ShopTest;
@@ -138,7 +146,7 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     const long live = static_cast<long>(::getppid());
     const long own = static_cast<long>(::getpid());
     const std::string deadTemp = pos::temporaryName(kPath, dead);
-    const std::string deadSale = pos::temporaryName("sale/sale_201709270010.txt", dead);
+    const std::string deadSale = pos::temporaryName(pos::receiptPathOf("201709270010"), dead);
     const std::string deadLog = pos::temporaryName("saleinfo/log.txt", dead);  // a folder not asked for
     const std::vector<std::string> kept{
         pos::temporaryName(kPath, live),
@@ -161,6 +169,75 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     EXPECT_FALSE(fs::exists(deadTemp));
     EXPECT_FALSE(fs::exists(deadSale));
     for (const std::string& path : kept) EXPECT_EQ(readFile(path), "keep") << path;
+}
+
+// ==== A failure keeps its cause ====
+
+struct CauseCase {
+    const char* what;
+    std::function<bool()> fails;  // the failing call, after any set-up
+    int cause;                    // the errno it must leave
+};
+
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.what; }
+
+class FailureCause : public ShopTest, public testing::WithParamInterface<CauseCase> {
+protected:
+    void TearDown() override { pos::setWriteFault(nullptr); }
+};
+
+TEST_P(FailureCause, IsLeftInErrno) {
+    errno = 0;
+    EXPECT_FALSE(GetParam().fails());
+    EXPECT_EQ(errno, GetParam().cause) << std::strerror(errno);
+}
+
+bool onAFullDisk(const std::function<bool()>& call) {
+    pos::setWriteFault([](const std::string&) { return true; });
+    return call();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileIo, FailureCause,
+    testing::ValuesIn(std::vector<CauseCase>{
+        {"ReplaceInAMissingFolder", [] { return pos::replaceFile("missing/x.txt", "x"); }, ENOENT},
+        {"ReplaceOnAFullDisk", [] { return onAFullDisk([] { return pos::replaceFile(kPath, "x"); }); }, ENOSPC},
+        {"ReplaceOverAFolder",
+         [] {
+             fs::create_directory(kPath);
+             return pos::replaceFile(kPath, "x");
+         },
+         EISDIR},
+        {"AppendOnAFullDisk", [] { return onAFullDisk([] { return pos::appendFile(kPath, "x"); }); }, ENOSPC},
+        {"AppendInAMissingFolder", [] { return pos::appendFile("missing/x.txt", "x"); }, ENOENT},
+        {"RestoreOnAFullDisk",
+         [] {
+             writeFile(kPath, kOld);
+             return onAFullDisk([] { return pos::restoreAppend(kPath, 3, "entry"); });
+         },
+         ENOSPC},
+        {"SyncOfAMissingFolder", [] { return pos::syncFolder("missing"); }, ENOENT},
+    }),
+    testcommon::CaseName());
+
+using OpenRecord = ShopTest;
+
+// Refused at once, without waiting for a writer or reading a folder as empty.
+TEST_F(OpenRecord, TakesOnlyARegularFile) {
+    ASSERT_EQ(::mkfifo("stock/fifo.txt", 0600), 0);
+    std::ifstream file;
+    EXPECT_FALSE(pos::openRecord("stock/fifo.txt", file));
+    EXPECT_FALSE(pos::openRecord("stock", file));
+    EXPECT_FALSE(pos::openRecord("stock/missing.txt", file));
+    writeFile(kPath, kOld);
+    ASSERT_TRUE(pos::openRecord(kPath, file));
+    const std::string read{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(read, kOld);
+}
+
+TEST(SyncFolder, SaysWhetherTheFolderWasSynced) {
+    EXPECT_TRUE(pos::syncFolder("."));
+    EXPECT_FALSE(pos::syncFolder("/nonexistent-folder-of-posterm-tests"));
 }
 
 }  // namespace

@@ -12,13 +12,14 @@
 #include "intent.h"
 #include "shop_fixture.h"
 #include "texts.h"
+#include "records.h"
 
 namespace {
 
 using postest::Dialogue;
 using postest::readFile;
 
-const std::string kLog = "saleinfo/20170927_sale_management.txt";
+const std::string kLog = pos::saleLogPathOf("20170927");
 
 struct CutCase {
     const char* what;
@@ -65,8 +66,8 @@ TEST_P(FullDiskAtTheSaleLog, KeepsTheLogWholeAndTheNextEntryUnglued) {
     }
     EXPECT_EQ(readFile(kLog), earlier);
     // The rest of the sale is made as with any log that cannot be written.
-    EXPECT_EQ(readFile("sale/sale_201709271340.txt"), receipt);
-    EXPECT_EQ(readFile("stock/20170927_product.txt"), "fruit 100 001 98\r\nbeer 150 010 99");
+    EXPECT_EQ(readFile(pos::receiptPathOf("201709271340")), receipt);
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170927")), "fruit 100 001 98\r\nbeer 150 010 99");
     EXPECT_FALSE(postest::fs::exists(pos::kIntentPath));
     EXPECT_EQ(postest::namesIn("saleinfo"), std::vector<std::string>{"20170927_sale_management.txt"});
 
@@ -88,6 +89,6 @@ const CutCase kCuts[] = {
     {"all but its last byte", [](std::size_t size) { return size - 1; }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cuts, FullDiskAtTheSaleLog, testing::ValuesIn(kCuts), postest::caseName<CutCase>);
+INSTANTIATE_TEST_SUITE_P(Cuts, FullDiskAtTheSaleLog, testing::ValuesIn(kCuts), testcommon::CaseName());
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "refund.h"
 #include "shop_fixture.h"
 #include "texts.h"
+#include "records.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ using postest::readFile;
 using postest::ShopTest;
 using postest::writeFile;
 
-const std::string kReceipt = "sale/sale_201709270010.txt";
-const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
-const std::string kStock27 = "stock/20170927_product.txt";
-const std::string kStock28 = "stock/20170928_product.txt";
+const std::string kReceipt = pos::receiptPathOf("201709270010");
+const std::string kSaleLog = pos::saleLogPathOf("20170927");
+const std::string kStock27 = pos::stockFilePathOf("20170927");
+const std::string kStock28 = pos::stockFilePathOf("20170928");
 const std::string kDefaultStock = "fruit 100 001 100\r\nbeer 150 010 100";
 const std::string kStockAfterSale = "fruit 100 001 99\r\nbeer 150 010 100";
 
@@ -54,14 +55,20 @@ std::vector<std::string> pathsOf(const std::vector<IntentWrite>& writes) {
 
 TEST(IntentRecord, ReadsBackWhatWasWritten) {
     const std::vector<IntentWrite> writes{
-        {"sale/sale_201709270010.txt", std::string("a\r\nb\0c\n\xB5\xDA", 9), -1},
-        {"saleinfo/20170927_sale_management.txt", "entry\r\n", 1234},
-        {"stock/20170927_product.txt", "", -1},
-        {"refundinfo/20170926_refund_management.txt", "end\n", 0},
+        {pos::receiptPathOf("201709270010"), std::string("a\r\nb\0c\n\xB5\xDA", 9), -1},
+        {pos::saleLogPathOf("20170927"), "entry\r\n", 1234},
+        {pos::stockFilePathOf("20170927"), "", -1},
+        {pos::refundLogPathOf("20170926"), "end\n", 0},
     };
     const std::string content = pos::intentContent(writes);
     EXPECT_EQ(pos::parseIntent(content), writes);
     EXPECT_EQ(pos::parseIntent(pos::intentContent({})), std::vector<IntentWrite>{});
+    for (pos::OperationKind kind : {pos::OperationKind::sale, pos::OperationKind::refund,
+                                    pos::OperationKind::settlement}) {
+        EXPECT_EQ(pos::parseIntentRecord(pos::intentContent(writes, kind)), (pos::IntentRecord{kind, writes}));
+    }
+    // An intent of the previous version names no kind.
+    EXPECT_EQ(pos::parseIntentRecord(content), (pos::IntentRecord{std::nullopt, writes}));
 }
 
 struct DamagedCase {
@@ -75,7 +82,7 @@ class DamagedIntent : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedIntent, IsNotActedOn) { EXPECT_EQ(pos::parseIntent(GetParam().content), std::nullopt); }
 
-const std::string kGood = pos::intentContent({{"sale/sale_1.txt", "xy", -1}});
+const std::string kGood = pos::intentContent({{pos::receiptPathOf("1"), "xy", -1}});
 
 INSTANTIATE_TEST_SUITE_P(
     Intent, DamagedIntent,
@@ -88,14 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
         {"CountBeyondTheFile", "posterm intent 1\nR 15 99\nsale/sale_1.txt\nxy\nend\n"},
         {"NegativeLogLength", "posterm intent 1\nA -1 15 2\nsale/sale_1.txt\nxy\nend\n"},
         {"UnknownKind", "posterm intent 1\nW 15 2\nsale/sale_1.txt\nxy\nend\n"},
+        {"UnknownOperation", "posterm intent 1\noperation lunch\nend\n"},
+        {"OperationAfterTheWrites", "posterm intent 1\nR 15 2\nsale/sale_1.txt\nxy\noperation sale\nend\n"},
         {"AbsolutePath", pos::intentContent({{"/etc/passwd", "x", -1}})},
         {"PathUpwards", pos::intentContent({{"sale/../../x", "x", -1}})},
         {"HiddenName", pos::intentContent({{"sale/.x", "x", -1}})},
-        {"FolderNotWritten", pos::intentContent({{"time/time.txt", "x", -1}})},
+        {"FolderNotWritten", pos::intentContent({{pos::timeFilePath(), "x", -1}})},
         {"NoName", pos::intentContent({{"sale/", "x", -1}})},
         {"NoFolder", pos::intentContent({{"sale_1.txt", "x", -1}})},
     }),
-    postest::caseName<DamagedCase>);
+    testcommon::CaseName());
 
 // ==== Completing an interrupted operation ====
 
@@ -161,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
          {{kReceipt, "receipt", -1}, {kSaleLog, kEntry, 0}, {kStock27, kStockAfterSale, -1}},
          {{kReceipt, "receipt"}, {kSaleLog, kEntry}, {kStock27, kStockAfterSale}}},
     }),
-    postest::caseName<CompletionCase>);
+    testcommon::CaseName());
 
 using CompletionReport = ShopTest;
 
@@ -172,11 +181,21 @@ TEST_F(CompletionReport, NothingToDoPrintsNothing) {
 }
 
 TEST_F(CompletionReport, ARefundIsNamedAsSuch) {
-    writeFile(pos::kIntentPath, pos::intentContent({{"refund/refund_201709270010.txt", "r", -1}}));
+    writeFile(pos::kIntentPath, pos::intentContent({{pos::refundFilePathOf("201709270010"), "r", -1}}));
     CapturedErrors errors;
     pos::completeInterruptedOperation("poscheck");
     EXPECT_EQ(errors.text(), "poscheck: completed an interrupted refund\n");
-    EXPECT_EQ(readFile("refund/refund_201709270010.txt"), "r");
+    EXPECT_EQ(readFile(pos::refundFilePathOf("201709270010")), "r");
+}
+
+// The kind the intent records names the operation, whatever its writes'
+// folders: a refund whose refund file was dropped still says "refund".
+TEST_F(CompletionReport, TheRecordedKindNamesTheOperation) {
+    writeFile(pos::kIntentPath, pos::intentContent({{kSaleLog, kEntry, 0}}, pos::OperationKind::refund));
+    CapturedErrors errors;
+    pos::completeInterruptedOperation("posterm");
+    EXPECT_EQ(errors.text(), "posterm: completed an interrupted refund\n");
+    EXPECT_EQ(readFile(kSaleLog), kEntry);
 }
 
 TEST_F(CompletionReport, ADamagedIntentIsLeftAsItIs) {
@@ -264,7 +283,12 @@ protected:
 TEST_F(CheckoutIntent, NamesEveryRecordWhileTheBackPromptWaits) {
     writeFile(kSaleLog, kEntry);
     std::vector<IntentWrite> atPrompt;
-    checkOut([&] { atPrompt = intentOnDisk(); });
+    std::optional<pos::OperationKind> kind;
+    checkOut([&] {
+        atPrompt = intentOnDisk();
+        const std::optional<std::string> content = readFile(pos::kIntentPath);
+        if (content) kind = pos::parseIntentRecord(*content).value_or(pos::IntentRecord{}).kind;
+    });
     const std::string receipt = postest::receiptOf({{"001", "fruit", 100, 1}}, "27", "00", "10");
     pos::SaleList sale;
     postest::fillSale(sale, {{"001", "fruit", 100, 1}});
@@ -274,6 +298,7 @@ TEST_F(CheckoutIntent, NamesEveryRecordWhileTheBackPromptWaits) {
                             {kSaleLog, entry, static_cast<int64_t>(kEntry.size())},
                             {kStock27, kStockAfterSale, -1},
                         }));
+    EXPECT_EQ(kind, pos::OperationKind::sale);
     EXPECT_EQ(readFile(kReceipt), receipt);
     EXPECT_EQ(readFile(kSaleLog), kEntry + entry);
     EXPECT_EQ(readFile(kStock27), kStockAfterSale);
@@ -357,8 +382,8 @@ protected:
 TEST_F(RefundIntent, OfTodayNamesTheRefundRecordsAndTheRunningStock) {
     writeFile(kStock27, "fruit 100 001 7\r\nbeer 150 010 100");  // the running list is what counts
     const std::vector<IntentWrite> seen = refund("27");
-    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{"refund/refund_201709270930.txt",
-                                                       "refundinfo/20170927_refund_management.txt", kStock27}));
+    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{pos::refundFilePathOf("201709270930"),
+                                                       pos::refundLogPathOf("20170927"), kStock27}));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].bytes, "fruit 100 001 102\r\nbeer 150 010 100");
     EXPECT_EQ(readFile(kStock27), seen[2].bytes);
@@ -366,20 +391,20 @@ TEST_F(RefundIntent, OfTodayNamesTheRefundRecordsAndTheRunningStock) {
 }
 
 TEST_F(RefundIntent, OfAnEarlierDayNamesThatDaysFiles) {
-    writeFile("stock/20170926_product.txt", "fruit 100 001 5");
+    writeFile(pos::stockFilePathOf("20170926"), "fruit 100 001 5");
     const std::vector<IntentWrite> seen = refund("26");
-    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{"refund/refund_201709260930.txt",
-                                                       "refundinfo/20170926_refund_management.txt",
-                                                       "stock/20170926_product.txt"}));
-    EXPECT_EQ(readFile("stock/20170926_product.txt"), "fruit 100 001 7");
+    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{pos::refundFilePathOf("201709260930"),
+                                                       pos::refundLogPathOf("20170926"),
+                                                       pos::stockFilePathOf("20170926")}));
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170926")), "fruit 100 001 7");
     EXPECT_EQ(stock_.header.next->quantity, 100);
 }
 
 TEST_F(RefundIntent, WithoutTheEarlierDaysStockFileNamesNoStock) {
     const std::vector<IntentWrite> seen = refund("26");
-    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{"refund/refund_201709260930.txt",
-                                                       "refundinfo/20170926_refund_management.txt"}));
-    EXPECT_FALSE(fs::exists("stock/20170926_product.txt"));
+    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{pos::refundFilePathOf("201709260930"),
+                                                       pos::refundLogPathOf("20170926")}));
+    EXPECT_FALSE(fs::exists(pos::stockFilePathOf("20170926")));
 }
 
 // ==== A log append that the disk cuts short ====
@@ -408,6 +433,6 @@ TEST_P(ShortAppend, LeavesTheLogAsItWas) {
 INSTANTIATE_TEST_SUITE_P(FullDisk, ShortAppend,
                          testing::ValuesIn(std::vector<ShortAppendCase>{
                              {"NoByte", 0}, {"OneByte", 1}, {"InsideTheEntry", 17}, {"AllButOne", 30}}),
-                         postest::caseName<ShortAppendCase>);
+                         testcommon::CaseName());
 
 }  // namespace

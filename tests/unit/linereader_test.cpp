@@ -63,6 +63,6 @@ const LinesCase kLinesCases[] = {
     {"NUL is data", std::string("a\0b\n\0", 5), {std::string("a\0b\n", 4), std::string("\0", 1)}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, ReadInBlocks, testing::ValuesIn(kLinesCases), postest::caseName<LinesCase>);
+INSTANTIATE_TEST_SUITE_P(Files, ReadInBlocks, testing::ValuesIn(kLinesCases), testcommon::CaseName());
 
 }  // namespace

@@ -84,7 +84,7 @@ const ChangeCase kChanges[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangeQuantity, testing::ValuesIn(kChanges),
-                         postest::caseName<ChangeCase>);
+                         testcommon::CaseName());
 
 TEST(NOGControl, RefusesAChangeWhoseTotalLeavesThe32BitRange) {
     pos::StockList stock;
@@ -157,7 +157,7 @@ const DialogueCase kDialogues[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuantityDialogue, testing::ValuesIn(kDialogues),
-                         postest::caseName<DialogueCase>);
+                         testcommon::CaseName());
 
 TEST(NumOfGoodsView, ASaleWithoutLinesGoesBackAtOnce) {
     pos::StockList stock;

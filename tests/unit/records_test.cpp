@@ -34,12 +34,12 @@ const pos::ReceiptTable kUnpadded = postest::tableOf(
 
 const PathCase kPaths[] = {
     {"stock file", pos::stockFilePathOf("20170927"), "stock/20170927_product.txt"},
-    {"stock file of a day", pos::stockFilePath(7), "stock/20170907_product.txt"},
-    {"stock file of day 100", pos::stockFilePath(100), "stock/201709100_product.txt"},
+    {"stock file of a day", pos::stockFilePathForDay(7), "stock/20170907_product.txt"},
+    {"stock file of day 100", pos::stockFilePathForDay(100), "stock/201709100_product.txt"},
     {"receipt", pos::receiptPathOf("201709271340"), "sale/sale_201709271340.txt"},
-    {"receipt of a reading", pos::receiptPath({28, 5, 6}), "sale/sale_201709280506.txt"},
+    {"receipt of a reading", pos::receiptPathAt({28, 5, 6}), "sale/sale_201709280506.txt"},
     {"sale log", pos::saleLogPathOf("20170927"), "saleinfo/20170927_sale_management.txt"},
-    {"sale log of a reading", pos::saleLogPath({28, 5, 6}), "saleinfo/20170928_sale_management.txt"},
+    {"sale log of a reading", pos::saleLogPathAt({28, 5, 6}), "saleinfo/20170928_sale_management.txt"},
     {"refund file", pos::refundFilePathOf("201709271030"), "refund/refund_201709271030.txt"},
     {"refund log", pos::refundLogPathOf("20170927"), "refundinfo/20170927_refund_management.txt"},
     {"settlement", pos::settlementPathOf("20170927"), "settle/settle_20170927.txt"},
@@ -47,12 +47,12 @@ const PathCase kPaths[] = {
     {"time file", pos::timeFilePath(), "time/time.txt"},
     // A refund's paths carry the receipt's tokens as written, never padded.
     {"unpadded stamp", pos::stockFilePathOf("2017097"), "stock/2017097_product.txt"},
-    {"refund file of unpadded tokens", pos::refundFilePath(kUnpadded, "2017", "09"), "refund/refund_201709756.txt"},
-    {"refund log of unpadded tokens", pos::refundLogPath(kUnpadded, "2017", "09"),
+    {"refund file of unpadded tokens", pos::refundFilePathOfSale(kUnpadded, "2017", "09"), "refund/refund_201709756.txt"},
+    {"refund log of unpadded tokens", pos::refundLogPathOfSale(kUnpadded, "2017", "09"),
      "refundinfo/2017097_refund_management.txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordPath, testing::ValuesIn(kPaths), postest::caseName<PathCase>);
+INSTANTIATE_TEST_SUITE_P(Table, RecordPath, testing::ValuesIn(kPaths), testcommon::CaseName());
 
 TEST(ShopFolders, AreTheEightRecordFolders) {
     const std::vector<std::string> folders(pos::kShopFolders.begin(), pos::kShopFolders.end());

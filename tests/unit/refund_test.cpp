@@ -12,6 +12,7 @@
 #include "shop_fixture.h"
 #include "texts.h"
 #include "tokenizer.h"
+#include "records.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ const std::string kSummary =
     "\xC8\xAF\xBA\xD2 \xB1\xDD\xBE\xD7 : 200\n"                            // 환불 금액 :
     "fruit | \xBC\xF6\xB7\xAE : 2 / \xB4\xDC\xB0\xA1 : 100 / "             // 수량 : 단가 :
     "\xC6\xC7\xB8\xC5 \xB1\xDD\xBE\xD7 200\r\n\n";                         // 판매 금액
-const char* const kRefundPath = "refund/refund_201709271030.txt";
-const char* const kLogPath = "refundinfo/20170927_refund_management.txt";
-const char* const kDay27Stock = "stock/20170927_product.txt";
+const std::string kRefundPath = pos::refundFilePathOf("201709271030");
+const std::string kLogPath = pos::refundLogPathOf("20170927");
+const std::string kDay27Stock = pos::stockFilePathOf("20170927");
 
 // ---- The records, from the table alone ----
 
@@ -52,7 +53,7 @@ TEST(RefundRecords, WorkedExampleBytes) {
     ASSERT_EQ(table.rows.size(), 5u);
     EXPECT_EQ(pos::refundFileContent(table, 5, "2017", "09"), kRefundFile);
     EXPECT_EQ(pos::refundLogBlock(table, 5, "2017", "09"), kLogBlock);
-    EXPECT_EQ(pos::refundFilePath(table, "2017", "09"), kRefundPath);
+    EXPECT_EQ(pos::refundFilePathOfSale(table, "2017", "09"), kRefundPath);
 }
 
 TEST(RefundRecords, SeveralItemLinesPutTheQuantityFirst) {
@@ -68,7 +69,7 @@ TEST(RefundRecords, SeveralItemLinesPutTheQuantityFirst) {
     EXPECT_EQ(pos::refundLogBlock(table, 7, "2017", "09"),
               header + std::string(pos::text::refundedSection) + items +
                   std::string(pos::text::refundLogTotalLabel) + "710\r\n");
-    EXPECT_EQ(pos::refundFilePath(table, "2017", "09"), "refund/refund_201709280506.txt");
+    EXPECT_EQ(pos::refundFilePathOfSale(table, "2017", "09"), pos::refundFilePathOf("201709280506"));
 }
 
 class RefundFiles : public testing::Test {
@@ -110,7 +111,7 @@ protected:
 
     void SetUp() override {
         postest::fillDefaultStock(running);
-        postest::writeFile("sale/sale_201709271030.txt", kReceipt);
+        postest::writeFile(pos::receiptPathOf("201709271030"), kReceipt);
         postest::writeFile(kDay27Stock, "fruit 100 001 98\r\nbeer 150 010 100");
     }
 
@@ -136,7 +137,7 @@ TEST_F(Refund, AnEarlierDaysSaleIsRecordedAndRestockedOnThatDay) {
     // The current day's file is neither created nor touched, nor the list in memory.
     EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
     EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
-    EXPECT_EQ(readFile("sale/sale_201709271030.txt"), kReceipt);
+    EXPECT_EQ(readFile(pos::receiptPathOf("201709271030")), kReceipt);
 }
 
 TEST_F(Refund, ASaleOfTheCurrentDayRestocksTheRunningList) {
@@ -163,7 +164,7 @@ TEST_F(Refund, ARestockIsHeldAtTheRangeLimit) {
 TEST_F(Refund, SeveralItemsAreShownRecordedAndRestocked) {
     const std::string receipt = receiptOf(
         {{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}, {"099", "wine", 300, 4}}, "27", "14", "05");
-    postest::writeFile("sale/sale_201709271405.txt", receipt);
+    postest::writeFile(pos::receiptPathOf("201709271405"), receipt);
     Dialogue console("201709271405 1");
     EXPECT_EQ(pos::returnView(sale, running), 1);
     const std::string printed = console.printed();
@@ -171,7 +172,7 @@ TEST_F(Refund, SeveralItemsAreShownRecordedAndRestocked) {
         EXPECT_NE(printed.find(item), std::string::npos) << item;
     }
     const pos::ReceiptTable table = tableOf(receipt);
-    EXPECT_EQ(readFile("refund/refund_201709271405.txt"), pos::refundFileContent(table, 7, "2017", "09"));
+    EXPECT_EQ(readFile(pos::refundFilePathOf("201709271405")), pos::refundFileContent(table, 7, "2017", "09"));
     EXPECT_EQ(readFile(kLogPath), pos::refundLogBlock(table, 7, "2017", "09"));
     // wine is on no stock entry: it raises nothing, the others still come back.
     EXPECT_EQ(readFile(kDay27Stock), "fruit 100 001 100\r\nbeer 150 010 101");
@@ -182,10 +183,10 @@ TEST_F(Refund, ALongReceiptIsRefundedInFull) {
     pos::SaleList big;
     pos::initSaleList(big);
     for (int i = 0; i < 30; ++i) pos::addProduct(big.pl, pos::makeProduct("001", 1, 100, "fruit"));
-    postest::writeFile("sale/sale_201709271500.txt", pos::receiptContent(big, "27", "15", "00"));
+    postest::writeFile(pos::receiptPathOf("201709271500"), pos::receiptContent(big, "27", "15", "00"));
     Dialogue console("201709271500\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), 1);
-    const std::optional<std::string> refund = readFile("refund/refund_201709271500.txt");
+    const std::optional<std::string> refund = readFile(pos::refundFilePathOf("201709271500"));
     ASSERT_TRUE(refund);
     std::size_t items = 0;
     for (std::size_t found = refund->find("fruit, 1, 100, 100\r\n"); found != std::string::npos;
@@ -217,7 +218,7 @@ const Declined kDeclined[] = {
     {"zero", "0\n"}, {"two", "2\n"}, {"minus one", "-1\n"}, {"a word", "yes\n"}, {"end of input", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, RefundDeclined, testing::ValuesIn(kDeclined), postest::caseName<Declined>);
+INSTANTIATE_TEST_SUITE_P(Answers, RefundDeclined, testing::ValuesIn(kDeclined), testcommon::CaseName());
 
 TEST_F(Refund, AnUnknownNumberIsReportedBeforeTheConfirmation) {
     Dialogue declined("201709271111\n-1\n");
@@ -249,7 +250,7 @@ void PrintTo(const Malformed& c, std::ostream* os) { *os << c.what; }
 class MalformedReceipt : public Refund, public testing::WithParamInterface<Malformed> {};
 
 TEST_P(MalformedReceipt, IsNothingToRefund) {
-    postest::writeFile("sale/sale_201709271200.txt", GetParam().receipt);
+    postest::writeFile(pos::receiptPathOf("201709271200"), GetParam().receipt);
     Dialogue console("201709271200\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + std::string(pos::text::nothingToRefund));
@@ -274,18 +275,18 @@ const Malformed kMalformed[] = {
                                  std::string(pos::text::totalWord)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Receipts, MalformedReceipt, testing::ValuesIn(kMalformed), postest::caseName<Malformed>);
+INSTANTIATE_TEST_SUITE_P(Receipts, MalformedReceipt, testing::ValuesIn(kMalformed), testcommon::CaseName());
 
 // A malformed receipt is judged before any refund file is looked at.
 TEST_F(Refund, AMalformedReceiptIsNotTakenForARefundedOne) {
-    postest::writeFile("sale/sale_201709271200.txt",
+    postest::writeFile(pos::receiptPathOf("201709271200"),
                        kNumberLine + std::string(pos::text::dateLabel) + "2017.09.27.\r\n" +
                            std::string(pos::text::soldSection) + std::string(pos::text::totalLabel) + "0");
-    postest::writeFile("refund/refund_201709271200.txt", "refunded");
+    postest::writeFile(pos::refundFilePathOf("201709271200"), "refunded");
     Dialogue console("201709271200\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + std::string(pos::text::nothingToRefund));
-    EXPECT_EQ(readFile("refund/refund_201709271200.txt"), "refunded");
+    EXPECT_EQ(readFile(pos::refundFilePathOf("201709271200")), "refunded");
     EXPECT_TRUE(postest::namesIn("refundinfo").empty());
 }
 
@@ -304,7 +305,7 @@ TEST_F(Refund, ASecondRefundIsRefusedBeforeAnyConfirmation) {
 // receipt belongs to an earlier sale of the same number.
 TEST_F(Refund, AnOlderRefundFileDoesNotBlock) {
     postest::writeFile(kRefundPath, "an earlier run's refund");
-    fs::last_write_time(kRefundPath, fs::last_write_time("sale/sale_201709271030.txt") - std::chrono::hours(1));
+    fs::last_write_time(kRefundPath, fs::last_write_time(pos::receiptPathOf("201709271030")) - std::chrono::hours(1));
     Dialogue console("201709271030\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), 1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + kSummary);
@@ -330,10 +331,10 @@ TEST_P(OddReceiptNumber, IsNeverOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, OddReceiptNumber, testing::ValuesIn(testcommon::kNumbersThatNameNoFile),
-                         [](const testing::TestParamInfo<NoFileNumber>& p) { return std::string(p.param.name); });
+                         testcommon::CaseName());
 
 TEST_F(Refund, FifteenDigitsStillNameAReceipt) {
-    postest::writeFile("sale/sale_123456789012345.txt", kReceipt);
+    postest::writeFile(pos::receiptPathOf("123456789012345"), kReceipt);
     Dialogue console("123456789012345\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), 1);
     EXPECT_EQ(readFile(kRefundPath), kRefundFile);
@@ -341,12 +342,12 @@ TEST_F(Refund, FifteenDigitsStillNameAReceipt) {
 
 // A refund's paths carry the receipt's day token as written: "7" is not "07".
 TEST_F(Refund, AnUnpaddedDayNamesThePathsAsWritten) {
-    postest::writeFile("sale/sale_201709071030.txt",
+    postest::writeFile(pos::receiptPathOf("201709071030"),
                        std::string(pos::text::receiptNumberLabel) + "2017.09.7.10.30.\r\n" + kBody);
-    postest::writeFile("stock/2017097_product.txt", "fruit 100 001 98\r\nbeer 150 010 100");
+    postest::writeFile(pos::stockFilePathOf("2017097"), "fruit 100 001 98\r\nbeer 150 010 100");
     Dialogue console("201709071030\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), 1);
-    EXPECT_EQ(readFile("stock/2017097_product.txt"), "fruit 100 001 99\r\nbeer 150 010 100");
+    EXPECT_EQ(readFile(pos::stockFilePathOf("2017097")), "fruit 100 001 99\r\nbeer 150 010 100");
     EXPECT_EQ(postest::namesIn("refund"), std::vector<std::string>{"refund_20170971030.txt"});
     EXPECT_EQ(postest::namesIn("refundinfo"), std::vector<std::string>{"2017097_refund_management.txt"});
     EXPECT_EQ(postest::namesIn("stock"), (std::vector<std::string>{"20170927_product.txt", "2017097_product.txt"}));
@@ -403,7 +404,7 @@ TEST_P(UnwritableRefundFile, StopsBeforeTheLogAndTheRestock) {
 const Unwritable kUnwritable[] = {{"write fails", false}, {"no refund folder", true}};
 
 INSTANTIATE_TEST_SUITE_P(Causes, UnwritableRefundFile, testing::ValuesIn(kUnwritable),
-                         postest::caseName<Unwritable>);
+                         testcommon::CaseName());
 
 // A log that cannot be opened is reported; the refund itself goes on.
 TEST_F(Refund, AMissingRefundLogFolderIsReportedAndTheRefundGoesOn) {

@@ -232,6 +232,6 @@ const Shape kShapes[] = {
      false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ReceiptShape, testing::ValuesIn(kShapes), postest::caseName<Shape>);
+INSTANTIATE_TEST_SUITE_P(Table, ReceiptShape, testing::ValuesIn(kShapes), testcommon::CaseName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "settlement.h"
 #include "shop_fixture.h"
 #include "texts.h"
+#include "records.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ using postest::Dialogue;
 using postest::readFile;
 using postest::writeFile;
 
-const char* const kSaleLog = "saleinfo/20170927_sale_management.txt";
-const char* const kRefundLog = "refundinfo/20170927_refund_management.txt";
-const char* const kSettle = "settle/settle_20170927.txt";
+const std::string kSaleLog = pos::saleLogPathOf("20170927");
+const std::string kRefundLog = pos::refundLogPathOf("20170927");
+const std::string kSettle = pos::settlementPathOf("20170927");
 
 std::string str(std::string_view s) { return std::string(s); }
 
@@ -144,6 +145,6 @@ const LineCase kLineCases[] = {
      str(pos::text::totalWord) + "x, 0, 5, 0\r\n" + sum("0")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, SettlementLine, testing::ValuesIn(kLineCases), postest::caseName<LineCase>);
+INSTANTIATE_TEST_SUITE_P(Lines, SettlementLine, testing::ValuesIn(kLineCases), testcommon::CaseName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "salerecords.h"
 #include "shop_fixture.h"
 #include "texts.h"
+#include "records.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ const LineRow kFruit{"001", "fruit", 100, 1};
 LineRow fruits(int32_t n, int32_t price = 100) { return {"001", "fruit", price, n}; }
 LineRow beers(int32_t n) { return {"010", "beer", 150, n}; }
 
-const char* const kSaleLog = "saleinfo/20170927_sale_management.txt";
-const char* const kRefundLog = "refundinfo/20170927_refund_management.txt";
-const char* const kSettle = "settle/settle_20170927.txt";
+const std::string kSaleLog = pos::saleLogPathOf("20170927");
+const std::string kRefundLog = pos::refundLogPathOf("20170927");
+const std::string kSettle = pos::settlementPathOf("20170927");
 
 std::string sold(const std::string& lines, const std::string& total) {
     return lines + std::string(pos::text::salesSumLabel) + total + "\r\n";
@@ -104,7 +105,7 @@ const SettleCase kSettleCases[] = {
      "", sold("fruit, 1, 100, 100\r\nwine, 1, 300, 300\r\n", "400"), refunded("", "0")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Logs, Settlement, testing::ValuesIn(kSettleCases), postest::caseName<SettleCase>);
+INSTANTIATE_TEST_SUITE_P(Logs, Settlement, testing::ValuesIn(kSettleCases), testcommon::CaseName());
 
 class SettlementFile : public testing::Test {
 protected:
@@ -145,7 +146,7 @@ TEST_F(SettlementFile, RunningTwiceAppendsTwoIdenticalReports) {
 TEST_F(SettlementFile, TheGivenDayIsSettled) {
     postest::CalendarAt next(28, 0, 6);
     postest::writeFile(kSaleLog, saleEntry({fruits(2)}, "13", "40"));
-    postest::writeFile("saleinfo/20170928_sale_management.txt", saleEntry({beers(5)}, "00", "00"));
+    postest::writeFile(pos::saleLogPathOf("20170928"), saleEntry({beers(5)}, "00", "00"));
     Dialogue console;
     EXPECT_EQ(pos::createTotal(sale, stock, 27), 1);
     EXPECT_EQ(postest::namesIn("settle"), std::vector<std::string>{"settle_20170927.txt"});
@@ -156,7 +157,7 @@ TEST_F(SettlementFile, TheGivenDayIsSettled) {
 
     // Without a day, the current one.
     EXPECT_EQ(pos::createTotal(sale, stock), 1);
-    EXPECT_EQ(readFile("settle/settle_20170928.txt"),
+    EXPECT_EQ(readFile(pos::settlementPathOf("20170928")),
               std::string(pos::text::dateLabel) + "2017.09.28\r\n" + std::string(pos::text::soldSection) +
                   sold("beer, 5, 150, 750\r\n", "750") + std::string(pos::text::refundedSection));
     EXPECT_EQ(readFile(kSettle).value_or("").find("beer"), std::string::npos);
@@ -166,7 +167,7 @@ TEST_F(SettlementFile, ASingleDigitDayIsPadded) {
     postest::CalendarAt far(5, 0, 0);
     Dialogue console;
     pos::createTotal(sale, stock);
-    EXPECT_TRUE(readFile("settle/settle_20170905.txt")
+    EXPECT_TRUE(readFile(pos::settlementPathOf("20170905"))
                     .value_or("")
                     .starts_with(std::string(pos::text::dateLabel) + "2017.09.05\r\n" +
                                  std::string(pos::text::soldSection)));

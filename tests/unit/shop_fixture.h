@@ -29,6 +29,8 @@
 #include "refund.h"
 #include "salelist.h"
 #include "salerecords.h"
+#include "../common/case_name.h"
+#include "../common/shop_folders.h"
 #include "tokenizer.h"
 
 namespace postest {
@@ -81,9 +83,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "pos-unit-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
         root_ = pattern;
-        for (const char* sub : {"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}) {
-            fs::create_directory(root_ / sub);
-        }
+        makeRecordFolders(root_);
         fs::current_path(root_);
     }
     ~ShopFolder() {
@@ -251,16 +251,6 @@ inline pos::ReceiptTable tableOf(const std::string& receipt) {
         start = end;
     }
     return table;
-}
-
-// A test name made of the letters and digits of a case's `what`.
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (const char* p = info.param.what; *p != '\0'; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-    }
-    return name;
 }
 
 // The quantities of a stock list, in list order.

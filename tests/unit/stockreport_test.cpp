@@ -7,6 +7,7 @@
 
 #include "shop_fixture.h"
 #include "texts.h"
+#include "records.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using postest::readFile;
 const std::string kTitle = "\xC0\xE7\xB0\xED \xC8\xAE\xC0\xCE\n";  // 재고 확인
 const std::string kBack = "1. \xB5\xDA\xB7\xCE ";                  // 1. 뒤로
 const std::string kHeader = "\xB3\xAF\xC2\xA5 : 2017.09.27.00.10\r\n";  // 날짜 :
-const char* const kReport = "std/stock_20170927.txt";
+const std::string kReport = pos::stockReportPathOf("20170927");
 
 class StockReport : public testing::Test {
 protected:

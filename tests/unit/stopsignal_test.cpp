@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/case_name.h"
 #include "console.h"
 #include "stopsignal.h"
 
@@ -108,7 +109,7 @@ TEST_P(StopAwareInputReads, AsAStringStreamDoes) {
     EXPECT_EQ(rest, expectedRest);
 }
 INSTANTIATE_TEST_SUITE_P(StopSignal, StopAwareInputReads, testing::ValuesIn(scriptCases()),
-                         [](const testing::TestParamInfo<ScriptCase>& param) { return param.param.name; });
+                         testcommon::CaseName());
 
 // A read error (standard input redirected from a folder) is the end of input.
 TEST(StopAwareInput, AReadErrorIsTheEnd) {

@@ -16,6 +16,7 @@
 #include "shop_fixture.h"
 #include "terminal.h"
 #include "texts.h"
+#include "records.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ const std::string kPrompt = "1. power on  ";
 // No time file, no stock file: the two failure lines of a first start.
 const std::string kFirstStart = " file not opened\nfile not opened!\n";
 const std::string kDefaultBytes = "fruit 100 001 100\r\nbeer 150 010 100";
-const std::string kToday = "stock/20170927_product.txt";
+const std::string kToday = pos::stockFilePathOf("20170927");
 
 std::string times(const std::string& text, int n) {
     std::string all;
@@ -138,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"PowerOffAndOn", "1 6 2 1", kPrompt + kEmptyHome + kPrompt + kPrompt + kEmptyHome},
         {"WhiteSpaceAnywhere", "\r\n\t 1 \r\n 0\n", kPrompt + kEmptyHome + kEmptyHome},
     }),
-    [](const testing::TestParamInfo<SessionCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST_F(Terminal, EchoesTheTimeFileWordFirst) {
-    writeFile("time/time.txt", "hello world");
+    writeFile(pos::timeFilePath(), "hello world");
     writeFile(kToday, kDefaultBytes);
     EXPECT_EQ(session("1"), "hello" + kPrompt + kEmptyHome);
 }
@@ -177,8 +178,8 @@ TEST_F(Terminal, DayChangeIsSettledAtTheStartOfTheNextTurn) {
     });
     const std::string out = session(input);
     EXPECT_EQ(pos::daychange.load(), 0);
-    EXPECT_TRUE(fs::exists("settle/settle_20170927.txt"));
-    EXPECT_FALSE(fs::exists("settle/settle_20170928.txt"));
+    EXPECT_TRUE(fs::exists(pos::settlementPathOf("20170927")));
+    EXPECT_FALSE(fs::exists(pos::settlementPathOf("20170928")));
     const std::string head = kFirstStart + kPrompt + kEmptyHome;
     const std::string tail = kEmptyHome + kEmptyHome;
     ASSERT_GT(out.size(), head.size() + tail.size());
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"StockReportBackPrompt", "1 5", std::string(pos::text::backPrompt)},
         {"Settlement", "1 7", kEmptyHome},
     }),
-    [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+    testcommon::CaseName());
 
 TEST_F(Terminal, AReadErrorOnStandardInputEndsTheSession) {
     std::ifstream in("stock", std::ios::binary);  // a folder: every read fails
@@ -278,30 +279,30 @@ TEST_F(Terminal, NewDayWithoutStockFileCarriesTheRunningStock) {
     input.add(" 1 1 001 3 100 1", [] { pos::day.store(28); });  // sell another on day 28
     session(input);
     EXPECT_EQ(readFile(kToday), "fruit 100 001 99\r\nbeer 150 010 100");
-    EXPECT_EQ(readFile("stock/20170928_product.txt"), "fruit 100 001 98\r\nbeer 150 010 100");
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170928")), "fruit 100 001 98\r\nbeer 150 010 100");
 }
 
 TEST_F(Terminal, NewDayWithItsOwnStockFileReadsIt) {
-    writeFile("stock/20170928_product.txt", "fruit 100 001 5");
+    writeFile(pos::stockFilePathOf("20170928"), "fruit 100 001 5");
     ScriptedInput input;
     sellOneFruitThenPowerOff(input);
     input.add(" 1 6", [] { pos::day.store(28); });
     input.add(" 1", [] { pos::day.store(29); });
     session(input);
-    EXPECT_EQ(readFile("stock/20170928_product.txt"), "fruit 100 001 5");
-    EXPECT_EQ(readFile("stock/20170929_product.txt"), "fruit 100 001 5");
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170928")), "fruit 100 001 5");
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170929")), "fruit 100 001 5");
 }
 
 TEST_F(Terminal, NewDayWithAnUnreadableStockFileKeepsTheRunningStock) {
-    fs::create_directory("stock/20170928_product.txt");
+    fs::create_directory(pos::stockFilePathOf("20170928"));
     ScriptedInput input;
     sellOneFruitThenPowerOff(input);
     input.add(" 1 6", [] { pos::day.store(28); });
     input.add(" 1", [] { pos::day.store(29); });
     const std::string out = session(input);
     EXPECT_EQ(occurrences(out, pos::text::fileNotOpened), 2u) << "first start and day 28";
-    EXPECT_TRUE(fs::is_directory("stock/20170928_product.txt"));
-    EXPECT_EQ(readFile("stock/20170929_product.txt"), "fruit 100 001 99\r\nbeer 150 010 100");
+    EXPECT_TRUE(fs::is_directory(pos::stockFilePathOf("20170928")));
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170929")), "fruit 100 001 99\r\nbeer 150 010 100");
 }
 
 }  // namespace

@@ -48,6 +48,6 @@ const TokenCase kTokenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, Tokenize, testing::ValuesIn(kTokenCases),
-                         postest::caseName<TokenCase>);
+                         testcommon::CaseName());
 
 }  // namespace

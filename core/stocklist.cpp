@@ -1,0 +1,175 @@
+#include "stocklist.h"
+
+#include <ios>
+#include <optional>
+#include <string>
+
+#include "numbers.h"
+
+namespace pos {
+namespace {
+
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr int kEof = std::char_traits<char>::eof();
+
+void releaseEntries(StockList& list) {
+    Stock* node = list.header.next;
+    while (node != nullptr && node != &list.tailer) {
+        Stock* next = node->next;
+        delete node;
+        node = next;
+    }
+}
+
+void appendRecord(std::string& content, const Stock& entry) {
+    content += entry.name;
+    content += ' ';
+    content += std::to_string(entry.price);
+    content += ' ';
+    content += entry.barcode;
+    content += ' ';
+    content += std::to_string(entry.quantity);
+}
+
+}  // namespace
+
+bool FieldReader::next(std::string& field) {
+    field.clear();
+    try {
+        int c = buf_->sgetc();
+        while (c != kEof && isSpace(c)) c = buf_->snextc();
+        if (c == kEof) return false;
+        while (c != kEof && !isSpace(c)) {
+            field.push_back(static_cast<char>(c));
+            c = buf_->snextc();
+        }
+        return true;
+    } catch (const std::ios_base::failure&) {
+        // A file buffer throws when a read fails (a folder, an I/O error).
+        failed_ = true;
+        field.clear();
+        return false;
+    }
+}
+
+void FieldReader::skipLine() {
+    try {
+        int c = buf_->sgetc();
+        while (c != kEof && c != '\n') c = buf_->snextc();
+        if (c == '\n') buf_->sbumpc();
+    } catch (const std::ios_base::failure&) {
+        failed_ = true;
+    }
+}
+
+StockList::StockList() {
+    header.next = &tailer;
+    tailer.prev = &header;
+}
+
+StockList::~StockList() { releaseEntries(*this); }
+
+void initStockList(StockList& list) {
+    releaseEntries(list);
+    list.header = Stock{};
+    list.tailer = Stock{};
+    list.header.next = &list.tailer;
+    list.tailer.prev = &list.header;
+    list.count = 0;
+}
+
+std::unique_ptr<Stock> makeStock(std::string_view name, std::string_view barcode, int32_t quantity,
+                                 int32_t price) {
+    auto entry = std::make_unique<Stock>();
+    entry->name = name;
+    entry->barcode = barcode;
+    entry->quantity = quantity;
+    entry->price = price;
+    return entry;
+}
+
+void linkStock(Stock* before, std::unique_ptr<Stock> entry) {
+    Stock* node = entry.release();
+    node->prev = before->prev;
+    node->next = before;
+    before->prev->next = node;
+    before->prev = node;
+}
+
+void addStock(StockList& list, std::unique_ptr<Stock> entry) {
+    linkStock(&list.tailer, std::move(entry));
+    if (list.count < INT32_MAX) list.count += 1;
+}
+
+Stock* matchBarcode(const StockList& stockList, std::string_view barcode) {
+    for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+        if (agreeInFirst(s->barcode, barcode, 3)) return s;
+    }
+    return nullptr;
+}
+
+int checkStockList(const StockList& stockList, std::string_view barcode, int32_t& price,
+                   std::string& name) {
+    const Stock* entry = matchBarcode(stockList, barcode);
+    if (entry == nullptr) return 0;
+    price = entry->price;
+    name = entry->name;
+    return 1;
+}
+
+Stock* findBarcode(const StockList& stockList, std::string_view barcode) {
+    for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+        if (s->barcode == barcode) return s;
+    }
+    return nullptr;
+}
+
+bool readStockRecords(std::streambuf* in, StockList& list) {
+    FieldReader reader(in);
+    std::string name, price, barcode, quantity;
+    while (reader.next(name)) {
+        if (!reader.next(price)) break;
+        const std::optional<int32_t> priceValue = parseInt32(price);
+        if (!priceValue) {
+            reader.skipLine();
+            continue;
+        }
+        if (!reader.next(barcode) || !reader.next(quantity)) break;
+        const std::optional<int32_t> quantityValue = parseInt32(quantity);
+        if (!quantityValue) {
+            reader.skipLine();
+            continue;
+        }
+        addStock(list, makeStock(name, barcode, *quantityValue, *priceValue));
+    }
+    return !reader.failed();
+}
+
+std::string stockFileContent(const StockList& stockList) {
+    std::string content;
+    for (const Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+        if (s != stockList.header.next) content += "\r\n";
+        appendRecord(content, *s);
+    }
+    return content;
+}
+
+void addToQuantity(Stock& entry, int64_t amount) {
+    entry.quantity = clampToInt32(int64_t{entry.quantity} + amount);
+}
+
+void addReturnedStock(const StockList& returned, StockList& stockList) {
+    for (const Stock* r = returned.header.next; r != &returned.tailer; r = r->next) {
+        for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+            if (s->name == r->name) {
+                addToQuantity(*s, r->quantity);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace pos
