@@ -154,3 +154,106 @@ bool readReceipt(const std::string& path, ReceiptTable& table) {
 }
 
 }  // namespace pos
+
+// ==== The logs read back ====
+
+namespace pos {
+
+LogReader::LogReader(const std::string& path, const LogLayout& layout, LogRows& rows)
+    : open_(openRecord(path, file_)), reader_(*file_.rdbuf()), layout_(layout), rows_(rows) {}
+
+bool LogReader::next(std::vector<LogLine>& lines) {
+    lines.clear();
+    if (!open_ || !reader_.next(block_)) return false;
+    for (const std::string_view text : block_) {
+        LogLine line{LogLine::Kind::passed, rows_.row++, text, {}, {}, 0, 0};
+        std::string_view rest = text;  // the tokens not yet taken, as far as they are needed
+        const std::string_view first = nextToken(rest);
+        if (first == text::receiptWord) {
+            rows_.latestMarker = line.row;
+            line.kind = LogLine::Kind::marker;
+        } else if (line.row <= rows_.latestMarker + 1) {
+            // the marker's section word, or rows 0 and 1 before any marker
+        } else if (first == layout_.totalWord) {
+            line.kind = LogLine::Kind::total;
+            line.amount = atoiValue(nextToken(rest));
+        } else {
+            // An item line: its first three tokens (a braced list is evaluated in order).
+            const std::string_view head[] = {first, nextToken(rest), nextToken(rest)};
+            line.kind = LogLine::Kind::item;
+            line.name = first;
+            line.priceToken = head[layout_.priceToken];
+            line.quantity = atoiValue(head[layout_.quantityToken]);
+        }
+        lines.push_back(line);
+    }
+    return true;
+}
+
+LogEntries::LogEntries(const std::string& path, const LogLayout& layout, LogRows& rows,
+                       std::function<void(const std::vector<LogLine>&)> onBlock)
+    : reader_(path, layout, rows), onBlock_(std::move(onBlock)) {}
+
+void LogEntries::stray(int64_t row) {
+    ++stray_;
+    if (strayRows_.size() < 20) strayRows_.push_back(row);
+}
+
+bool LogEntries::next(LogEntry& entry) {
+    for (;;) {
+        if (at_ == block_.size()) {
+            at_ = 0;
+            if (ended_ || !reader_.next(block_)) {
+                ended_ = true;
+                block_.clear();
+                if (inEntry_) {
+                    endedInside_ = true;
+                    inEntry_ = false;
+                }
+                return false;
+            }
+            if (onBlock_) onBlock_(block_);
+        }
+        const LogLine& line = block_[at_++];
+        switch (line.kind) {
+            case LogLine::Kind::marker:
+                if (inEntry_) {
+                    ++cut_;
+                    stray(open_.row);
+                }
+                inEntry_ = true;
+                open_.row = line.row;
+                open_.marker.assign(line.text);
+                open_.body.clear();
+                open_.total = 0;
+                break;
+            case LogLine::Kind::passed:
+                if (inEntry_) {
+                    open_.body += line.text;
+                } else {
+                    stray(line.row);
+                }
+                break;
+            case LogLine::Kind::item:
+                if (!inEntry_) {
+                    stray(line.row);
+                    break;
+                }
+                open_.body += line.text;
+                break;
+            case LogLine::Kind::total:
+                totals_ += line.amount;
+                if (!inEntry_) {
+                    stray(line.row);
+                    break;
+                }
+                open_.body += line.text;
+                open_.total = line.amount;
+                inEntry_ = false;
+                std::swap(entry, open_);
+                return true;
+        }
+    }
+}
+
+}  // namespace pos

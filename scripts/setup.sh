@@ -9,7 +9,8 @@
 #   run   cmake, g++ and make; luit and xfonts-encodings too on a UTF-8
 #         console (the terminal speaks CP949). Exits 0 without luit, since
 #         the terminal starts all the same, but not without the build tools.
-#   test  everything the tests need; exits non-zero when any of it is missing.
+#   test  everything the tests need (chromium for the report page's browser
+#         test); exits non-zero when any of it is missing.
 #
 # apt-get, sudo and id are taken from PATH. What is looked at can be moved,
 # so a test can play a machine: SETUP_PATH is where commands are looked for
@@ -52,7 +53,7 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings chromium" ;;
     *)
         echo "usage: setup.sh run|test" >&2
         exit 2
