@@ -1,4 +1,5 @@
 # Short commands. `make run` starts the terminal in a ready shop folder;
+# `make report` writes the sales report page of that shop (shop/report.html);
 # `make test` builds and runs every test (normal, ASan+UBSan, and the clock
 # under TSan). Both first install what they need when it is missing
 # (scripts/setup.sh).
@@ -7,7 +8,7 @@ CMAKE ?= cmake
 SHOP ?= shop
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
 
-.PHONY: all build run setup-run setup-test test test-normal test-asan test-tsan bench fuzz clean
+.PHONY: all build run report setup-run setup-test test test-normal test-asan test-tsan bench fuzz clean
 
 all: build
 
@@ -25,6 +26,12 @@ run: setup-run
 	$(CMAKE) -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF
 	$(CMAKE) --build build-run -j $(JOBS) --target posterm
 	./scripts/run-shop.sh build-run/bin/posterm $(SHOP)
+
+# The sales report of the shop of `make run`, built the same way.
+report: setup-run
+	$(CMAKE) -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF
+	$(CMAKE) --build build-run -j $(JOBS) --target posreport
+	build-run/bin/posreport -o $(SHOP)/report.html $(SHOP)
 
 setup-run:
 	./scripts/setup.sh run
@@ -52,10 +59,10 @@ bench: build
 	./bench/run.sh
 
 # The quick loop: the normal build and its tests, without the sanitizer
-# builds and the tmux screen test.
+# builds, the tmux screen test and the browser test.
 .PHONY: check
 check: build
-	cd build && ctest $(CTEST_FLAGS) -LE screen
+	cd build && ctest $(CTEST_FLAGS) -LE 'screen|browser'
 
 fuzz:
 	./fuzz/run.sh

@@ -162,37 +162,28 @@ namespace pos {
 LogReader::LogReader(const std::string& path, const LogLayout& layout, LogRows& rows)
     : open_(openRecord(path, file_)), reader_(*file_.rdbuf()), layout_(layout), rows_(rows) {}
 
-bool LogReader::next(std::vector<LogLine>& lines) {
-    lines.clear();
-    if (!open_ || !reader_.next(block_)) return false;
-    for (const std::string_view text : block_) {
-        LogLine line{LogLine::Kind::passed, rows_.row++, text, {}, {}, 0, 0};
-        std::string_view rest = text;  // the tokens not yet taken, as far as they are needed
-        const std::string_view first = nextToken(rest);
-        if (first == text::receiptWord) {
-            rows_.latestMarker = line.row;
-            line.kind = LogLine::Kind::marker;
-        } else if (line.row <= rows_.latestMarker + 1) {
-            // the marker's section word, or rows 0 and 1 before any marker
-        } else if (first == layout_.totalWord) {
-            line.kind = LogLine::Kind::total;
-            line.amount = atoiValue(nextToken(rest));
-        } else {
-            // An item line: its first three tokens (a braced list is evaluated in order).
-            const std::string_view head[] = {first, nextToken(rest), nextToken(rest)};
-            line.kind = LogLine::Kind::item;
-            line.name = first;
-            line.priceToken = head[layout_.priceToken];
-            line.quantity = atoiValue(head[layout_.quantityToken]);
-        }
-        lines.push_back(line);
-    }
-    return true;
-}
-
 LogEntries::LogEntries(const std::string& path, const LogLayout& layout, LogRows& rows,
                        std::function<void(const std::vector<LogLine>&)> onBlock)
-    : reader_(path, layout, rows), onBlock_(std::move(onBlock)) {}
+    : reader_(path, layout, rows), layout_(layout), onBlock_(std::move(onBlock)) {}
+
+std::vector<std::pair<std::string, int32_t>> LogEntries::unfinishedItems() const {
+    std::vector<std::pair<std::string, int32_t>> items;
+    if (!endedInside_) return items;
+    std::string_view body = open_.body;
+    // The first line after the marker is passed over; a total line can only
+    // be the cut last one.
+    for (bool first = true; !body.empty(); first = false) {
+        const std::size_t end = body.find('\n');
+        std::string_view rest = body.substr(0, end == std::string_view::npos ? body.size() : end + 1);
+        body.remove_prefix(rest.size());
+        if (first) continue;
+        const std::string_view name = nextToken(rest);
+        if (name == layout_.totalWord) continue;
+        const std::string_view head[] = {name, nextToken(rest), nextToken(rest)};
+        items.emplace_back(std::string(name), atoiValue(head[layout_.quantityToken]));
+    }
+    return items;
+}
 
 void LogEntries::stray(int64_t row) {
     ++stray_;
@@ -242,6 +233,15 @@ bool LogEntries::next(LogEntry& entry) {
                 open_.body += line.text;
                 break;
             case LogLine::Kind::total:
+                if (!line.text.ends_with('\n')) {
+                    // The log's last line, still being written.
+                    if (inEntry_) {
+                        open_.body += line.text;
+                    } else {
+                        stray(line.row);
+                    }
+                    break;
+                }
                 totals_ += line.amount;
                 if (!inEntry_) {
                     stray(line.row);

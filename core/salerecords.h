@@ -11,8 +11,10 @@
 
 #include "clock.h"
 #include "linereader.h"
+#include "numbers.h"
 #include "salelist.h"
 #include "texts.h"
+#include "tokenizer.h"
 
 namespace pos {
 
@@ -153,11 +155,47 @@ public:
     // False when the log could not be opened; it then reads as empty.
     bool isOpen() const { return open_; }
 
+    // Reads the next block and hands each of its rows to `row`, in order;
+    // false at the end of the log. Inline, with the classification: the
+    // settlement reads every row of a long log this way.
+    template <class Row>
+    bool forNextBlock(Row&& row) {
+        if (!open_ || !reader_.next(block_)) return false;
+        for (const std::string_view line : block_) row(classify(line));
+        return true;
+    }
+
     // Replaces `lines` with the rows of the next block (at least one); false,
     // with `lines` empty, at the end of the log.
-    bool next(std::vector<LogLine>& lines);
+    bool next(std::vector<LogLine>& lines) {
+        lines.clear();
+        return forNextBlock([&lines](const LogLine& line) { lines.push_back(line); });
+    }
 
 private:
+    LogLine classify(std::string_view text) {
+        LogLine line{LogLine::Kind::passed, rows_.row++, text, {}, {}, 0, 0};
+        std::string_view rest = text;  // the tokens not yet taken, as far as they are needed
+        const std::string_view first = nextToken(rest);
+        if (first == text::receiptWord) {
+            rows_.latestMarker = line.row;
+            line.kind = LogLine::Kind::marker;
+        } else if (line.row <= rows_.latestMarker + 1) {
+            // the marker's section word, or rows 0 and 1 before any marker
+        } else if (first == layout_.totalWord) {
+            line.kind = LogLine::Kind::total;
+            line.amount = atoiValue(nextToken(rest));
+        } else {
+            // An item line: its first three tokens (a braced list is evaluated in order).
+            const std::string_view head[] = {first, nextToken(rest), nextToken(rest)};
+            line.kind = LogLine::Kind::item;
+            line.name = first;
+            line.priceToken = head[layout_.priceToken];
+            line.quantity = atoiValue(head[layout_.quantityToken]);
+        }
+        return line;
+    }
+
     std::ifstream file_;
     bool open_;
     LineReader reader_;
@@ -195,13 +233,17 @@ public:
     int64_t strayLines() const { return stray_; }
     const std::vector<int64_t>& strayRows() const { return strayRows_; }
     int64_t cutEntries() const { return cut_; }
-    // Whether the log ended inside an entry (no total line yet).
+    // Whether the log ended inside an entry (no total line yet, or a total
+    // line still without its line end).
     bool endedInsideAnEntry() const { return endedInside_; }
+    // The item lines of that entry, as (name, quantity).
+    std::vector<std::pair<std::string, int32_t>> unfinishedItems() const;
 
 private:
     void stray(int64_t row);
 
     LogReader reader_;
+    LogLayout layout_;
     std::function<void(const std::vector<LogLine>&)> onBlock_;
     std::vector<LogLine> block_;
     std::size_t at_ = 0;

@@ -124,18 +124,22 @@ private:
     std::vector<uint64_t> slots_ = std::vector<uint64_t>(1024, 0);
 };
 
+// Takes one row of a log into its section: a total line at once, an item
+// line into `items`, to be looked up with the rest of its block.
+void addRow(const LogLine& line, Section& section, std::vector<ItemLine>& items) {
+    if (line.kind == LogLine::Kind::total) {
+        section.total += line.amount;
+    } else if (line.kind == LogLine::Kind::item) {
+        items.push_back({line.name, line.quantity, line.priceToken, hashOf(line.name)});
+    }
+}
+
 // Adds a block of a log's rows to its section. The item lines of a block are
 // looked up together, so that the look-ups can fetch ahead, while their
 // views into the block still hold; `items` is room for them.
 void addBlock(const std::vector<LogLine>& lines, Section& section, std::vector<ItemLine>& items) {
     items.clear();
-    for (const LogLine& line : lines) {
-        if (line.kind == LogLine::Kind::total) {
-            section.total += line.amount;
-        } else if (line.kind == LogLine::Kind::item) {
-            items.push_back({line.name, line.quantity, line.priceToken, hashOf(line.name)});
-        }
-    }
+    for (const LogLine& line : lines) addRow(line, section, items);
     section.add(items);
 }
 
@@ -143,9 +147,11 @@ void addBlock(const std::vector<LogLine>& lines, Section& section, std::vector<I
 bool readLog(const std::string& path, const LogLayout& layout, LogRows& rows, Section& section) {
     LogReader reader(path, layout, rows);
     if (!reader.isOpen()) return false;
-    std::vector<LogLine> lines;
     std::vector<ItemLine> items;
-    while (reader.next(lines)) addBlock(lines, section, items);
+    while (reader.forNextBlock([&](const LogLine& line) { addRow(line, section, items); })) {
+        section.add(items);
+        items.clear();
+    }
     return true;
 }
 

@@ -77,7 +77,9 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
             into = argv[++i];
             return true;
         };
-        if (arg == "--from" || arg == "--to") {
+        if (arg == "--help" || arg == "--version") {
+            return badArgument(std::string(arg) + " stands alone");
+        } else if (arg == "--from" || arg == "--to") {
             std::string date;
             if (!value(date)) return badArgument(std::string(arg) + " wants a date YYYYMMDD");
             if (!pos::isDateStamp(date)) {
@@ -138,8 +140,12 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = readArguments(argc, argv, args)) return *status;
 
     std::error_code ec;
-    if (!fs::is_directory(args.shop, ec)) {
+    if (!fs::exists(args.shop, ec)) {
         std::cerr << "posreport: " << args.shop << ": no such folder\n";
+        return 1;
+    }
+    if (!fs::is_directory(args.shop, ec)) {
+        std::cerr << "posreport: " << args.shop << " is not a folder\n";
         return 1;
     }
     const fs::path shop = fs::absolute(args.shop, ec);
