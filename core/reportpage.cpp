@@ -103,7 +103,7 @@ const char* settledMark(Settled settled) {
 constexpr std::string_view kStyle = R"(
 :root { color-scheme: light; --ink: #1a1a1a; --muted: #4a4a4a; --rule: #c8c8c8; --sale: #1f4e8c; --refund: #b4461b; }
 * { box-sizing: border-box; }
-body { font: 15px/1.45 system-ui, "Noto Sans CJK KR", "Noto Sans KR", "Malgun Gothic", sans-serif; color: var(--ink); background: #fff; margin: 0 auto; padding: 1rem; max-width: 72rem; }
+body { font: 15px/1.45 system-ui, "Noto Sans CJK KR", "Noto Sans KR", "NanumGothic", "Malgun Gothic", sans-serif; color: var(--ink); background: #fff; margin: 0 auto; padding: 1rem; max-width: 72rem; }
 h1 { font-size: 1.6rem; margin: 0 0 .25rem; }
 h2 { font-size: 1.2rem; margin: 2rem 0 .5rem; border-bottom: 2px solid var(--rule); padding-bottom: .2rem; }
 h3 { font-size: 1rem; margin: 1rem 0 .4rem; }
@@ -346,18 +346,34 @@ void checkSection(std::string& out, const Report& report) {
         out += "<p id=\"agree\">The records agree.</p>\n";
         return;
     }
-    out += "<ul class=\"findings\">\n";
+    // A long log can hold thousands of findings of one kind: they are shown
+    // kind by kind, in the order the kinds were first found, the first few of
+    // each kind and how many more there are.
+    constexpr std::size_t kShownPerKind = 20;
+    std::vector<Finding::Kind> kinds;
     for (const Finding& f : report.findings) {
-        out += "<li>" + text(f.text);
-        if (!f.files.empty()) {
-            out += " <span class=\"files\">(";
-            for (std::size_t i = 0; i < f.files.size(); ++i) {
-                if (i > 0) out += ", ";
-                out += "<code>" + text(f.files[i]) + "</code>";
+        if (std::find(kinds.begin(), kinds.end(), f.kind) == kinds.end()) kinds.push_back(f.kind);
+    }
+    out += "<ul class=\"findings\">\n";
+    for (const Finding::Kind kind : kinds) {
+        std::size_t count = 0;
+        for (const Finding& f : report.findings) {
+            if (f.kind != kind || ++count > kShownPerKind) continue;
+            out += "<li>" + text(f.text);
+            if (!f.files.empty()) {
+                out += " <span class=\"files\">(";
+                for (std::size_t i = 0; i < f.files.size(); ++i) {
+                    if (i > 0) out += ", ";
+                    out += "<code>" + text(f.files[i]) + "</code>";
+                }
+                out += ")</span>";
             }
-            out += ")</span>";
+            out += "</li>\n";
         }
-        out += "</li>\n";
+        if (count > kShownPerKind) {
+            out += "<li class=\"more\">&hellip; and " + num(static_cast<int64_t>(count - kShownPerKind)) +
+                   " more findings like the one above.</li>\n";
+        }
     }
     out += "</ul>\n";
 }

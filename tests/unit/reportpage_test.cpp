@@ -141,6 +141,19 @@ TEST(ReportPage, HoldsEveryPartAndEveryChartIsDescribed) {
     EXPECT_NE(pos::reportPage(clean, {"shop", "now"}).find("The records agree."), std::string::npos);
 }
 
+// Thousands of findings of one kind: the first 20 shown, the rest counted;
+// the kinds keep the order in which they were first found.
+TEST(ReportPage, ManyFindingsOfAKindAreCounted) {
+    pos::Report r = hostileReport();
+    r.findings.clear();
+    for (int i = 0; i < 25; ++i) r.findings.push_back({pos::Finding::Kind::missingReceipt, "missing " + std::to_string(i), {"f"}});
+    r.findings.push_back({pos::Finding::Kind::intent, "the intent", {".posterm-intent"}});
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    EXPECT_NE(page.find("missing 19 "), std::string::npos);
+    EXPECT_EQ(page.find("missing 20 "), std::string::npos);
+    EXPECT_LT(page.find("&hellip; and 5 more findings like the one above."), page.find("the intent"));
+}
+
 TEST(DaysCsv, IsTheDaysTable) {
     pos::Report r = hostileReport();
     pos::DayFigures second;
