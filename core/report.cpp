@@ -23,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kNotRegular = "It is not a regular file, so it was not read.";
+
 bool isDigits(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -160,7 +162,7 @@ private:
         std::ifstream probe;
         if (log->regular && openRecord(log->path, probe)) return true;
         find(Finding::Kind::unreadable,
-             log->regular ? "The file could not be read." : "It is not a regular file, so it was not read.",
+             log->regular ? "The file could not be read." : kNotRegular,
              {log->path});
         return false;
     }
@@ -323,30 +325,30 @@ private:
 
     bool stampInPeriod(const std::string& stamp) const { return inPeriod(stamp.substr(0, 8)); }
 
-    void checkReceiptFiles() {
-        for (const Found& f : listRecords(kSaleFolder, "sale_", 12, ".txt")) {
+    // The files of `folder` named prefix + a receipt number of the period
+    // that no log entry of `logged` names: each a finding of `kind`, beside
+    // the log (`logOf` the day's stamp) that should name it.
+    void checkAgainstLogs(const char* folder, std::string_view prefix, const std::set<std::string>& logged,
+                          Finding::Kind kind, const std::string& what, std::string (*logOf)(const std::string&)) {
+        for (const Found& f : listRecords(folder, prefix, 12, ".txt")) {
             if (!stampInPeriod(f.stamp)) continue;
             if (!f.regular) {
-                find(Finding::Kind::unreadable, "It is not a regular file, so it was not read.", {f.path});
-            } else if (!saleNumbers_.contains(f.stamp)) {
-                find(Finding::Kind::receiptWithoutEntry,
-                     "The receipt of " + whenOf(f.stamp) + " has no sale-log entry of its number.",
-                     {f.path, saleLogPathOf(f.stamp.substr(0, 8))});
+                find(Finding::Kind::unreadable, kNotRegular, {f.path});
+            } else if (!logged.contains(f.stamp)) {
+                find(kind, "The " + what + " of " + whenOf(f.stamp) + " has no entry of its number in the log.",
+                     {f.path, logOf(f.stamp.substr(0, 8))});
             }
         }
     }
 
+    void checkReceiptFiles() {
+        checkAgainstLogs(kSaleFolder, "sale_", saleNumbers_, Finding::Kind::receiptWithoutEntry, "receipt",
+                         saleLogPathOf);
+    }
+
     void checkRefundFiles() {
-        for (const Found& f : listRecords(kRefundFolder, "refund_", 12, ".txt")) {
-            if (!stampInPeriod(f.stamp)) continue;
-            if (!f.regular) {
-                find(Finding::Kind::unreadable, "It is not a regular file, so it was not read.", {f.path});
-            } else if (!refundNumbers_.contains(f.stamp)) {
-                find(Finding::Kind::refundWithoutBlock,
-                     "The refund file of the sale of " + whenOf(f.stamp) + " has no block in the refund log.",
-                     {f.path, refundLogPathOf(f.stamp.substr(0, 8))});
-            }
-        }
+        checkAgainstLogs(kRefundFolder, "refund_", refundNumbers_, Finding::Kind::refundWithoutBlock,
+                         "refund file of the sale", refundLogPathOf);
     }
 
     void checkIntent() {
@@ -365,7 +367,7 @@ private:
             std::string content;
             if (!it->regular || !readWhole(it->path, content)) {
                 find(Finding::Kind::unreadable,
-                     it->regular ? "The file could not be read." : "It is not a regular file, so it was not read.",
+                     it->regular ? "The file could not be read." : kNotRegular,
                      {it->path});
                 continue;
             }

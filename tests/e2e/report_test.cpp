@@ -19,6 +19,8 @@ namespace {
 using e2e::posreport;
 namespace text = pos::text;
 
+const std::string kCsvHeader = "day,sales,items sold,revenue,refunds,refunded,net,settlement";
+
 // A day's figures as the logs hold them, counted here by the logs' own
 // layout, independently of the program.
 struct Figures {
@@ -160,7 +162,7 @@ TEST_F(ReportOverAShopDay, TheCsvIsTheDaysTable) {
     const std::vector<std::string> rows = linesOf(r.out);
     const std::map<std::string, Figures> logs = figuresOfTheLogs(*shop_);
     ASSERT_EQ(rows.size(), logs.size() + 2) << r.out;  // the header, the days, the total
-    EXPECT_EQ(rows.front(), "day,sales,items sold,revenue,refunds,refunded,net,settlement");
+    EXPECT_EQ(rows.front(), kCsvHeader);
     std::size_t i = 1;
     for (const auto& [day, f] : logs) {
         const std::string prefix = day + "," + std::to_string(f.sales) + "," + std::to_string(f.items) + "," +
@@ -232,7 +234,7 @@ TEST(ReportOfHostileRecords, EscapesThemAndNotesTheCutEntry) {
     const e2e::RunResult csv = shop.run(posreport(), "", options);
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(csv.out,
-              "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\n"
+              kCsvHeader + "\r\n"
               "2017-09-27,1,3,201,0,0,201,not settled\r\n"
               "total,1,3,201,0,0,201,\r\n");
 }
@@ -336,7 +338,7 @@ TEST(ReportBesideATerminal, ReadsWhileTheTerminalRuns) {
     const e2e::RunResult r = shop.run(posreport(), "", options);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
-              "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\n"
+              kCsvHeader + "\r\n"
               "2017-09-27,1,1,100,0,0,100,not settled\r\n"
               "total,1,1,100,0,0,100,\r\n");
     for (const char* folder : e2e::kShopFolders) EXPECT_EQ(shop.list(folder), before[folder]) << folder;
