@@ -489,6 +489,9 @@ else
     if t1=$(timed 5 1 "$prep" "$report1" "$settle1" "$cat1") && t30=$(timed 3 1 "$prep" "$report30" "$settle30" "$cat30"); then
         set -- $t1; rep1=$1 set1=$2 cat1=$3
         set -- $t30; rep30=$1 set30=$2 cat30=$3
+        set -- $(cat "$work/cpu"); crep30=$1 cset30=$2
+        # The CPU time of one day again, the 30 days' figures having replaced it.
+        timed 5 1 "$prep" "$report1" "$settle1" >/dev/null && { set -- $(cat "$work/cpu"); crep1=$1 cset1=$2; }
         mem1='' mem30=''
         if [ $have_time = yes ]; then
             mem() { /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; }
@@ -498,7 +501,10 @@ else
         printf "   %-34s %s %s %7s %12s\n" "posreport" "$(ms "$rep1")" "$(ms "$rep30")" "$(ratio "$rep30" "$rep1")" "$mem1 / $mem30"
         printf "   %-34s %s %s %7s %12s\n" "settlement, posterm 1 7 (each day)" "$(ms "$set1")" "$(ms "$set30")" "$(ratio "$set30" "$set1")" "${mems:-}"
         printf "   %-34s %s %s %7s\n" "cat >/dev/null, the same logs" "$(ms "$cat1")" "$(ms "$cat30")" "$(ratio "$cat30" "$cat1")"
+        printf "   %-34s %s %s %7s\n" "posreport, CPU time" "$(ms "$crep1")" "$(ms "$crep30")" "$(ratio "$crep30" "$crep1")"
+        printf "   %-34s %s %s %7s\n" "settlement, CPU time" "$(ms "$cset1")" "$(ms "$cset30")" "$(ratio "$cset30" "$cset1")"
         printf "   %-34s %12s %12s\n" "posreport / settlement" "$(ratio "$rep1" "$set1")" "$(ratio "$rep30" "$set30")"
+        printf "   %-34s %12s %12s\n" "the same in CPU time" "$(ratio "$crep1" "$cset1")" "$(ratio "$crep30" "$cset30")"
         printf "   %-34s %12s %12s\n" "posreport / cat" "$(ratio "$rep1" "$cat1")" "$(ratio "$rep30" "$cat30")"
     fi
     rm -rf "$r1" "$r30" "$work/s30"

@@ -73,7 +73,8 @@ std::string rowsText(const std::vector<int64_t>& rows, int64_t count) {
         if (i > 0) out += i + 1 == rows.size() && static_cast<int64_t>(rows.size()) == count ? " and " : ", ";
         out += std::to_string(rows[i] + 1);
     }
-    if (count > static_cast<int64_t>(rows.size())) out += " and " + std::to_string(count - static_cast<int64_t>(rows.size())) + " more";
+    if (count > static_cast<int64_t>(rows.size()))
+        out += " and " + std::to_string(count - static_cast<int64_t>(rows.size())) + " more";
     return out;
 }
 
@@ -161,9 +162,7 @@ private:
         if (log == nullptr) return false;
         std::ifstream probe;
         if (log->regular && openRecord(log->path, probe)) return true;
-        find(Finding::Kind::unreadable,
-             log->regular ? "The file could not be read." : kNotRegular,
-             {log->path});
+        find(Finding::Kind::unreadable, log->regular ? "The file could not be read." : kNotRegular, {log->path});
         return false;
     }
 
@@ -187,7 +186,7 @@ private:
         LogRows rows;
         SettlementTally tally;
         std::unordered_map<std::string, ReceiptUse> receipts;
-        std::vector<std::string> numbers;  // in first-seen order
+        std::vector<std::string> numbers;           // in first-seen order
         std::map<std::string, int64_t> unfinished;  // the items of a last entry still being written
         if (readable(saleLog)) {
             LogEntries log(saleLog->path, kSaleLogLayout, rows,
@@ -267,17 +266,18 @@ private:
         d.settled = last == now ? Settled::agrees : Settled::differs;
     }
 
-    void checkReceipts(const std::string& date, const Found* saleLog, std::unordered_map<std::string, ReceiptUse>& receipts,
-                       const std::vector<std::string>& numbers) {
+    void checkReceipts(const std::string& date, const Found* saleLog,
+                       std::unordered_map<std::string, ReceiptUse>& receipts, const std::vector<std::string>& numbers) {
         (void)date;
         for (const std::string& number : numbers) {
             saleNumbers_.insert(number);
             const ReceiptUse& use = receipts[number];
             const std::string path = receiptPathOf(number);
-            const std::string entries = use.entries == 1 ? "The sale-log entry of " + whenOf(number) + " (" +
-                                                               rowsText(use.rows, use.entries) + ")"
-                                                         : "The " + std::to_string(use.entries) + " sale-log entries of " +
-                                                               whenOf(number) + " (" + rowsText(use.rows, use.entries) + ")";
+            const std::string entries =
+                use.entries == 1
+                    ? "The sale-log entry of " + whenOf(number) + " (" + rowsText(use.rows, use.entries) + ")"
+                    : "The " + std::to_string(use.entries) + " sale-log entries of " + whenOf(number) + " (" +
+                          rowsText(use.rows, use.entries) + ")";
             std::string receipt;
             if (!readWhole(path, receipt)) {
                 find(Finding::Kind::missingReceipt, entries + " have no receipt file: " + path + " is missing.",
@@ -290,7 +290,8 @@ private:
                 find(Finding::Kind::replacedReceipt,
                      entries + " share one receipt number, " + number +
                          ": receipts are numbered by the minute, so each later sale of that minute replaced the "
-                         "receipt of the one before, and " + path + " now holds only the last of them.",
+                         "receipt of the one before, and " +
+                         path + " now holds only the last of them.",
                      {saleLog->path, path});
             } else if (!isLast) {
                 find(Finding::Kind::differentReceipt,
@@ -366,9 +367,7 @@ private:
             if (!inPeriod(it->stamp)) continue;
             std::string content;
             if (!it->regular || !readWhole(it->path, content)) {
-                find(Finding::Kind::unreadable,
-                     it->regular ? "The file could not be read." : kNotRegular,
-                     {it->path});
+                find(Finding::Kind::unreadable, it->regular ? "The file could not be read." : kNotRegular, {it->path});
                 continue;
             }
             ++report_.filesRead;

@@ -27,22 +27,22 @@ bool isShopFolder();
 
 // How the day's last settlement report compares with its logs now.
 enum class Settled {
-    agrees,    // the last report is what a settlement would write now
-    differs,   // sales or refunds were logged after the last settlement
-    never,     // no settlement report of the day
+    agrees,   // the last report is what a settlement would write now
+    differs,  // sales or refunds were logged after the last settlement
+    never,    // no settlement report of the day
 };
 
 // One day that has a sale log or a refund log. Revenue and refunded amount
 // are the settlement's sums of the logs' total lines; refunds count under the
 // day of the sale they refund, as the refund logs do.
 struct DayFigures {
-    std::string date;          // YYYYMMDD
-    bool saleLog = false;      // the day has a sale log that could be read
-    bool refundLog = false;    // and a refund log
-    int64_t sales = 0;         // whole sale-log entries
-    int64_t itemsSold = 0;     // the settlement's summed quantities
+    std::string date;        // YYYYMMDD
+    bool saleLog = false;    // the day has a sale log that could be read
+    bool refundLog = false;  // and a refund log
+    int64_t sales = 0;       // whole sale-log entries
+    int64_t itemsSold = 0;   // the settlement's summed quantities
     int64_t revenue = 0;
-    int64_t refunds = 0;       // whole refund-log blocks
+    int64_t refunds = 0;  // whole refund-log blocks
     int64_t refunded = 0;
     std::array<int64_t, 24> salesPerHour{};  // by the simulated hour of each entry
     Settled settled = Settled::never;
@@ -89,17 +89,17 @@ struct Report {
     std::string from;  // the period as asked, or as found when not asked
     std::string to;
     int32_t low = 10;
-    std::vector<DayFigures> days;      // in date order
-    std::vector<ItemFigures> items;    // every name sold, in first-seen order
-    std::vector<std::string> unsold;   // stock names with no sale in the period
-    std::string stockFile;             // the newest stock file of the period, or ""
-    std::vector<StockRow> stock;       // its entries, in file order
+    std::vector<DayFigures> days;     // in date order
+    std::vector<ItemFigures> items;   // every name sold, in first-seen order
+    std::vector<std::string> unsold;  // stock names with no sale in the period
+    std::string stockFile;            // the newest stock file of the period, or ""
+    std::vector<StockRow> stock;      // its entries, in file order
     std::vector<Finding> findings;
     // What was read.
     int64_t filesRead = 0;
     int64_t saleEntries = 0;
     int64_t refundBlocks = 0;
-    int64_t entriesBeingWritten = 0;   // last entries without a total, left out
+    int64_t entriesBeingWritten = 0;  // last entries without a total, left out
     std::vector<std::string> logsBeingWritten;
 
     int64_t revenue() const;

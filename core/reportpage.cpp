@@ -45,8 +45,8 @@ public:
                 const std::size_t used = before - inLeft;
                 // A two-byte character converts whole, or a one-byte one and
                 // the next byte stops it (EILSEQ / EINVAL after one).
-                if (used > 0 && (result != static_cast<std::size_t>(-1) || errno == EILSEQ || errno == EINVAL ||
-                                 errno == E2BIG)) {
+                if (used > 0 &&
+                    (result != static_cast<std::size_t>(-1) || errno == EILSEQ || errno == EINVAL || errno == E2BIG)) {
                     out.append(buffer, static_cast<std::size_t>(outAt - buffer));
                     at += used;
                     continue;
@@ -221,9 +221,9 @@ void heatMap(std::string& out, const Report& report) {
         for (int h = 0; h < 24; ++h) {
             const int64_t c = d.salesPerHour[static_cast<std::size_t>(h)];
             out += "<rect x=\"" + std::to_string(kLabel + h * kCell) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-                   std::to_string(kCell - 2) + "\" height=\"" + std::to_string(kRow - 2) + "\" fill=\"" + shade(c, top) +
-                   "\" stroke=\"#c8c8c8\"><title>" + dateText(d.date) + " " + std::to_string(h) + ":00: " + num(c) +
-                   (c == 1 ? " sale" : " sales") + "</title></rect>";
+                   std::to_string(kCell - 2) + "\" height=\"" + std::to_string(kRow - 2) + "\" fill=\"" +
+                   shade(c, top) + "\" stroke=\"#c8c8c8\"><title>" + dateText(d.date) + " " + std::to_string(h) +
+                   ":00: " + num(c) + (c == 1 ? " sale" : " sales") + "</title></rect>";
         }
         y += kRow;
     }
@@ -235,23 +235,26 @@ void heatMap(std::string& out, const Report& report) {
     for (int64_t i = 0; i <= steps; ++i) {
         const int64_t c = top * i / steps;
         const int x = kLabel + static_cast<int>(i) * 70;
-        out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(kCell - 2) +
-               "\" height=\"" + std::to_string(kRow - 2) + "\" fill=\"" + shade(c, top) +
+        out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+               std::to_string(kCell - 2) + "\" height=\"" + std::to_string(kRow - 2) + "\" fill=\"" + shade(c, top) +
                "\" stroke=\"#c8c8c8\"/><text x=\"" + std::to_string(x + kCell + 2) + "\" y=\"" +
                std::to_string(y + 14) + "\">" + num(c) + "</text>";
     }
-    out += "</g></svg><figcaption>Darker means more sales in that hour (the legend gives the counts).</figcaption>"
-           "</figure>\n";
+    out +=
+        "</g></svg><figcaption>Darker means more sales in that hour (the legend gives the counts).</figcaption>"
+        "</figure>\n";
 }
 
 // ==== The tables ====
 
 void daysTable(std::string& out, const Report& report) {
-    out += "<div class=\"scroll\"><table id=\"days\"><caption class=\"note\">Sales and refunds per day</caption><thead><tr>"
-           "<th scope=\"col\">Day</th><th scope=\"col\" class=\"n\">Sales</th><th scope=\"col\" class=\"n\">Items "
-           "sold</th><th scope=\"col\" class=\"n\">Revenue</th><th scope=\"col\" class=\"n\">Refunds</th><th "
-           "scope=\"col\" class=\"n\">Refunded</th><th scope=\"col\" class=\"n\">Net</th><th "
-           "scope=\"col\">Settlement</th></tr></thead><tbody>\n";
+    out +=
+        "<div class=\"scroll\"><table id=\"days\"><caption class=\"note\">Sales and refunds per "
+        "day</caption><thead><tr>"
+        "<th scope=\"col\">Day</th><th scope=\"col\" class=\"n\">Sales</th><th scope=\"col\" class=\"n\">Items "
+        "sold</th><th scope=\"col\" class=\"n\">Revenue</th><th scope=\"col\" class=\"n\">Refunds</th><th "
+        "scope=\"col\" class=\"n\">Refunded</th><th scope=\"col\" class=\"n\">Net</th><th "
+        "scope=\"col\">Settlement</th></tr></thead><tbody>\n";
     int64_t sales = 0, items = 0, revenue = 0, refunds = 0, refunded = 0;
     for (const DayFigures& d : report.days) {
         out += "<tr><th scope=\"row\">" + dateText(d.date) + "</th><td class=\"n\">" + num(d.sales) +
@@ -269,13 +272,15 @@ void daysTable(std::string& out, const Report& report) {
            "</td><td class=\"n\">" + num(items) + "</td><td class=\"n\">" + num(revenue) + "</td><td class=\"n\">" +
            num(refunds) + "</td><td class=\"n\">" + num(refunded) + "</td><td class=\"n\">" + num(revenue - refunded) +
            "</td><td></td></tr></tfoot></table></div>\n";
-    out += "<p class=\"note\">Refunds count under the day of the sale they refund, as the refund logs do. Revenue and "
-           "refunds are the sums of the logs' total lines, as the settlement (choice 7) adds them up.</p>\n";
+    out +=
+        "<p class=\"note\">Refunds count under the day of the sale they refund, as the refund logs do. Revenue and "
+        "refunds are the sums of the logs' total lines, as the settlement (choice 7) adds them up.</p>\n";
 }
 
 void itemTable(std::string& out, const std::string& title, const std::vector<const ItemFigures*>& items,
                int64_t revenue) {
-    out += "<div><h3>" + title + "</h3><div class=\"scroll\"><table><thead><tr><th scope=\"col\">Item</th><th "
+    out += "<div><h3>" + title +
+           "</h3><div class=\"scroll\"><table><thead><tr><th scope=\"col\">Item</th><th "
            "scope=\"col\" class=\"n\">Quantity</th><th scope=\"col\" class=\"n\">Amount</th><th scope=\"col\" "
            "class=\"n\">Share of revenue</th></tr></thead><tbody>\n";
     for (const ItemFigures* item : items) {
@@ -288,17 +293,22 @@ void itemTable(std::string& out, const std::string& title, const std::vector<con
 }
 
 void itemsSection(std::string& out, const Report& report) {
+    // The top ten of each order; equal figures keep the order in which the
+    // names were first sold (the items' order).
     std::vector<const ItemFigures*> byAmount;
     for (const ItemFigures& item : report.items) byAmount.push_back(&item);
     std::vector<const ItemFigures*> byQuantity = byAmount;
-    const std::size_t top = std::min<std::size_t>(10, byAmount.size());
-    // Stable, so equal figures keep the order in which the names were first sold.
-    std::stable_sort(byAmount.begin(), byAmount.end(),
-                     [](const ItemFigures* a, const ItemFigures* b) { return a->amount > b->amount; });
-    std::stable_sort(byQuantity.begin(), byQuantity.end(),
-                     [](const ItemFigures* a, const ItemFigures* b) { return a->quantity > b->quantity; });
-    byAmount.resize(top);
-    byQuantity.resize(top);
+    const auto top = static_cast<std::ptrdiff_t>(std::min<std::size_t>(10, byAmount.size()));
+    std::partial_sort(byAmount.begin(), byAmount.begin() + top, byAmount.end(),
+                      [](const ItemFigures* a, const ItemFigures* b) {
+                          return a->amount > b->amount || (a->amount == b->amount && a < b);
+                      });
+    std::partial_sort(byQuantity.begin(), byQuantity.begin() + top, byQuantity.end(),
+                      [](const ItemFigures* a, const ItemFigures* b) {
+                          return a->quantity > b->quantity || (a->quantity == b->quantity && a < b);
+                      });
+    byAmount.resize(static_cast<std::size_t>(top));
+    byQuantity.resize(static_cast<std::size_t>(top));
     out += "<h2 id=\"items\">Items</h2><div class=\"cols\">";
     itemTable(out, "Top 10 by amount", byAmount, report.revenue());
     itemTable(out, "Top 10 by quantity", byQuantity, report.revenue());
@@ -312,8 +322,9 @@ void itemsSection(std::string& out, const Report& report) {
         for (const std::string& name : report.unsold) out += "<li>" + text(name) + "</li>";
         out += "</ul>\n";
     }
-    out += "<p class=\"note\">An item's amount is its quantity times the unit price of its first line of each day, "
-           "as the settlement reckons it.</p>\n";
+    out +=
+        "<p class=\"note\">An item's amount is its quantity times the unit price of its first line of each day, "
+        "as the settlement reckons it.</p>\n";
 }
 
 void stockSection(std::string& out, const Report& report) {
@@ -322,14 +333,15 @@ void stockSection(std::string& out, const Report& report) {
         out += "<p>No stock file in the period.</p>\n";
         return;
     }
-    out += "<p class=\"meta\">From <code>" + escapeHtml(report.stockFile) + "</code>; at or below " +
-           num(report.low) + " first.</p>";
+    out += "<p class=\"meta\">From <code>" + escapeHtml(report.stockFile) + "</code>; at or below " + num(report.low) +
+           " first.</p>";
     std::vector<const StockRow*> rows;
     for (const StockRow& row : report.stock) rows.push_back(&row);
     std::stable_partition(rows.begin(), rows.end(), [&](const StockRow* r) { return r->quantity <= report.low; });
-    out += "<div class=\"scroll\"><table id=\"stock-table\"><thead><tr><th scope=\"col\">Item</th><th "
-           "scope=\"col\">Barcode</th><th scope=\"col\" class=\"n\">Price</th><th scope=\"col\" "
-           "class=\"n\">Quantity</th><th scope=\"col\">Mark</th></tr></thead><tbody>\n";
+    out +=
+        "<div class=\"scroll\"><table id=\"stock-table\"><thead><tr><th scope=\"col\">Item</th><th "
+        "scope=\"col\">Barcode</th><th scope=\"col\" class=\"n\">Price</th><th scope=\"col\" "
+        "class=\"n\">Quantity</th><th scope=\"col\">Mark</th></tr></thead><tbody>\n";
     for (const StockRow* r : rows) {
         const char* mark = r->quantity < 0 ? "oversold" : r->quantity <= report.low ? "low" : "";
         out += "<tr><th scope=\"row\">" + text(r->name) + "</th><td>" + text(r->barcode) + "</td><td class=\"n\">" +
@@ -379,8 +391,8 @@ void checkSection(std::string& out, const Report& report) {
 }
 
 void notesSection(std::string& out, const Report& report) {
-    out += "<h2 id=\"notes\">Notes</h2><ul class=\"notes\"><li>" + counted(report.filesRead, "file") + " read: " +
-           counted(report.saleEntries, "sale-log entry", "sale-log entries") + " and " +
+    out += "<h2 id=\"notes\">Notes</h2><ul class=\"notes\"><li>" + counted(report.filesRead, "file") +
+           " read: " + counted(report.saleEntries, "sale-log entry", "sale-log entries") + " and " +
            counted(report.refundBlocks, "refund-log block") + ".</li>";
     if (report.entriesBeingWritten > 0) {
         out += "<li>" + num(report.entriesBeingWritten) +
@@ -419,8 +431,8 @@ std::string escapeHtml(std::string_view text) {
 
 std::string csvField(std::string_view text) {
     std::string field;
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
-                          text[0] == '\r')) {
+    if (!text.empty() &&
+        (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' || text[0] == '\r')) {
         field += '\'';
     }
     field += text;
@@ -449,9 +461,11 @@ std::string reportPage(const Report& report, const PageInfo& info) {
     std::string out;
     const std::string period = report.from.empty() ? std::string("no days with records")
                                                    : dateText(report.from) + " to " + dateText(report.to);
-    out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>Sales report: " + escapeHtml(info.shop) + ", " + period + "</title><style>";
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>Sales report: " +
+        escapeHtml(info.shop) + ", " + period + "</title><style>";
     out += kStyle;
     out += "</style></head><body>\n<header><h1>Sales report</h1><p class=\"meta\">Shop folder <code>" +
            escapeHtml(info.shop) + "</code>; " + period + "; made " + escapeHtml(info.madeAt) + ".</p></header>\n";
@@ -486,7 +500,8 @@ std::string daysCsv(const Report& report) {
         refunded += d.refunded;
     }
     out += "total," + std::to_string(sales) + "," + std::to_string(items) + "," + std::to_string(revenue) + "," +
-           std::to_string(refunds) + "," + std::to_string(refunded) + "," + std::to_string(revenue - refunded) + ",\r\n";
+           std::to_string(refunds) + "," + std::to_string(refunded) + "," + std::to_string(revenue - refunded) +
+           ",\r\n";
     return out;
 }
 

@@ -95,7 +95,8 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         } else if (arg == "--csv") {
             args.csv = true;
         } else if (arg == "-o") {
-            if (!value(args.output) || args.output.empty()) return badArgument("-o wants a file name, or - for standard output");
+            if (!value(args.output) || args.output.empty())
+                return badArgument("-o wants a file name, or - for standard output");
         } else if (arg.size() > 1 && arg[0] == '-') {
             return badArgument("unknown option \"" + std::string(arg) + "\"");
         } else if (shopGiven) {
@@ -162,13 +163,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!pos::isShopFolder()) {
-        std::cerr << "posreport: " << args.shop << " is not a shop folder (none of its eight record folders is there)\n";
+        std::cerr << "posreport: " << args.shop
+                  << " is not a shop folder (none of its eight record folders is there)\n";
         return 1;
     }
 
     const pos::Report report = pos::buildReport(args.options);
-    const std::string content =
-        args.csv ? pos::daysCsv(report) : pos::reportPage(report, {args.shop, madeAt()});
+    const std::string content = args.csv ? pos::daysCsv(report) : pos::reportPage(report, {args.shop, madeAt()});
     if (toStandardOutput) {
         if (std::fwrite(content.data(), 1, content.size(), stdout) != content.size() || std::fflush(stdout) != 0) {
             std::cerr << "posreport: standard output: " << std::strerror(errno) << "\n";

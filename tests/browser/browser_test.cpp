@@ -82,8 +82,13 @@ protected:
         const std::string profile = shop_->path("profile-" + std::to_string(++runs_));
         fs::create_directory(profile);
         e2e::RunOptions options;
-        options.args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        options.args = {"--headless",
+                        "--disable-gpu",
+                        "--disable-quic",
+                        "--no-first-run",
+                        "--disable-background-networking",
+                        "--disable-component-update",
+                        "--disable-sync",
                         "--user-data-dir=" + profile};
         // Its sandbox refuses to start as root; only then is it turned off.
         if (::geteuid() == 0) options.args.push_back("--no-sandbox");
@@ -138,7 +143,8 @@ TEST_F(Browser, TheDomHoldsTheDayTotals) {
 // check itself can tell them apart.
 TEST_F(Browser, AScreenshotIsNotBlank) {
     const std::string shot = shop_->path("report.png");
-    const e2e::RunResult r = browse({"--window-size=1100,1820", "--hide-scrollbars", "--screenshot=" + shot}, "report.html");
+    const e2e::RunResult r =
+        browse({"--window-size=1100,1820", "--hide-scrollbars", "--screenshot=" + shot}, "report.html");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(shop_->exists("report.png"));
     EXPECT_TRUE(shop_->read("report.png").starts_with("\x89PNG\r\n\x1A\n"));
@@ -151,7 +157,8 @@ TEST_F(Browser, AScreenshotIsNotBlank) {
     ASSERT_EQ(blank.exitCode, 0) << blank.err;
     EXPECT_EQ(coloursOf("blank.png"), "colours 1");
 
-    if (const char* keep = std::getenv("REPORT_SCREENSHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("REPORT_SCREENSHOT"))
+        fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
 }
 
 TEST_F(Browser, ThePagePrintsToAPdf) {

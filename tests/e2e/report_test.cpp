@@ -139,7 +139,8 @@ TEST_F(ReportOverAShopDay, ThePagesDaysAreWhatTheLogsHold) {
         ASSERT_TRUE(table.contains(day)) << day;
         const std::vector<std::string>& cells = table.at(day);
         ASSERT_EQ(cells.size(), 7u) << day;
-        EXPECT_EQ((Figures{number(cells[0]), number(cells[1]), number(cells[2]), number(cells[3]), number(cells[4])}), f)
+        EXPECT_EQ((Figures{number(cells[0]), number(cells[1]), number(cells[2]), number(cells[3]), number(cells[4])}),
+                  f)
             << day;
         EXPECT_EQ(number(cells[5]), f.revenue - f.refunded) << day;
         sum.sales += f.sales;
@@ -215,7 +216,8 @@ TEST(ReportOfHostileRecords, EscapesThemAndNotesTheCutEntry) {
     const std::string sale = e2e::saleLogEntry({{"<script>", 100, 2}, {"=cmd", 1, 1}}, "27", "00", "10");
     const std::string cut = e2e::saleLogEntry({{"\"&", 10, 1}}, "27", "00", "11");
     shop.write("saleinfo/20170927_sale_management.txt", sale + cut.substr(0, cut.size() - 5));
-    shop.write("sale/sale_201709270010.txt", e2e::receiptFile({{"<script>", 100, 2}, {"=cmd", 1, 1}}, "27", "00", "10"));
+    shop.write("sale/sale_201709270010.txt",
+               e2e::receiptFile({{"<script>", 100, 2}, {"=cmd", 1, 1}}, "27", "00", "10"));
     e2e::RunOptions options;
     options.args = {"-o", "-"};
     const e2e::RunResult r = shop.run(posreport(), "", options);
@@ -233,10 +235,10 @@ TEST(ReportOfHostileRecords, EscapesThemAndNotesTheCutEntry) {
     options.args = {"--csv", "-o", "-"};
     const e2e::RunResult csv = shop.run(posreport(), "", options);
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
-    EXPECT_EQ(csv.out,
-              kCsvHeader + "\r\n"
-              "2017-09-27,1,3,201,0,0,201,not settled\r\n"
-              "total,1,3,201,0,0,201,\r\n");
+    EXPECT_EQ(csv.out, kCsvHeader +
+                           "\r\n"
+                           "2017-09-27,1,3,201,0,0,201,not settled\r\n"
+                           "total,1,3,201,0,0,201,\r\n");
 }
 
 // ==== The command line ====
@@ -294,8 +296,8 @@ TEST(ReportCommandLine, HelpAndVersion) {
     options.args = {"--help"};
     const e2e::RunResult help = shop.run(posreport(), "", options);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.starts_with(
-        "Usage: posreport [--from YYYYMMDD] [--to YYYYMMDD] [--low N] [--csv] [-o FILE] [SHOP]\n"))
+    EXPECT_TRUE(
+        help.out.starts_with("Usage: posreport [--from YYYYMMDD] [--to YYYYMMDD] [--low N] [--csv] [-o FILE] [SHOP]\n"))
         << help.out;
     EXPECT_NE(help.out.find("  -o FILE "), std::string::npos);
     EXPECT_EQ(help.err, "");
@@ -313,7 +315,8 @@ TEST(ReportCommandLine, WhereItReadsAndWrites) {
     EXPECT_FALSE(shop.exists("report.html"));
     options.args = {"--csv"};
     ASSERT_EQ(shop.run(posreport(), "", options).exitCode, 0);
-    EXPECT_EQ(shop.read("report.csv"), "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\ntotal,0,0,0,0,0,0,\r\n");
+    EXPECT_EQ(shop.read("report.csv"),
+              "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\ntotal,0,0,0,0,0,0,\r\n");
     options.args = {"-o", "time.html"};  // a file, not the record folder "time"
     ASSERT_EQ(shop.run(posreport(), "", options).exitCode, 0);
     EXPECT_TRUE(shop.exists("time.html"));
@@ -337,10 +340,10 @@ TEST(ReportBesideATerminal, ReadsWhileTheTerminalRuns) {
     options.args = {"--csv", "-o", "-"};
     const e2e::RunResult r = shop.run(posreport(), "", options);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out,
-              kCsvHeader + "\r\n"
-              "2017-09-27,1,1,100,0,0,100,not settled\r\n"
-              "total,1,1,100,0,0,100,\r\n");
+    EXPECT_EQ(r.out, kCsvHeader +
+                         "\r\n"
+                         "2017-09-27,1,1,100,0,0,100,not settled\r\n"
+                         "total,1,1,100,0,0,100,\r\n");
     for (const char* folder : e2e::kShopFolders) EXPECT_EQ(shop.list(folder), before[folder]) << folder;
     s.send("1\n010\n3\n150\n1\n");
     ASSERT_TRUE(s.expect(text::backPrompt));

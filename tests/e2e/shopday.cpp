@@ -25,8 +25,8 @@ bool pastTheFrozenMinute(const Shop& shop) {
 std::string shopDayStock() {
     return stockFile({{"fruit", 100, "001", 100},
                       {"beer", 150, "010", 100},
-                      {"\xB6\xF3\xB8\xE9", 900, "020", 30},    // 라면
-                      {"\xBF\xEC\xC0\xAF", 1200, "030", 9},    // 우유
+                      {"\xB6\xF3\xB8\xE9", 900, "020", 30},     // 라면
+                      {"\xBF\xEC\xC0\xAF", 1200, "030", 9},     // 우유
                       {"\xB1\xE8\xB9\xE4", 2500, "040", 20}});  // 김밥
 }
 
@@ -48,7 +48,8 @@ bool runShopDay(const Shop& shop) {
     Session s = shop.start(posterm(), onClock(Clock::fast));
     s.send("1\n");
     if (!s.expect(text::menuLine)) return false;
-    if (!reportStockUntil(s, [&] { return pastTheFrozenMinute(shop); }, "the simulated minute after 00:10")) {
+    if (!reportStockUntil(
+            s, [&] { return pastTheFrozenMinute(shop); }, "the simulated minute after 00:10")) {
         return false;
     }
     s.send("1\n010\n1\n010\n1\n020\n3\n1200\n1\n");  // beer 2, 라면 1: 1200
@@ -60,7 +61,8 @@ bool runShopDay(const Shop& shop) {
     EXPECT_EQ(earlier.size(), 12u) << "the fast clock's first sale has no receipt";
     if (earlier.size() != 12) return false;
     const std::string earlierDay = earlier.substr(0, 8);
-    if (!reportStockUntil(s, [&] { return hasStockReportAfter(shop, earlierDay); }, "a day after the sale")) {
+    if (!reportStockUntil(
+            s, [&] { return hasStockReportAfter(shop, earlierDay); }, "a day after the sale")) {
         return false;
     }
     s.send("1\n001\n1\n001\n1\n001\n3\n300\n1\n");  // fruit 3: 300

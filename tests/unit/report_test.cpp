@@ -31,7 +31,8 @@ struct Sale {
     std::string number() const { return "201709" + dd + hh + mm; }
     void fill(pos::SaleList& sale) const {
         pos::initSaleList(sale);
-        for (const LineRow& r : lines) pos::addProduct(sale.pl, pos::makeProduct(r.barcode, r.quantity, r.price, r.name));
+        for (const LineRow& r : lines)
+            pos::addProduct(sale.pl, pos::makeProduct(r.barcode, r.quantity, r.price, r.name));
     }
     std::string logEntry() const {
         pos::SaleList sale;
@@ -46,9 +47,9 @@ struct Sale {
 };
 
 const Sale kMorning{{{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}}, "27", "09", "30"};  // 350
-const Sale kNoon{{{"001", "fruit", 100, 1}}, "27", "12", "00"};                             // 100
-const Sale kSameMinute{{{"010", "beer", 150, 3}}, "27", "12", "00"};                        // 450
-const Sale kNextDay{{{"010", "beer", 150, 2}, {"002", "<b>&", 10, 5}}, "28", "23", "59"};   // 350
+const Sale kNoon{{{"001", "fruit", 100, 1}}, "27", "12", "00"};                              // 100
+const Sale kSameMinute{{{"010", "beer", 150, 3}}, "27", "12", "00"};                         // 450
+const Sale kNextDay{{{"010", "beer", 150, 2}, {"002", "<b>&", 10, 5}}, "28", "23", "59"};    // 350
 
 // Appends the sale to its day's log and writes its receipt.
 void sell(const Sale& sale) {
@@ -200,10 +201,24 @@ TEST_P(RecordsCheck, FindsWhatIsWrong) {
 }
 
 const std::vector<FindingCase> kFindingCases = {
-    {"AllAgree", [] { sell(kMorning); refund(kMorning); }, {}},
-    {"ReceiptMissing", [] { sell(kMorning); std::filesystem::remove("sale/sale_201709270930.txt"); },
+    {"AllAgree",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+     },
+     {}},
+    {"ReceiptMissing",
+     [] {
+         sell(kMorning);
+         std::filesystem::remove("sale/sale_201709270930.txt");
+     },
      {Kind::missingReceipt}},
-    {"ReplacedByASaleOfTheSameMinute", [] { sell(kNoon); sell(kSameMinute); }, {Kind::replacedReceipt}},
+    {"ReplacedByASaleOfTheSameMinute",
+     [] {
+         sell(kNoon);
+         sell(kSameMinute);
+     },
+     {Kind::replacedReceipt}},
     {"ReceiptHoldsAnotherSale",
      [] {
          sell(kNoon);
@@ -238,7 +253,12 @@ const std::vector<FindingCase> kFindingCases = {
          std::filesystem::remove("sale/sale_201709270930.txt");
      },
      {Kind::refundOfMissingSale}},
-    {"AnInterruptedOperation", [] { sell(kMorning); writeFile(".posterm-intent", "x"); }, {Kind::intent}},
+    {"AnInterruptedOperation",
+     [] {
+         sell(kMorning);
+         writeFile(".posterm-intent", "x");
+     },
+     {Kind::intent}},
     {"ALogThatIsAFolder",
      [] {
          sell(kMorning);
@@ -261,7 +281,8 @@ TEST_F(Report, AReplacedReceiptIsExplained) {
     const pos::Report r = build();
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_NE(r.findings[0].text.find("numbered by the minute"), std::string::npos) << r.findings[0].text;
-    EXPECT_NE(r.findings[0].text.find("2 sale-log entries of 2017.09.27 12:00"), std::string::npos) << r.findings[0].text;
+    EXPECT_NE(r.findings[0].text.find("2 sale-log entries of 2017.09.27 12:00"), std::string::npos)
+        << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
               (std::vector<std::string>{"saleinfo/20170927_sale_management.txt", "sale/sale_201709271200.txt"}));
 }

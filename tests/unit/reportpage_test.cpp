@@ -30,10 +30,13 @@ const std::vector<Conversion> kConversions = {
     {"Empty", "", ""},
     {"TheSystemsWords", std::string(pos::text::receiptWord) + " " + std::string(pos::text::totalWord),
      "\xEC\x98\x81\xEC\x88\x98\xEC\xA6\x9D \xEC\xB4\x9D\xEC\x95\xA1"},  // 영수증 총액
-    {"ExtendedHangul", "\x81\x41", "\xEA\xB0\x82"},                      // 갂, beyond EUC-KR
+    {"ExtendedHangul", "\x81\x41", "\xEA\xB0\x82"},                     // 갂, beyond EUC-KR
     {"ALoneByteOutsideCp949", "a\x80z\xFF", "a\\x80z\\xFF"},
     {"ALeadByteAtTheEnd", "beer\xC6", "beer\\xC6"},
-    {"ALeadByteBeforeAnAsciiByte", "\xC8" "a\xC7\xB0", "\\xC8a\xED\x92\x88"},  // \xC8, a, 풀
+    {"ALeadByteBeforeAnAsciiByte",
+     "\xC8"
+     "a\xC7\xB0",
+     "\\xC8a\xED\x92\x88"},  // \xC8, a, 풀
     {"ATrailOutsideTheTable", "\xC6\x20x", "\\xC6 x"},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, Cp949, testing::ValuesIn(kConversions), postest::caseName<Conversion>);
@@ -72,9 +75,12 @@ const std::vector<Escape> kEscapes = {
 INSTANTIATE_TEST_SUITE_P(Texts, Escaping, testing::ValuesIn(kEscapes), postest::caseName<Escape>);
 
 TEST(GroupedNumber, ThousandsAreSeparated) {
-    const std::vector<std::pair<int64_t, std::string>> cases = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1234567, "-1,234,567"}, {100000, "100,000"},
-        {INT64_MIN, "-9,223,372,036,854,775,808"}};
+    const std::vector<std::pair<int64_t, std::string>> cases = {{0, "0"},
+                                                                {999, "999"},
+                                                                {1000, "1,000"},
+                                                                {-1234567, "-1,234,567"},
+                                                                {100000, "100,000"},
+                                                                {INT64_MIN, "-9,223,372,036,854,775,808"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(pos::groupedNumber(value), text) << value;
 }
 
@@ -146,7 +152,8 @@ TEST(ReportPage, HoldsEveryPartAndEveryChartIsDescribed) {
 TEST(ReportPage, ManyFindingsOfAKindAreCounted) {
     pos::Report r = hostileReport();
     r.findings.clear();
-    for (int i = 0; i < 25; ++i) r.findings.push_back({pos::Finding::Kind::missingReceipt, "missing " + std::to_string(i), {"f"}});
+    for (int i = 0; i < 25; ++i)
+        r.findings.push_back({pos::Finding::Kind::missingReceipt, "missing " + std::to_string(i), {"f"}});
     r.findings.push_back({pos::Finding::Kind::intent, "the intent", {".posterm-intent"}});
     const std::string page = pos::reportPage(r, {"shop", "now"});
     EXPECT_NE(page.find("missing 19 "), std::string::npos);

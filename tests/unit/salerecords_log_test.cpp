@@ -22,7 +22,8 @@ std::string str(std::string_view s) { return std::string(s); }
 
 // A sale-log entry at 10:mm with one line per (name, quantity) at 100 each.
 std::string saleEntry(const std::string& mm, const std::vector<std::pair<std::string, int>>& lines) {
-    std::string entry = str(pos::text::receiptNumberLabel) + "2017.09.27.10." + mm + "\r\n" + str(pos::text::soldSection);
+    std::string entry =
+        str(pos::text::receiptNumberLabel) + "2017.09.27.10." + mm + "\r\n" + str(pos::text::soldSection);
     int total = 0;
     for (const auto& [name, quantity] : lines) {
         entry += name + ",\t100,\t" + std::to_string(quantity) + ",\t" + std::to_string(100 * quantity) + "\r\n";
@@ -92,7 +93,8 @@ TEST_P(SaleLogEntries, AreReadByTheSettlementsRules) {
 
 const std::string kTotal350 = str(pos::text::totalLabel) + "350\r\n";
 const std::vector<EntryCase> kEntryCases = {
-    {"TwoWholeEntries", saleEntry("00", {{"fruit", 2}}) + saleEntry("01", {{"beer", 1}, {"fruit", 1}}),
+    {"TwoWholeEntries",
+     saleEntry("00", {{"fruit", 2}}) + saleEntry("01", {{"beer", 1}, {"fruit", 1}}),
      {{0, 4}, {200, 200}, 400, 0, 0, false}},
     {"AnEmptyLog", "", {{}, {}, 0, 0, 0, false}},
     {"TheLastEntryStillBeingAppended",
@@ -104,15 +106,18 @@ const std::vector<EntryCase> kEntryCases = {
      saleEntry("00", {{"fruit", 2}}) + str(pos::text::receiptNumberLabel) + "2017.09.27.10.01\r\n" +
          str(pos::text::soldSection) + "beer,\t150,\t1,\t150\r\n" + str(pos::text::totalLabel) + "1",
      {{0}, {200}, 200, 0, 0, true}},
-    {"AMarkerLineCutInTheMiddle", saleEntry("00", {{"fruit", 2}}) + str(pos::text::receiptWord),
+    {"AMarkerLineCutInTheMiddle",
+     saleEntry("00", {{"fruit", 2}}) + str(pos::text::receiptWord),
      {{0}, {200}, 200, 0, 0, true}},
     {"AnEntryCutOffByTheNext",
-     str(pos::text::receiptNumberLabel) + "2017.09.27.10.00\r\n" + str(pos::text::soldSection) + "fruit,\t100,\t1,\t100\r\n" +
-         saleEntry("01", {{"beer", 1}}),
+     str(pos::text::receiptNumberLabel) + "2017.09.27.10.00\r\n" + str(pos::text::soldSection) +
+         "fruit,\t100,\t1,\t100\r\n" + saleEntry("01", {{"beer", 1}}),
      {{3}, {100}, 100, 1, 1, false}},
-    {"LinesAfterATotal", saleEntry("00", {{"fruit", 2}}) + "junk,\t1,\t1\r\n" + kTotal350,
+    {"LinesAfterATotal",
+     saleEntry("00", {{"fruit", 2}}) + "junk,\t1,\t1\r\n" + kTotal350,
      {{0}, {200}, 550, 2, 0, false}},
-    {"LinesBeforeTheFirstMarker", "junk\r\n" + kTotal350 + kTotal350 + saleEntry("00", {{"fruit", 1}}),
+    {"LinesBeforeTheFirstMarker",
+     "junk\r\n" + kTotal350 + kTotal350 + saleEntry("00", {{"fruit", 1}}),
      {{3}, {100}, 450, 3, 0, false}},
     // The row after a marker is passed over whatever it holds, a total too.
     {"ATotalRightAfterTheMarker",
