@@ -249,7 +249,7 @@ private:
             figures.amount += quantity * item.price;
         }
         compareSettlement(d, tally);
-        checkReceipts(date, saleLog, receipts, numbers);
+        checkReceipts(saleLog, receipts, numbers);
         checkRefunds(refundLog, refunded);
         report_.days.push_back(std::move(d));
     }
@@ -266,9 +266,8 @@ private:
         d.settled = last == now ? Settled::agrees : Settled::differs;
     }
 
-    void checkReceipts(const std::string& date, const Found* saleLog,
-                       std::unordered_map<std::string, ReceiptUse>& receipts, const std::vector<std::string>& numbers) {
-        (void)date;
+    void checkReceipts(const Found* saleLog, std::unordered_map<std::string, ReceiptUse>& receipts,
+                       const std::vector<std::string>& numbers) {
         for (const std::string& number : numbers) {
             saleNumbers_.insert(number);
             const ReceiptUse& use = receipts[number];

@@ -219,8 +219,6 @@ void SettlementTally::addRefunds(const std::vector<LogLine>& lines) {
 
 const std::vector<SettledItem>& SettlementTally::sold() const { return sections_->sales.items(); }
 
-int64_t SettlementTally::salesTotal() const { return sections_->sales.total; }
-
 std::string SettlementTally::report(const std::string& y, const std::string& m, const std::string& dd,
                                     bool saleLogRead, bool refundLogRead) const {
     std::string content = reportHead(y, m, dd);

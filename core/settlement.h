@@ -41,9 +41,8 @@ public:
     void addSales(const std::vector<LogLine>& lines);
     void addRefunds(const std::vector<LogLine>& lines);
 
-    // The products sold so far, in first-seen order, and the sales total.
+    // The products sold so far, in first-seen order.
     const std::vector<SettledItem>& sold() const;
-    int64_t salesTotal() const;
 
     // The report's bytes for the date texts y, m and dd, with the section of
     // each log that could be read.
