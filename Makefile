@@ -1,4 +1,5 @@
 # Short commands. `make run` starts the terminal in a ready shop folder;
+# `make report` writes the sales report page of that shop (shop/report.html);
 # `make test` builds and runs every test (normal, ASan+UBSan, and the clock
 # under TSan). `make install` puts the programs under PREFIX (inside DESTDIR
 # when given); `make deb` makes the Debian package. Each first installs what
@@ -10,7 +11,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
 
-.PHONY: all build run install deb setup-run setup-test setup-deb test test-normal test-asan test-tsan bench fuzz format clean
+.PHONY: all build run report install deb setup-run setup-test setup-deb test test-normal test-asan test-tsan bench fuzz format clean
 
 all: build
 
@@ -55,6 +56,12 @@ deb: setup-deb
 	cd build-deb && cpack -G DEB -B "$(CURDIR)/build-deb/deb"
 	cp build-deb/deb/posterm_*.deb .
 
+# The sales report of the shop of `make run`, built the same way.
+report: setup-run
+	$(configure-user)
+	$(CMAKE) --build build-run -j $(JOBS) --target posreport
+	build-run/bin/posreport -o $(SHOP)/report.html $(SHOP)
+
 setup-run:
 	./scripts/setup.sh run
 
@@ -84,10 +91,10 @@ bench: build
 	./bench/run.sh
 
 # The quick loop: the normal build and its tests, without the sanitizer
-# builds, the tmux screen test and the valgrind run.
+# builds, the tmux screen test, the valgrind run and the browser test.
 .PHONY: check
 check: build
-	cd build && ctest $(CTEST_FLAGS) -LE "screen|valgrind"
+	cd build && ctest $(CTEST_FLAGS) -LE "screen|valgrind|browser"
 
 fuzz:
 	./fuzz/run.sh

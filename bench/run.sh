@@ -5,6 +5,7 @@
 # at the end.
 #
 #   POSTERM   the program to measure (default: build/bin/posterm)
+#   POSREPORT the sales report (default: posreport beside POSTERM)
 #   SCANS     scans of the smaller scripted day (default 10000; checkouts are
 #             a tenth of it, the larger day is twice the size)
 #   ENTRIES   sale-log entries of the settlement (default 430000: a 55 MB
@@ -15,7 +16,7 @@
 #   BENCH     the sections to run, as the arguments do (default: all)
 #   CHECKOUTS checkouts timed in the core before and after (default 2000)
 #
-# Sections: idle, clock, stock, day, settlement, checkout, for instance
+# Sections: idle, clock, stock, day, settlement, checkout, report, for instance
 #   ./bench/run.sh settlement        make bench BENCH=settlement
 set -u
 
@@ -32,13 +33,15 @@ CMAKE=${CMAKE:-cmake}
 sections=${*:-${BENCH:-all}}
 for s in $sections; do
     case $s in
-        all | idle | clock | stock | day | settlement | checkout) ;;
-        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout)" >&2; exit 2 ;;
+        all | idle | clock | stock | day | settlement | checkout | report) ;;
+        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout, report)" >&2; exit 2 ;;
     esac
 done
 want() { case " $sections " in *" all "* | *" $1 "*) return 0 ;; esac; return 1; }
 
 case $POSTERM in /*) ;; *) POSTERM=$(pwd)/$POSTERM ;; esac
+POSREPORT=${POSREPORT:-$(dirname "$POSTERM")/posreport}
+case $POSREPORT in /*) ;; *) POSREPORT=$(pwd)/$POSREPORT ;; esac
 if [ ! -x "$POSTERM" ]; then
     echo "bench: $POSTERM is not built (run make build)" >&2
     exit 1
@@ -441,6 +444,70 @@ if [ -n "$before" ] && $CMAKE --build "$root/build" -j "$cores" --target poscore
     fi
 else
     skip "no core of BEFORE to compare with"
+fi
+fi
+
+# ---------------------------------------------------------------------------
+if want report; then
+echo
+names=$((ENTRIES * 8 / 43)); [ $names -gt 0 ] || names=1
+echo "7. Sales report (posreport) of the settlement's day of $ENTRIES entries, and of 30 such days,"
+echo "   against the settlement (choice 7) of the same logs and cat of them"
+if [ ! -x "$POSREPORT" ]; then
+    skip "$POSREPORT is not built (make build builds it)"
+elif [ $have_hyperfine = no ]; then
+    skip "hyperfine is not installed (Debian package hyperfine)"
+else
+    # One day's logs, then 30 days that are hard links to them: the same
+    # bytes under 30 dates (the page cache holds them once), and 30 shops of
+    # one such day each for 30 settlements.
+    r1=$work/r1; r30=$work/r30
+    mkshop "$r1"
+    LC_ALL=C $AWK -v n="$ENTRIES" -v names="$names" -v sale="$r1/saleinfo/20170927_sale_management.txt" \
+        -v refund="$r1/refundinfo/20170927_refund_management.txt" -f "$bench/salelog.awk"
+    mkshop "$r30"
+    d=1
+    while [ $d -le 30 ]; do
+        dd=$(printf %02d $d)
+        ln "$r1/saleinfo/20170927_sale_management.txt" "$r30/saleinfo/201709${dd}_sale_management.txt"
+        ln "$r1/refundinfo/20170927_refund_management.txt" "$r30/refundinfo/201709${dd}_refund_management.txt"
+        mkshop "$work/s30/$dd"
+        ln "$r1/saleinfo/20170927_sale_management.txt" "$work/s30/$dd/saleinfo/"
+        ln "$r1/refundinfo/20170927_refund_management.txt" "$work/s30/$dd/refundinfo/"
+        d=$((d + 1))
+    done
+    printf '1\n7\n' >"$work/settle.in"
+    mb=$(du -b "$r1"/saleinfo/* "$r1"/refundinfo/* | awk '{ s += $1 } END { printf "%.1f MB", s / 1e6 }')
+    echo "   one day's logs: $mb; hyperfine medians (5 runs of one day, 3 of 30 days)"
+    settle1="cd '$r1' && PATH='$STUBPATH' exec '$POSTERM' <'$work/settle.in' >/dev/null"
+    settle30="for d in '$work'/s30/*; do (cd \"\$d\" && PATH='$STUBPATH' '$POSTERM' <'$work/settle.in' >/dev/null); done"
+    report1="exec '$POSREPORT' -o - '$r1' >/dev/null"
+    report30="exec '$POSREPORT' -o - '$r30' >/dev/null"
+    cat1="exec cat '$r1'/saleinfo/* '$r1'/refundinfo/* >/dev/null"
+    cat30="exec cat '$r30'/saleinfo/* '$r30'/refundinfo/* >/dev/null"
+    prep="rm -f '$r1'/settle/* '$work'/s30/*/settle/*"
+    if t1=$(timed 5 1 "$prep" "$report1" "$settle1" "$cat1") && t30=$(timed 3 1 "$prep" "$report30" "$settle30" "$cat30"); then
+        set -- $t1; rep1=$1 set1=$2 cat1=$3
+        set -- $t30; rep30=$1 set30=$2 cat30=$3
+        set -- $(cat "$work/cpu"); crep30=$1 cset30=$2
+        # The CPU time of one day again, the 30 days' figures having replaced it.
+        timed 5 1 "$prep" "$report1" "$settle1" >/dev/null && { set -- $(cat "$work/cpu"); crep1=$1 cset1=$2; }
+        mem1='' mem30=''
+        if [ $have_time = yes ]; then
+            mem() { /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; }
+            mem1=$(mem "$report1"); mem30=$(mem "$report30"); mems=$(mem "$settle1")
+        fi
+        printf "   %-34s %12s %12s %7s %12s\n" "" "one day" "30 days" "30 / 1" "VmHWM"
+        printf "   %-34s %s %s %7s %12s\n" "posreport" "$(ms "$rep1")" "$(ms "$rep30")" "$(ratio "$rep30" "$rep1")" "$mem1 / $mem30"
+        printf "   %-34s %s %s %7s %12s\n" "settlement, posterm 1 7 (each day)" "$(ms "$set1")" "$(ms "$set30")" "$(ratio "$set30" "$set1")" "${mems:-}"
+        printf "   %-34s %s %s %7s\n" "cat >/dev/null, the same logs" "$(ms "$cat1")" "$(ms "$cat30")" "$(ratio "$cat30" "$cat1")"
+        printf "   %-34s %s %s %7s\n" "posreport, CPU time" "$(ms "$crep1")" "$(ms "$crep30")" "$(ratio "$crep30" "$crep1")"
+        printf "   %-34s %s %s %7s\n" "settlement, CPU time" "$(ms "$cset1")" "$(ms "$cset30")" "$(ratio "$cset30" "$cset1")"
+        printf "   %-34s %12s %12s\n" "posreport / settlement" "$(ratio "$rep1" "$set1")" "$(ratio "$rep30" "$set30")"
+        printf "   %-34s %12s %12s\n" "the same in CPU time" "$(ratio "$crep1" "$cset1")" "$(ratio "$crep30" "$cset30")"
+        printf "   %-34s %12s %12s\n" "posreport / cat" "$(ratio "$rep1" "$cat1")" "$(ratio "$rep30" "$cat30")"
+    fi
+    rm -rf "$r1" "$r30" "$work/s30"
 fi
 fi
 

@@ -8,6 +8,10 @@
 
 namespace pos {
 
+// The refund log's layout, read as the sale log is (salerecords.h): its item
+// lines give the quantity before the unit price.
+inline constexpr LogLayout kRefundLogLayout{text::refundTotalWord, 2, 1};
+
 // The refund file's bytes for a receipt of `rows` rows (rows 3 to rows - 2
 // its item rows, row rows - 1 its total row), with the year and month texts
 // y and m.

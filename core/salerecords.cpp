@@ -172,3 +172,106 @@ bool readReceipt(const std::string& path, ReceiptTable& table) {
 }
 
 }  // namespace pos
+
+// ==== The logs read back ====
+
+namespace pos {
+
+LogReader::LogReader(const std::string& path, const LogLayout& layout, LogRows& rows)
+    : open_(openRecord(path, file_)), reader_(*file_.rdbuf()), layout_(layout), rows_(rows) {}
+
+LogEntries::LogEntries(const std::string& path, const LogLayout& layout, LogRows& rows,
+                       std::function<void(const std::vector<LogLine>&)> onBlock)
+    : reader_(path, layout, rows), layout_(layout), onBlock_(std::move(onBlock)) {}
+
+std::vector<std::pair<std::string, int32_t>> LogEntries::unfinishedItems() const {
+    std::vector<std::pair<std::string, int32_t>> items;
+    if (!endedInside_) return items;
+    std::string_view body = open_.body;
+    // The first line after the marker is passed over; a total line can only
+    // be the cut last one.
+    for (bool first = true; !body.empty(); first = false) {
+        const std::size_t end = body.find('\n');
+        std::string_view rest = body.substr(0, end == std::string_view::npos ? body.size() : end + 1);
+        body.remove_prefix(rest.size());
+        if (first) continue;
+        const std::string_view name = nextToken(rest);
+        if (name == layout_.totalWord) continue;
+        const std::string_view head[] = {name, nextToken(rest), nextToken(rest)};
+        items.emplace_back(std::string(name), atoiValue(head[layout_.quantityToken]));
+    }
+    return items;
+}
+
+void LogEntries::stray(int64_t row) {
+    ++stray_;
+    if (strayRows_.size() < 20) strayRows_.push_back(row);
+}
+
+bool LogEntries::next(LogEntry& entry) {
+    for (;;) {
+        if (at_ == block_.size()) {
+            at_ = 0;
+            if (ended_ || !reader_.next(block_)) {
+                ended_ = true;
+                block_.clear();
+                if (inEntry_) {
+                    endedInside_ = true;
+                    inEntry_ = false;
+                }
+                return false;
+            }
+            if (onBlock_) onBlock_(block_);
+        }
+        const LogLine& line = block_[at_++];
+        switch (line.kind) {
+            case LogLine::Kind::marker:
+                if (inEntry_) {
+                    ++cut_;
+                    stray(open_.row);
+                }
+                inEntry_ = true;
+                open_.row = line.row;
+                open_.marker.assign(line.text);
+                open_.body.clear();
+                open_.total = 0;
+                break;
+            case LogLine::Kind::passed:
+                if (inEntry_) {
+                    open_.body += line.text;
+                } else {
+                    stray(line.row);
+                }
+                break;
+            case LogLine::Kind::item:
+                if (!inEntry_) {
+                    stray(line.row);
+                    break;
+                }
+                open_.body += line.text;
+                break;
+            case LogLine::Kind::total:
+                if (!line.text.ends_with('\n')) {
+                    // The log's last line, still being written.
+                    if (inEntry_) {
+                        open_.body += line.text;
+                    } else {
+                        stray(line.row);
+                    }
+                    break;
+                }
+                totals_ += line.amount;
+                if (!inEntry_) {
+                    stray(line.row);
+                    break;
+                }
+                open_.body += line.text;
+                open_.total = line.amount;
+                inEntry_ = false;
+                std::swap(entry, open_);
+                return true;
+        }
+    }
+}
+
+}  // namespace pos

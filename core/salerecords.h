@@ -3,13 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "clock.h"
 #include "intent.h"
+#include "linereader.h"
+#include "numbers.h"
 #include "salelist.h"
+#include "texts.h"
+#include "tokenizer.h"
 
 namespace pos {
 
@@ -113,5 +119,159 @@ bool isReceiptNumber(std::string_view word);
 // Reads the receipt at `path` line by line (CR LF kept) into `table`, one row
 // per line; false when the file cannot be opened.
 bool readReceipt(const std::string& path, ReceiptTable& table);
+
+// ==== The logs read back ====
+// The sale log and the refund log are read the same way, by the rules the
+// settlement has always used: each line is a row, a row whose first token is
+// the receipt word starts an entry (a marker row), the row after a marker is
+// passed over, a row whose first token is the log's total word adds its
+// second token to the total, and any other row is an item line. Rows are
+// numbered across both logs of a day, and the latest marker row carries over
+// from the sale log into the refund log; before the first marker, rows 0 and
+// 1 are passed over.
+
+// Which token holds what in one log's lines.
+struct LogLayout {
+    std::string_view totalWord;
+    std::size_t priceToken;
+    std::size_t quantityToken;
+};
+
+// The sale log's layout (the refund log's is in refundrecords.h).
+inline constexpr LogLayout kSaleLogLayout{text::totalWord, 1, 2};
+
+// The row count of a day's logs so far and its latest marker row.
+struct LogRows {
+    int64_t row = 0;
+    int64_t latestMarker = 0;
+};
+
+// One row of a log, read as the rules above read it. The views point into
+// the reader's block and hold until its next call.
+struct LogLine {
+    enum class Kind { marker, passed, total, item };
+    Kind kind;
+    int64_t row;
+    std::string_view text;        // the whole line, its line end included
+    std::string_view name;        // an item line's first token
+    std::string_view priceToken;  // an item line's unit-price token
+    int32_t quantity = 0;         // an item line's quantity (atoi value)
+    int32_t amount = 0;           // a total line's amount (atoi value)
+};
+
+// Reads one log a block at a time: linear in its size, and never more of it
+// in memory than a block or its longest line.
+class LogReader {
+public:
+    // Opens the log at `path` (a regular file only); its rows are numbered
+    // on from `rows`, which must outlive the reader.
+    LogReader(const std::string& path, const LogLayout& layout, LogRows& rows);
+    LogReader(const LogReader&) = delete;
+    LogReader& operator=(const LogReader&) = delete;
+
+    // False when the log could not be opened; it then reads as empty.
+    bool isOpen() const { return open_; }
+
+    // Reads the next block and hands each of its rows to `row`, in order;
+    // false at the end of the log. Inline, with the classification: the
+    // settlement reads every row of a long log this way.
+    template <class Row>
+    bool forNextBlock(Row&& row) {
+        if (!open_ || !reader_.next(block_)) return false;
+        for (const std::string_view line : block_) row(classify(line));
+        return true;
+    }
+
+    // Replaces `lines` with the rows of the next block (at least one); false,
+    // with `lines` empty, at the end of the log.
+    bool next(std::vector<LogLine>& lines) {
+        lines.clear();
+        return forNextBlock([&lines](const LogLine& line) { lines.push_back(line); });
+    }
+
+private:
+    LogLine classify(std::string_view text) {
+        LogLine line{LogLine::Kind::passed, rows_.row++, text, {}, {}, 0, 0};
+        std::string_view rest = text;  // the tokens not yet taken, as far as they are needed
+        const std::string_view first = nextToken(rest);
+        if (first == text::receiptWord) {
+            rows_.latestMarker = line.row;
+            line.kind = LogLine::Kind::marker;
+        } else if (line.row <= rows_.latestMarker + 1) {
+            // the marker's section word, or rows 0 and 1 before any marker
+        } else if (first == layout_.totalWord) {
+            line.kind = LogLine::Kind::total;
+            line.amount = atoiValue(nextToken(rest));
+        } else {
+            // An item line: its first three tokens (a braced list is evaluated in order).
+            const std::string_view head[] = {first, nextToken(rest), nextToken(rest)};
+            line.kind = LogLine::Kind::item;
+            line.name = first;
+            line.priceToken = head[layout_.priceToken];
+            line.quantity = atoiValue(head[layout_.quantityToken]);
+        }
+        return line;
+    }
+
+    std::ifstream file_;
+    bool open_;
+    LineReader reader_;
+    LogLayout layout_;
+    LogRows& rows_;
+    std::vector<std::string_view> block_;
+};
+
+// A whole entry of a log: its marker row and the lines after it, up to and
+// including its total line, copied out of the reader's block.
+struct LogEntry {
+    int64_t row = 0;     // the marker row's number
+    std::string marker;  // the marker line, its line end included
+    std::string body;    // every line after the marker, as read
+    int32_t total = 0;   // the total line's amount
+};
+
+class LogEntries {
+public:
+    // As LogReader; `onBlock`, when given, sees each block of rows as read,
+    // for a tally of the log's lines beside its entries.
+    LogEntries(const std::string& path, const LogLayout& layout, LogRows& rows,
+               std::function<void(const std::vector<LogLine>&)> onBlock = nullptr);
+
+    bool isOpen() const { return reader_.isOpen(); }
+
+    // The next whole entry into `entry`; false at the end of the log.
+    bool next(LogEntry& entry);
+
+    // Every total line's amount so far, as the settlement adds them up
+    // (including those of lines that belong to no entry).
+    int64_t totalOfTotals() const { return totals_; }
+    // Rows of lines that belong to no entry, and of entries without a total
+    // that a later marker cut off, so far (the first few of each are kept).
+    int64_t strayLines() const { return stray_; }
+    const std::vector<int64_t>& strayRows() const { return strayRows_; }
+    int64_t cutEntries() const { return cut_; }
+    // Whether the log ended inside an entry (no total line yet, or a total
+    // line still without its line end).
+    bool endedInsideAnEntry() const { return endedInside_; }
+    // The item lines of that entry, as (name, quantity).
+    std::vector<std::pair<std::string, int32_t>> unfinishedItems() const;
+
+private:
+    void stray(int64_t row);
+
+    LogReader reader_;
+    LogLayout layout_;
+    std::function<void(const std::vector<LogLine>&)> onBlock_;
+    std::vector<LogLine> block_;
+    std::size_t at_ = 0;
+    LogEntry open_;
+    bool inEntry_ = false;
+    bool ended_ = false;
+    int64_t totals_ = 0;
+    int64_t stray_ = 0;
+    int64_t cut_ = 0;
+    bool endedInside_ = false;
+    std::vector<int64_t> strayRows_;
+};
 
 }  // namespace pos

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,20 +9,16 @@
 #include "console.h"
 #include "fileio.h"
 #include "intent.h"
-#include "linereader.h"
 #include "numbers.h"
+#include "refundrecords.h"
+#include "salerecords.h"
 #include "texts.h"
-#include "tokenizer.h"
 
 namespace pos {
 namespace {
 
 // One item name of a log: its summed quantity and its first line's price.
-struct Aggregate {
-    std::string name;
-    int64_t quantity;
-    int32_t price;
-};
+using Aggregate = SettledItem;
 
 // The hash of a name, eight bytes at a time: names are short, and a log of
 // a busy day holds a million item lines to look up.
@@ -129,56 +124,33 @@ private:
     std::vector<uint64_t> slots_ = std::vector<uint64_t>(1024, 0);
 };
 
-// Which token holds what in one log's lines.
-struct LogLayout {
-    std::string_view totalWord;
-    std::size_t priceToken;
-    std::size_t quantityToken;
-};
-
-constexpr LogLayout kSaleLog{text::totalWord, 1, 2};
-constexpr LogLayout kRefundLog{text::refundTotalWord, 2, 1};
-
-// Rows are numbered across both logs; the latest marker row carries over.
-struct RowCursor {
-    int64_t row = 0;
-    int64_t latestMarker = 0;
-};
-
-// Counts the row of `line`; a total line adds to the section's total, and an
-// item line joins `items`.
-void classify(std::string_view line, const LogLayout& layout, RowCursor& cursor, Section& section,
-              std::vector<ItemLine>& items) {
-    const int64_t r = cursor.row++;
-    std::string_view rest = line;  // the tokens not yet taken, as far as they are needed
-    const std::string_view first = nextToken(rest);
-    if (first == text::receiptWord) {
-        cursor.latestMarker = r;
-        return;
+// Takes one row of a log into its section: a total line at once, an item
+// line into `items`, to be looked up with the rest of its block.
+void addRow(const LogLine& line, Section& section, std::vector<ItemLine>& items) {
+    if (line.kind == LogLine::Kind::total) {
+        section.total += line.amount;
+    } else if (line.kind == LogLine::Kind::item) {
+        items.push_back({line.name, line.quantity, line.priceToken, hashOf(line.name)});
     }
-    if (r <= cursor.latestMarker + 1) return;
-    if (first == layout.totalWord) {
-        section.total += atoiValue(nextToken(rest));
-        return;
-    }
-    // An item line: its first three tokens (a braced list is evaluated in order).
-    const std::string_view head[] = {first, nextToken(rest), nextToken(rest)};
-    items.push_back({first, atoiValue(head[layout.quantityToken]), head[layout.priceToken], hashOf(first)});
+}
+
+// Adds a block of a log's rows to its section. The item lines of a block are
+// looked up together, so that the look-ups can fetch ahead, while their
+// views into the block still hold; `items` is room for them.
+void addBlock(const std::vector<LogLine>& lines, Section& section, std::vector<ItemLine>& items) {
+    items.clear();
+    for (const LogLine& line : lines) addRow(line, section, items);
+    section.add(items);
 }
 
 // Reads one log into its section; false when it cannot be opened.
-bool readLog(const std::string& path, const LogLayout& layout, RowCursor& cursor, Section& section) {
-    std::ifstream file;
-    if (!openRecord(path, file)) return false;
-    LineReader reader(*file.rdbuf());
-    std::vector<std::string_view> lines;
+bool readLog(const std::string& path, const LogLayout& layout, LogRows& rows, Section& section) {
+    LogReader reader(path, layout, rows);
+    if (!reader.isOpen()) return false;
     std::vector<ItemLine> items;
-    // The item lines of a block are looked up together, so that the look-ups
-    // can fetch ahead, while their views into the block still hold.
-    while (reader.next(lines)) {
-        items.clear();
-        for (const std::string_view line : lines) classify(line, layout, cursor, section, items);
+    while (reader.forNextBlock([&](const LogLine& line) { addRow(line, section, items); })) {
         section.add(items);
+        items.clear();
     }
     return true;
 }
@@ -221,7 +193,40 @@ void appendSection(std::string& out, const Section& section, std::string_view su
     out += "\r\n";
 }
 
+// The report's date line and the sales section's word.
+std::string reportHead(const std::string& y, const std::string& m, const std::string& dd) {
+    return std::string(text::dateLabel) + y + "." + m + "." + dd + "\r\n" + std::string(text::soldSection);
+}
+
 }  // namespace
+
+struct SettlementTally::Sections {
+    Section sales;
+    Section refunds;
+    std::vector<ItemLine> items;
+};
+
+SettlementTally::SettlementTally() : sections_(std::make_unique<Sections>()) {}
+SettlementTally::~SettlementTally() = default;
+
+void SettlementTally::addSales(const std::vector<LogLine>& lines) {
+    addBlock(lines, sections_->sales, sections_->items);
+}
+
+void SettlementTally::addRefunds(const std::vector<LogLine>& lines) {
+    addBlock(lines, sections_->refunds, sections_->items);
+}
+
+const std::vector<SettledItem>& SettlementTally::sold() const { return sections_->sales.items(); }
+
+std::string SettlementTally::report(const std::string& y, const std::string& m, const std::string& dd,
+                                    bool saleLogRead, bool refundLogRead) const {
+    std::string content = reportHead(y, m, dd);
+    if (saleLogRead) appendSection(content, sections_->sales, text::salesSumLabel);
+    content += text::refundedSection;
+    if (refundLogRead) appendSection(content, sections_->refunds, text::refundSumLabel);
+    return content;
+}
 
 int createTotal(SaleList& sale, StockList& stockList) { return createTotal(sale, stockList, day.load()); }
 
@@ -234,12 +239,11 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
         say(text::fileNotOpened);
         return 1;
     }
-    std::string content = std::string(text::dateLabel) + y + "." + m + "." + dd + "\r\n";
-    content += text::soldSection;
-    RowCursor cursor;
+    std::string content = reportHead(y, m, dd);
+    LogRows rows;
     {
         Section sales;
-        if (readLog(saleLogPathOf(y + m + dd), kSaleLog, cursor, sales)) {
+        if (readLog(saleLogPathOf(y + m + dd), kSaleLogLayout, rows, sales)) {
             appendSection(content, sales, text::salesSumLabel);
         } else {
             say(text::fileNotOpened);
@@ -247,7 +251,7 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     }
     content += text::refundedSection;
     Section refunds;
-    if (readLog(refundLogPathOf(y + m + dd), kRefundLog, cursor, refunds)) {
+    if (readLog(refundLogPathOf(y + m + dd), kRefundLogLayout, rows, refunds)) {
         appendSection(content, refunds, text::refundSumLabel);
     } else {
         say(text::fileNotOpened);

@@ -12,7 +12,8 @@
 #   make run    cmake, g++, make; luit and xfonts-encodings when the console
 #               is UTF-8
 #   make test   cmake, g++, make, libgtest-dev, faketime, tmux, luit,
-#               xfonts-encodings, dpkg-dev, lintian, groff-base, valgrind
+#               xfonts-encodings, dpkg-dev, lintian, groff-base, valgrind,
+#               chromium
 #   make deb    cmake, g++, make, dpkg-dev
 # `make run` and `make test` run it first, and so does CI (.ci/run runs
 # `setup.sh test`, then `make test`). `make fuzz` is the one exception: it
@@ -29,7 +30,8 @@
 #   run   cmake, g++ and make; luit and xfonts-encodings too on a UTF-8
 #         console (the terminal speaks CP949). Exits 0 without luit, since
 #         the terminal starts all the same, but not without the build tools.
-#   test  everything the tests need; exits non-zero when any of it is missing.
+#   test  everything the tests need (chromium for the report page's browser
+#         test); exits non-zero when any of it is missing.
 #   deb   the build tools and dpkg-dev, which computes the package's
 #         dependencies.
 #
@@ -76,7 +78,7 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium" ;;
     deb) wanted="$build_tools dpkg-dev" ;;
     *)
         echo "usage: setup.sh run|test|deb" >&2

@@ -1,0 +1,457 @@
+#include "report.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "fileio.h"
+#include "intent.h"
+#include "numbers.h"
+#include "records.h"
+#include "refundrecords.h"
+#include "salerecords.h"
+#include "settlement.h"
+#include "texts.h"
+#include "tokenizer.h"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNotRegular = "It is not a regular file, so it was not read.";
+
+bool isDigits(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The whole of a record file (a regular file only); false when it cannot be read.
+bool readWhole(const std::string& path, std::string& content) {
+    std::ifstream file;
+    if (!openRecord(path, file)) return false;
+    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+// A record file found in a folder: the stamp its name carries and whether it
+// is a regular file.
+struct Found {
+    std::string stamp;
+    std::string path;
+    bool regular;
+};
+
+// The files of `folder` named prefix + a stamp of `digits` digits + suffix,
+// in stamp order; other names (temporaries among them) are passed over.
+std::vector<Found> listRecords(const char* folder, std::string_view prefix, std::size_t digits,
+                               std::string_view suffix) {
+    std::vector<Found> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + digits + suffix.size() || !name.starts_with(prefix) ||
+            !name.ends_with(suffix)) {
+            continue;
+        }
+        const std::string stamp = name.substr(prefix.size(), digits);
+        if (!isDigits(stamp)) continue;
+        std::error_code kind;
+        found.push_back({stamp, std::string(folder) + "/" + name, it->is_regular_file(kind)});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.stamp < b.stamp; });
+    return found;
+}
+
+// The text of a log's row numbers for a finding: "rows 3, 9 and 12".
+std::string rowsText(const std::vector<int64_t>& rows, int64_t count) {
+    std::string out = count == 1 ? "row " : "rows ";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) out += i + 1 == rows.size() && static_cast<int64_t>(rows.size()) == count ? " and " : ", ";
+        out += std::to_string(rows[i] + 1);
+    }
+    if (count > static_cast<int64_t>(rows.size()))
+        out += " and " + std::to_string(count - static_cast<int64_t>(rows.size())) + " more";
+    return out;
+}
+
+// "2017.09.27 00:10" for a receipt number.
+std::string whenOf(const std::string& number) {
+    return number.substr(0, 4) + "." + number.substr(4, 2) + "." + number.substr(6, 2) + " " + number.substr(8, 2) +
+           ":" + number.substr(10, 2);
+}
+
+// The last settlement report in a settlement file's bytes: from the last line
+// that starts with the date label to the end; "" when there is none.
+std::string_view lastReport(std::string_view content) {
+    for (std::size_t at = content.rfind(text::dateLabel); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : content.rfind(text::dateLabel, at - 1)) {
+        if (at == 0 || content[at - 1] == '\n') return content.substr(at);
+    }
+    return {};
+}
+
+// A stock file's entries ("%s %d %s %d" records at white space); reading
+// stops at a record it cannot read whole.
+std::vector<StockRow> readStock(const std::string& content) {
+    std::vector<StockRow> rows;
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (i < content.size()) {
+        while (i < content.size() && blank(content[i])) ++i;
+        const std::size_t start = i;
+        while (i < content.size() && !blank(content[i])) ++i;
+        if (i > start) words.emplace_back(content.data() + start, i - start);
+    }
+    for (std::size_t w = 0; w + 4 <= words.size(); w += 4) {
+        const std::optional<int32_t> price = parseInt32(words[w + 1]);
+        const std::optional<int32_t> quantity = parseInt32(words[w + 3]);
+        if (!price || !quantity) break;
+        rows.push_back({std::string(words[w]), *price, std::string(words[w + 2]), *quantity});
+    }
+    return rows;
+}
+
+// The sale-log entries of one day that share a receipt number.
+struct ReceiptUse {
+    int64_t entries = 0;
+    std::vector<int64_t> rows;  // their marker rows
+    std::string lastMarker;
+    std::string lastBody;
+};
+
+class Builder {
+public:
+    explicit Builder(const ReportOptions& options) : options_(options) { report_.low = options.low; }
+
+    Report build() {
+        std::map<std::string, std::pair<const Found*, const Found*>> days;
+        const std::vector<Found> saleLogs = listRecords(kSaleLogFolder, "", 8, "_sale_management.txt");
+        const std::vector<Found> refundLogs = listRecords(kRefundLogFolder, "", 8, "_refund_management.txt");
+        for (const Found& f : saleLogs) {
+            if (inPeriod(f.stamp)) days[f.stamp].first = &f;
+        }
+        for (const Found& f : refundLogs) {
+            if (inPeriod(f.stamp)) days[f.stamp].second = &f;
+        }
+        for (const auto& [date, logs] : days) readDay(date, logs.first, logs.second);
+        report_.from = !options_.from.empty() ? options_.from : days.empty() ? "" : days.begin()->first;
+        report_.to = !options_.to.empty() ? options_.to : days.empty() ? "" : days.rbegin()->first;
+        checkReceiptFiles();
+        checkRefundFiles();
+        checkIntent();
+        readNewestStock();
+        return std::move(report_);
+    }
+
+private:
+    bool inPeriod(const std::string& date) const {
+        return (options_.from.empty() || date >= options_.from) && (options_.to.empty() || date <= options_.to);
+    }
+
+    void find(Finding::Kind kind, std::string text, std::vector<std::string> files) {
+        report_.findings.push_back({kind, std::move(text), std::move(files)});
+    }
+
+    // Reports a log that is there but cannot be read; true when it can.
+    bool readable(const Found* log) {
+        if (log == nullptr) return false;
+        std::ifstream probe;
+        if (log->regular && openRecord(log->path, probe)) return true;
+        find(Finding::Kind::unreadable, log->regular ? "The file could not be read." : kNotRegular, {log->path});
+        return false;
+    }
+
+    // What a log's reading found besides its entries.
+    void afterLog(const LogEntries& log, const std::string& path) {
+        if (log.strayLines() > 0) {
+            find(Finding::Kind::strayLines,
+                 "Lines that are not part of a whole entry (" + rowsText(log.strayRows(), log.strayLines()) +
+                     " of the day's logs, counted across both) were not read as sales or refunds.",
+                 {path});
+        }
+        if (log.endedInsideAnEntry()) {
+            ++report_.entriesBeingWritten;
+            report_.logsBeingWritten.push_back(path);
+        }
+    }
+
+    void readDay(const std::string& date, const Found* saleLog, const Found* refundLog) {
+        DayFigures d;
+        d.date = date;
+        LogRows rows;
+        SettlementTally tally;
+        std::unordered_map<std::string, ReceiptUse> receipts;
+        std::vector<std::string> numbers;           // in first-seen order
+        std::map<std::string, int64_t> unfinished;  // the items of a last entry still being written
+        if (readable(saleLog)) {
+            LogEntries log(saleLog->path, kSaleLogLayout, rows,
+                           [&tally](const std::vector<LogLine>& lines) { tally.addSales(lines); });
+            d.saleLog = true;
+            ++report_.filesRead;
+            LogEntry entry;
+            while (log.next(entry)) {
+                ++d.sales;
+                std::string_view rest = entry.marker;
+                for (int t = 0; t < 5; ++t) nextToken(rest);
+                const std::string_view hour = nextToken(rest);
+                if (const std::optional<int32_t> h = parseInt32(hour); h && *h >= 0 && *h < 24) {
+                    ++d.salesPerHour[static_cast<std::size_t>(*h)];
+                }
+                const std::string number = receiptNumberOf(entry.marker);
+                if (number.empty()) continue;
+                auto [use, added] = receipts.try_emplace(number);
+                if (added) numbers.push_back(number);
+                ++use->second.entries;
+                if (use->second.rows.size() < 20) use->second.rows.push_back(entry.row);
+                use->second.lastMarker.swap(entry.marker);
+                use->second.lastBody.swap(entry.body);
+            }
+            d.revenue = log.totalOfTotals();
+            for (const auto& [name, quantity] : log.unfinishedItems()) unfinished[name] += quantity;
+            afterLog(log, saleLog->path);
+        }
+        std::vector<std::string> refunded;
+        if (readable(refundLog)) {
+            LogEntries log(refundLog->path, kRefundLogLayout, rows,
+                           [&tally](const std::vector<LogLine>& lines) { tally.addRefunds(lines); });
+            d.refundLog = true;
+            ++report_.filesRead;
+            LogEntry entry;
+            while (log.next(entry)) {
+                ++d.refunds;
+                const std::string number = receiptNumberOf(entry.marker);
+                if (!number.empty() && refundNumbers_.insert(number).second) refunded.push_back(number);
+            }
+            d.refunded = log.totalOfTotals();
+            afterLog(log, refundLog->path);
+        }
+        report_.saleEntries += d.sales;
+        report_.refundBlocks += d.refunds;
+        for (const SettledItem& item : tally.sold()) {
+            int64_t quantity = item.quantity;
+            if (!unfinished.empty()) {
+                const auto cut = unfinished.find(item.name);
+                if (cut != unfinished.end()) {
+                    quantity -= cut->second;
+                    if (quantity == 0) continue;  // sold only in the entry left out
+                }
+            }
+            d.itemsSold += quantity;
+            auto [at, added] = itemIndex_.try_emplace(item.name, report_.items.size());
+            if (added) report_.items.push_back({item.name, 0, 0});
+            ItemFigures& figures = report_.items[at->second];
+            figures.quantity += quantity;
+            figures.amount += quantity * item.price;
+        }
+        compareSettlement(d, tally);
+        checkReceipts(saleLog, receipts, numbers);
+        checkRefunds(refundLog, refunded);
+        report_.days.push_back(std::move(d));
+    }
+
+    void compareSettlement(DayFigures& d, const SettlementTally& tally) {
+        const std::string path = settlementPathOf(d.date);
+        std::string content;
+        if (!readWhole(path, content)) return;
+        ++report_.filesRead;
+        const std::string_view last = lastReport(content);
+        if (last.empty()) return;
+        const std::string now =
+            tally.report(d.date.substr(0, 4), d.date.substr(4, 2), d.date.substr(6, 2), d.saleLog, d.refundLog);
+        d.settled = last == now ? Settled::agrees : Settled::differs;
+    }
+
+    void checkReceipts(const Found* saleLog, std::unordered_map<std::string, ReceiptUse>& receipts,
+                       const std::vector<std::string>& numbers) {
+        for (const std::string& number : numbers) {
+            saleNumbers_.insert(number);
+            const ReceiptUse& use = receipts[number];
+            const std::string path = receiptPathOf(number);
+            const std::string entries =
+                use.entries == 1
+                    ? "The sale-log entry of " + whenOf(number) + " (" + rowsText(use.rows, use.entries) + ")"
+                    : "The " + std::to_string(use.entries) + " sale-log entries of " + whenOf(number) + " (" +
+                          rowsText(use.rows, use.entries) + ")";
+            std::string receipt;
+            if (!readWhole(path, receipt)) {
+                find(Finding::Kind::missingReceipt, entries + " have no receipt file: " + path + " is missing.",
+                     {saleLog->path, path});
+                continue;
+            }
+            ++report_.filesRead;
+            const bool isLast = receipt == receiptOfEntry(use.lastMarker, use.lastBody);
+            if (isLast && use.entries > 1) {
+                find(Finding::Kind::replacedReceipt,
+                     entries + " share one receipt number, " + number +
+                         ": receipts are numbered by the minute, so each later sale of that minute replaced the "
+                         "receipt of the one before, and " +
+                         path + " now holds only the last of them.",
+                     {saleLog->path, path});
+            } else if (!isLast) {
+                find(Finding::Kind::differentReceipt,
+                     path + " holds a different sale from the " +
+                         (use.entries == 1 ? std::string("sale-log entry") : std::string("last sale-log entry")) +
+                         " of " + whenOf(number) + ".",
+                     {saleLog->path, path});
+            }
+        }
+    }
+
+    void checkRefunds(const Found* refundLog, const std::vector<std::string>& numbers) {
+        for (const std::string& number : numbers) {
+            const std::string refundFile = refundFilePathOf(number);
+            std::ifstream probe;
+            if (!openRecord(refundFile, probe)) {
+                find(Finding::Kind::blockWithoutRefund,
+                     "The refund-log block of the sale of " + whenOf(number) + " has no refund file: " + refundFile +
+                         " is missing.",
+                     {refundLog->path, refundFile});
+            }
+            const std::string receipt = receiptPathOf(number);
+            std::ifstream receiptProbe;
+            if (!openRecord(receipt, receiptProbe)) {
+                find(Finding::Kind::refundOfMissingSale,
+                     "The refund-log block refunds the sale of " + whenOf(number) + ", whose receipt " + receipt +
+                         " is not there.",
+                     {refundLog->path, receipt});
+            }
+        }
+    }
+
+    bool stampInPeriod(const std::string& stamp) const { return inPeriod(stamp.substr(0, 8)); }
+
+    // The files of `folder` named prefix + a receipt number of the period
+    // that no log entry of `logged` names: each a finding of `kind`, beside
+    // the log (`logOf` the day's stamp) that should name it.
+    void checkAgainstLogs(const char* folder, std::string_view prefix, const std::set<std::string>& logged,
+                          Finding::Kind kind, const std::string& what, std::string (*logOf)(const std::string&)) {
+        for (const Found& f : listRecords(folder, prefix, 12, ".txt")) {
+            if (!stampInPeriod(f.stamp)) continue;
+            if (!f.regular) {
+                find(Finding::Kind::unreadable, kNotRegular, {f.path});
+            } else if (!logged.contains(f.stamp)) {
+                find(kind, "The " + what + " of " + whenOf(f.stamp) + " has no entry of its number in the log.",
+                     {f.path, logOf(f.stamp.substr(0, 8))});
+            }
+        }
+    }
+
+    void checkReceiptFiles() {
+        checkAgainstLogs(kSaleFolder, "sale_", saleNumbers_, Finding::Kind::receiptWithoutEntry, "receipt",
+                         saleLogPathOf);
+    }
+
+    void checkRefundFiles() {
+        checkAgainstLogs(kRefundFolder, "refund_", refundNumbers_, Finding::Kind::refundWithoutBlock,
+                         "refund file of the sale", refundLogPathOf);
+    }
+
+    void checkIntent() {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(kIntentPath, ec))) {
+            find(Finding::Kind::intent,
+                 "An interrupted sale or refund is recorded; the next start of the terminal completes it.",
+                 {kIntentPath});
+        }
+    }
+
+    void readNewestStock() {
+        const std::vector<Found> files = listRecords(kStockFolder, "", 8, "_product.txt");
+        for (auto it = files.rbegin(); it != files.rend(); ++it) {
+            if (!inPeriod(it->stamp)) continue;
+            std::string content;
+            if (!it->regular || !readWhole(it->path, content)) {
+                find(Finding::Kind::unreadable, it->regular ? "The file could not be read." : kNotRegular, {it->path});
+                continue;
+            }
+            ++report_.filesRead;
+            report_.stockFile = it->path;
+            report_.stock = readStock(content);
+            break;
+        }
+        std::set<std::string> listed;
+        for (const StockRow& row : report_.stock) {
+            if (!itemIndex_.contains(row.name) && listed.insert(row.name).second) report_.unsold.push_back(row.name);
+        }
+    }
+
+    ReportOptions options_;
+    Report report_;
+    std::unordered_map<std::string, std::size_t> itemIndex_;
+    std::set<std::string> saleNumbers_;
+    std::set<std::string> refundNumbers_;
+};
+
+}  // namespace
+
+bool isDateStamp(std::string_view word) {
+    if (word.size() != 8 || !isDigits(word)) return false;
+    const int month = (word[4] - '0') * 10 + (word[5] - '0');
+    const int dayOfMonth = (word[6] - '0') * 10 + (word[7] - '0');
+    return month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31;
+}
+
+bool isShopFolder() {
+    for (const char* folder : kShopFolders) {
+        std::error_code ec;
+        if (fs::is_directory(folder, ec)) return true;
+    }
+    return false;
+}
+
+int64_t Report::revenue() const {
+    int64_t sum = 0;
+    for (const DayFigures& d : days) sum += d.revenue;
+    return sum;
+}
+
+int64_t Report::refunded() const {
+    int64_t sum = 0;
+    for (const DayFigures& d : days) sum += d.refunded;
+    return sum;
+}
+
+std::string receiptNumberOf(std::string_view marker) {
+    std::string_view rest = marker;
+    nextToken(rest);
+    nextToken(rest);
+    std::string number;
+    constexpr std::size_t kWidths[] = {4, 2, 2, 2, 2};
+    for (const std::size_t width : kWidths) {
+        std::string_view token = nextToken(rest);
+        while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.remove_suffix(1);
+        if (token.size() != width || !isDigits(token)) return "";
+        number += token;
+    }
+    return number;
+}
+
+std::string receiptOfEntry(std::string_view marker, std::string_view body) {
+    if (!marker.ends_with("\r\n") || !body.ends_with("\r\n")) return "";
+    const std::string number = receiptNumberOf(marker);
+    if (number.empty()) return "";
+    std::string receipt(marker.substr(0, marker.size() - 2));
+    receipt += ".\r\n";
+    receipt += text::dateLabel;
+    receipt += number.substr(0, 4) + "." + number.substr(4, 2) + "." + number.substr(6, 2) + ".\r\n";
+    // The log's item lines put ",\t" between fields where the receipt has ", ".
+    body.remove_suffix(2);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == ',' && i + 1 < body.size() && body[i + 1] == '\t') {
+            receipt += ", ";
+            ++i;
+        } else {
+            receipt += body[i];
+        }
+    }
+    return receipt;
+}
+
+Report buildReport(const ReportOptions& options) { return Builder(options).build(); }
+
+}  // namespace pos

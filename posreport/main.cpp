@@ -1,0 +1,185 @@
+// posreport: the shop's sales at a glance, one page drawn from the record
+// files alone. Argument handling and output only; the reading lives in
+// core/report, the drawing in core/reportpage.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fileio.h"
+#include "numbers.h"
+#include "records.h"
+#include "report.h"
+#include "reportpage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUsage =
+    "Usage: posreport [--from YYYYMMDD] [--to YYYYMMDD] [--low N] [--csv] [-o FILE] [SHOP]\n"
+    "       posreport --help | --version\n"
+    "\n"
+    "posreport draws the sales of a posterm shop from its record files: the days\n"
+    "with their sales, refunds and net, charts of revenue per day and of sales\n"
+    "per hour, the top items, the stock, and a check that the records agree.\n"
+    "It writes one self-contained HTML page (UTF-8, no scripts) that prints on A4.\n"
+    "\n"
+    "SHOP is the shop folder (default: the current folder). posreport changes no\n"
+    "record and takes no lock, so it may run beside a working terminal.\n"
+    "\n"
+    "  --from YYYYMMDD  the first day of the period (default: the first with a log)\n"
+    "  --to YYYYMMDD    the last day of the period (default: the last with a log)\n"
+    "  --low N          stock at or below N is marked low (default 10)\n"
+    "  --csv            write the days table as CSV instead of the page\n"
+    "  -o FILE          where to write (default: report.html, or report.csv with\n"
+    "                   --csv, in the current folder); - for standard output\n"
+    "  --help           print this text and exit\n"
+    "  --version        print the version and exit\n"
+    "\n"
+    "Exit status: 0 when the report is written, 1 when SHOP is not a shop folder\n"
+    "or the report cannot be written, 2 for a bad argument.\n";
+
+struct Arguments {
+    pos::ReportOptions options;
+    bool csv = false;
+    std::string output;  // "" for the default
+    std::string shop = ".";
+};
+
+int badArgument(const std::string& what) {
+    std::cerr << "posreport: " << what << "; try posreport --help\n";
+    return 2;
+}
+
+// Reads the command line into `args`; a status when the program should end.
+std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
+        if (std::string_view(argv[1]) == "--help") {
+            std::cout << kUsage;
+        } else {
+            std::cout << "posreport " POSTERM_VERSION "\n";
+        }
+        return 0;
+    }
+    bool shopGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&](std::string& into) -> bool {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "--version") {
+            return badArgument(std::string(arg) + " stands alone");
+        } else if (arg == "--from" || arg == "--to") {
+            std::string date;
+            if (!value(date)) return badArgument(std::string(arg) + " wants a date YYYYMMDD");
+            if (!pos::isDateStamp(date)) {
+                return badArgument(std::string(arg) + " wants a date YYYYMMDD, not \"" + date + "\"");
+            }
+            (arg == "--from" ? args.options.from : args.options.to) = date;
+        } else if (arg == "--low") {
+            std::string n;
+            if (!value(n)) return badArgument("--low wants a number");
+            const std::optional<int32_t> low = pos::parseInt32(n);
+            if (!low) return badArgument("--low wants a whole number, not \"" + n + "\"");
+            args.options.low = *low;
+        } else if (arg == "--csv") {
+            args.csv = true;
+        } else if (arg == "-o") {
+            if (!value(args.output) || args.output.empty())
+                return badArgument("-o wants a file name, or - for standard output");
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return badArgument("unknown option \"" + std::string(arg) + "\"");
+        } else if (shopGiven) {
+            return badArgument("unexpected argument \"" + std::string(arg) + "\"");
+        } else {
+            args.shop = std::string(arg);
+            shopGiven = true;
+        }
+    }
+    if (!args.options.from.empty() && !args.options.to.empty() && args.options.from > args.options.to) {
+        return badArgument("--from " + args.options.from + " is after --to " + args.options.to);
+    }
+    return std::nullopt;
+}
+
+std::string madeAt() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+// Whether `file` would land in one of the shop's record folders.
+bool inARecordFolder(const fs::path& file, const fs::path& shop) {
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
+    if (ec) return false;
+    for (const char* name : pos::kShopFolders) {
+        std::error_code other;
+        const fs::path record = fs::weakly_canonical(shop / name, other);
+        if (!other && record == folder) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (const std::optional<int> status = readArguments(argc, argv, args)) return *status;
+
+    std::error_code ec;
+    if (!fs::exists(args.shop, ec)) {
+        std::cerr << "posreport: " << args.shop << ": no such folder\n";
+        return 1;
+    }
+    if (!fs::is_directory(args.shop, ec)) {
+        std::cerr << "posreport: " << args.shop << " is not a folder\n";
+        return 1;
+    }
+    const fs::path shop = fs::absolute(args.shop, ec);
+    const bool toStandardOutput = args.output == "-";
+    fs::path output;
+    if (!toStandardOutput) {
+        output = fs::absolute(args.output.empty() ? (args.csv ? "report.csv" : "report.html") : args.output, ec);
+        if (inARecordFolder(output, shop)) {
+            return badArgument("will not write into a record folder of the shop: " + output.string());
+        }
+    }
+    if (::chdir(shop.c_str()) != 0) {
+        std::cerr << "posreport: " << args.shop << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    if (!pos::isShopFolder()) {
+        std::cerr << "posreport: " << args.shop
+                  << " is not a shop folder (none of its eight record folders is there)\n";
+        return 1;
+    }
+
+    const pos::Report report = pos::buildReport(args.options);
+    const std::string content = args.csv ? pos::daysCsv(report) : pos::reportPage(report, {args.shop, madeAt()});
+    if (toStandardOutput) {
+        if (std::fwrite(content.data(), 1, content.size(), stdout) != content.size() || std::fflush(stdout) != 0) {
+            std::cerr << "posreport: standard output: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (!pos::replaceFile(output.string(), content)) {
+        std::cerr << "posreport: " << output.string() << ": could not be written\n";
+        return 1;
+    }
+    return 0;
+}

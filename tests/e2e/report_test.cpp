@@ -1,0 +1,356 @@
+// posreport end to end: a scripted shop day through posterm, then the page's
+// and the CSV's numbers against what the logs hold; the records check over
+// that day; hostile records; its command line; and a run beside a working
+// terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "shopday.h"
+#include "texts.h"
+
+namespace {
+
+using e2e::posreport;
+namespace text = pos::text;
+
+const std::string kCsvHeader = "day,sales,items sold,revenue,refunds,refunded,net,settlement";
+
+// A day's figures as the logs hold them, counted here by the logs' own
+// layout, independently of the program.
+struct Figures {
+    int64_t sales = 0, items = 0, revenue = 0, refunds = 0, refunded = 0;
+    bool operator==(const Figures&) const = default;
+};
+
+void PrintTo(const Figures& f, std::ostream* os) {
+    *os << "{sales " << f.sales << ", items " << f.items << ", revenue " << f.revenue << ", refunds " << f.refunds
+        << ", refunded " << f.refunded << "}";
+}
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", at);
+        lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return lines;
+}
+
+// "2017-09-27" -> figures, from every log of the shop.
+std::map<std::string, Figures> figuresOfTheLogs(const e2e::Shop& shop) {
+    std::map<std::string, Figures> days;
+    const auto dateOf = [](const std::string& name) {
+        return name.substr(0, 4) + "-" + name.substr(4, 2) + "-" + name.substr(6, 2);
+    };
+    for (const std::string& name : shop.list("saleinfo")) {
+        Figures& f = days[dateOf(name)];
+        for (const std::string& line : linesOf(shop.read("saleinfo/" + name))) {
+            if (line.starts_with(text::receiptNumberLabel)) {
+                ++f.sales;
+            } else if (line.starts_with(text::totalLabel)) {
+                f.revenue += std::stoll(line.substr(text::totalLabel.size()));
+            } else if (const std::size_t tab = line.find(",\t"); tab != std::string::npos) {
+                const std::size_t quantity = line.find(",\t", tab + 2) + 2;
+                f.items += std::stoll(line.substr(quantity));
+            }
+        }
+    }
+    for (const std::string& name : shop.list("refundinfo")) {
+        Figures& f = days[dateOf(name)];
+        for (const std::string& line : linesOf(shop.read("refundinfo/" + name))) {
+            if (line.starts_with(text::receiptNumberLabel)) ++f.refunds;
+            if (line.starts_with(text::refundLogTotalLabel)) {
+                f.refunded += std::stoll(line.substr(text::refundLogTotalLabel.size()));
+            }
+        }
+    }
+    return days;
+}
+
+int64_t number(std::string cell) {
+    std::erase(cell, ',');
+    return std::stoll(cell);
+}
+
+// The days table read back from the page: each row's header cell and its
+// cells' texts.
+std::map<std::string, std::vector<std::string>> daysTableOf(const std::string& page) {
+    std::map<std::string, std::vector<std::string>> rows;
+    const std::size_t table = page.find("<table id=\"days\">");
+    const std::size_t end = page.find("</table>", table);
+    for (std::size_t at = page.find("<th scope=\"row\">", table); at < end; at = page.find("<th scope=\"row\">", at)) {
+        at += 16;
+        const std::string day = page.substr(at, page.find("</th>", at) - at);
+        std::vector<std::string> cells;
+        const std::size_t rowEnd = page.find("</tr>", at);
+        for (std::size_t c = page.find("<td", at); c < rowEnd; c = page.find("<td", c)) {
+            c = page.find('>', c) + 1;
+            cells.push_back(page.substr(c, page.find("</td>", c) - c));
+        }
+        rows[day] = cells;
+    }
+    return rows;
+}
+
+class ReportOverAShopDay : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shop_ = new e2e::Shop;
+        ranDay_ = e2e::runShopDay(*shop_);
+    }
+    static void TearDownTestSuite() {
+        delete shop_;
+        shop_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(ranDay_) << "the scripted day did not go through"; }
+
+    static e2e::RunResult report(std::vector<std::string> args) {
+        e2e::RunOptions options;
+        options.args = std::move(args);
+        return shop_->run(posreport(), "", options);
+    }
+
+    static e2e::Shop* shop_;
+    static bool ranDay_;
+};
+
+e2e::Shop* ReportOverAShopDay::shop_ = nullptr;
+bool ReportOverAShopDay::ranDay_ = false;
+
+TEST_F(ReportOverAShopDay, ThePagesDaysAreWhatTheLogsHold) {
+    const e2e::RunResult r = report({});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string page = shop_->read("report.html");
+    const std::map<std::string, Figures> logs = figuresOfTheLogs(*shop_);
+    ASSERT_GE(logs.size(), 2u);
+    const std::map<std::string, std::vector<std::string>> table = daysTableOf(page);
+    Figures sum;
+    for (const auto& [day, f] : logs) {
+        ASSERT_TRUE(table.contains(day)) << day;
+        const std::vector<std::string>& cells = table.at(day);
+        ASSERT_EQ(cells.size(), 7u) << day;
+        EXPECT_EQ((Figures{number(cells[0]), number(cells[1]), number(cells[2]), number(cells[3]), number(cells[4])}),
+                  f)
+            << day;
+        EXPECT_EQ(number(cells[5]), f.revenue - f.refunded) << day;
+        sum.sales += f.sales;
+        sum.items += f.items;
+        sum.revenue += f.revenue;
+        sum.refunds += f.refunds;
+        sum.refunded += f.refunded;
+    }
+    ASSERT_TRUE(table.contains("Total"));
+    const std::vector<std::string>& total = table.at("Total");
+    EXPECT_EQ((Figures{number(total[0]), number(total[1]), number(total[2]), number(total[3]), number(total[4])}), sum);
+    // Day 27: sold 1250, 1300, 1200 (unless the fast clock had moved on) and
+    // 2650; settled before its last sale.
+    EXPECT_EQ(table.at("2017-09-27")[6], "sales after the last settlement");
+}
+
+TEST_F(ReportOverAShopDay, TheCsvIsTheDaysTable) {
+    const e2e::RunResult r = report({"--csv", "-o", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> rows = linesOf(r.out);
+    const std::map<std::string, Figures> logs = figuresOfTheLogs(*shop_);
+    ASSERT_EQ(rows.size(), logs.size() + 2) << r.out;  // the header, the days, the total
+    EXPECT_EQ(rows.front(), kCsvHeader);
+    std::size_t i = 1;
+    for (const auto& [day, f] : logs) {
+        const std::string prefix = day + "," + std::to_string(f.sales) + "," + std::to_string(f.items) + "," +
+                                   std::to_string(f.revenue) + "," + std::to_string(f.refunds) + "," +
+                                   std::to_string(f.refunded) + "," + std::to_string(f.revenue - f.refunded) + ",";
+        EXPECT_TRUE(rows[i].starts_with(prefix)) << rows[i] << " against " << prefix;
+        ++i;
+    }
+    EXPECT_EQ(rows[1], rows[1].substr(0, rows[1].rfind(',') + 1) + "sales after the last settlement");
+    EXPECT_TRUE(rows[i].starts_with("total,"));
+}
+
+TEST_F(ReportOverAShopDay, TheRecordsCheckNamesTheReplacedReceipt) {
+    const e2e::RunResult r = report({"-o", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string& page = r.out;
+    // Three sales of 00:10 on day 27 (two in the morning, one in the evening).
+    EXPECT_NE(page.find("The 3 sale-log entries of 2017.09.27 00:10"), std::string::npos);
+    EXPECT_NE(page.find("receipts are numbered by the minute"), std::string::npos);
+    EXPECT_NE(page.find("<code>sale/sale_201709270010.txt</code>"), std::string::npos);
+    EXPECT_EQ(page.find("The records agree."), std::string::npos);
+    // The one finding: nothing else is wrong with the day's records.
+    const std::size_t list = page.find("<ul class=\"findings\">");
+    ASSERT_NE(list, std::string::npos);
+    const std::string findings = page.substr(list, page.find("</ul>", list) - list);
+    std::size_t items = 0;
+    for (std::size_t at = findings.find("<li>"); at != std::string::npos; at = findings.find("<li>", at + 1)) ++items;
+    EXPECT_EQ(items, 1u) << findings;
+    // Korean names from CP949, the low stock marked.
+    EXPECT_NE(page.find("\xEB\x9D\xBC\xEB\xA9\xB4"), std::string::npos);  // 라면
+    EXPECT_NE(page.find("\xEC\x9A\xB0\xEC\x9C\xA0</th><td>030</td><td class=\"n\">1,200</td><td class=\"n\">9</td>"
+                        "<td class=\"mark\">low</td>"),
+              std::string::npos);  // 우유: the one sold was refunded
+}
+
+TEST_F(ReportOverAShopDay, APeriodOfOneDay) {
+    const e2e::RunResult r = report({"--from", "20170927", "--to", "20170927", "--csv", "-o", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> rows = linesOf(r.out);
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    EXPECT_TRUE(rows[1].starts_with("2017-09-27,")) << rows[1];
+}
+
+// ==== Hostile records ====
+
+TEST(ReportOfHostileRecords, EscapesThemAndNotesTheCutEntry) {
+    e2e::Shop shop;
+    shop.write("stock/20170927_product.txt",
+               "<script> 100 001 5\r\n\"& 10 002 -3\r\n=cmd 1 003 50\r\nbad\xFF\x80 1 004 7");
+    const std::string sale = e2e::saleLogEntry({{"<script>", 100, 2}, {"=cmd", 1, 1}}, "27", "00", "10");
+    const std::string cut = e2e::saleLogEntry({{"\"&", 10, 1}}, "27", "00", "11");
+    shop.write("saleinfo/20170927_sale_management.txt", sale + cut.substr(0, cut.size() - 5));
+    shop.write("sale/sale_201709270010.txt",
+               e2e::receiptFile({{"<script>", 100, 2}, {"=cmd", 1, 1}}, "27", "00", "10"));
+    e2e::RunOptions options;
+    options.args = {"-o", "-"};
+    const e2e::RunResult r = shop.run(posreport(), "", options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("<script"), std::string::npos);
+    EXPECT_NE(r.out.find("&lt;script&gt;"), std::string::npos);
+    EXPECT_NE(r.out.find("&quot;&amp;"), std::string::npos);
+    EXPECT_NE(r.out.find("bad\\xFF\\x80"), std::string::npos);
+    EXPECT_NE(r.out.find("1 log entries had no total line yet"), std::string::npos);
+    EXPECT_NE(r.out.find("oversold"), std::string::npos);
+    const std::map<std::string, std::vector<std::string>> table = daysTableOf(r.out);
+    ASSERT_TRUE(table.contains("2017-09-27"));
+    EXPECT_EQ(table.at("2017-09-27")[0], "1");
+    EXPECT_EQ(table.at("2017-09-27")[2], "201");
+    options.args = {"--csv", "-o", "-"};
+    const e2e::RunResult csv = shop.run(posreport(), "", options);
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, kCsvHeader +
+                           "\r\n"
+                           "2017-09-27,1,3,201,0,0,201,not settled\r\n"
+                           "total,1,3,201,0,0,201,\r\n");
+}
+
+// ==== The command line ====
+
+struct ArgCase {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the start of its one line
+};
+
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportArguments : public testing::TestWithParam<ArgCase> {};
+
+TEST_P(ReportArguments, AreRefusedWithOneLine) {
+    e2e::Shop shop;
+    std::filesystem::create_directory(shop.path("notashop"));
+    shop.write("time/time.txt", "T");
+    e2e::RunOptions options;
+    options.args = GetParam().args;
+    const e2e::RunResult r = shop.run(posreport(), "", options);
+    EXPECT_EQ(r.exitCode, GetParam().status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("posreport: " + GetParam().err)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(shop.exists("report.html"));
+}
+
+std::vector<ArgCase> argCases() {
+    return {
+        {"AnUnknownOption", {"--frm", "20170927"}, 2, "unknown option \"--frm\""},
+        {"ABadDate", {"--from", "2017-09-27"}, 2, "--from wants a date YYYYMMDD, not \"2017-09-27\""},
+        {"ADayThatIsNot", {"--to", "20170932"}, 2, "--to wants a date YYYYMMDD"},
+        {"ADateMissing", {"--from"}, 2, "--from wants a date"},
+        {"ABackwardPeriod", {"--from", "20170928", "--to", "20170927"}, 2, "--from 20170928 is after --to 20170927"},
+        {"ABadLow", {"--low", "ten"}, 2, "--low wants a whole number, not \"ten\""},
+        {"TwoShops", {".", "."}, 2, "unexpected argument \".\""},
+        {"HelpWithMore", {"--help", "."}, 2, "--help stands alone"},
+        {"OutputIntoARecordFolder", {"-o", "sale/report.html"}, 2, "will not write into a record folder"},
+        {"AMissingShop", {"nowhere"}, 1, "nowhere: no such folder"},
+        {"NotAShop", {"notashop"}, 1, "notashop is not a shop folder"},
+        {"AFileForAShop", {"time/time.txt"}, 1, "time/time.txt is not a folder"},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Report, ReportArguments, testing::ValuesIn(argCases()), e2e::CaseName());
+
+TEST(ReportCommandLine, HelpAndVersion) {
+    e2e::Shop shop;
+    e2e::RunOptions options;
+    options.args = {"--version"};
+    const e2e::RunResult version = shop.run(posreport(), "", options);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "posreport " POSTERM_VERSION "\n");
+    options.args = {"--help"};
+    const e2e::RunResult help = shop.run(posreport(), "", options);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(
+        help.out.starts_with("Usage: posreport [--from YYYYMMDD] [--to YYYYMMDD] [--low N] [--csv] [-o FILE] [SHOP]\n"))
+        << help.out;
+    EXPECT_NE(help.out.find("  -o FILE "), std::string::npos);
+    EXPECT_EQ(help.err, "");
+}
+
+// The shop folder given, the page written to the current folder (or where
+// -o says), the CSV to report.csv; an empty shop gives a page all the same.
+TEST(ReportCommandLine, WhereItReadsAndWrites) {
+    e2e::Shop shop;
+    e2e::Shop elsewhere;
+    e2e::RunOptions options;
+    options.args = {shop.root()};
+    ASSERT_EQ(elsewhere.run(posreport(), "", options).exitCode, 0);
+    EXPECT_TRUE(elsewhere.read("report.html").find("No sale log or refund log in the period.") != std::string::npos);
+    EXPECT_FALSE(shop.exists("report.html"));
+    options.args = {"--csv"};
+    ASSERT_EQ(shop.run(posreport(), "", options).exitCode, 0);
+    EXPECT_EQ(shop.read("report.csv"),
+              "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\ntotal,0,0,0,0,0,0,\r\n");
+    options.args = {"-o", "time.html"};  // a file, not the record folder "time"
+    ASSERT_EQ(shop.run(posreport(), "", options).exitCode, 0);
+    EXPECT_TRUE(shop.exists("time.html"));
+}
+
+// ==== Beside a working terminal ====
+
+// posterm holds the shop; posreport reads it all the same, changes no record
+// and leaves the terminal working.
+TEST(ReportBesideATerminal, ReadsWhileTheTerminalRuns) {
+    e2e::Shop shop;
+    shop.write(e2e::kTimeFile, "T");
+    shop.write(e2e::kStockFile, e2e::defaultStockFile());
+    e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(e2e::Clock::frozen));
+    s.send("1\n1\n001\n3\n100\n1\n");
+    ASSERT_TRUE(s.expect(text::backPrompt));
+    ASSERT_TRUE(s.expect(text::menuLine));
+    std::map<std::string, std::vector<std::string>> before;
+    for (const char* folder : e2e::kShopFolders) before[folder] = shop.list(folder);
+    e2e::RunOptions options;
+    options.args = {"--csv", "-o", "-"};
+    const e2e::RunResult r = shop.run(posreport(), "", options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kCsvHeader +
+                         "\r\n"
+                         "2017-09-27,1,1,100,0,0,100,not settled\r\n"
+                         "total,1,1,100,0,0,100,\r\n");
+    for (const char* folder : e2e::kShopFolders) EXPECT_EQ(shop.list(folder), before[folder]) << folder;
+    s.send("1\n010\n3\n150\n1\n");
+    ASSERT_TRUE(s.expect(text::backPrompt));
+    ASSERT_TRUE(s.expect(text::menuLine));
+    EXPECT_EQ(s.finish().exitCode, 0);
+    EXPECT_EQ(shop.read(e2e::kSaleLog), e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10") +
+                                            e2e::saleLogEntry({{"beer", 150, 1}}, "27", "00", "10"));
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The sales report's figures, gathered from record files written by the
+// system's own writers: the days, the hours, the items and the stock, the
+// mark of a day's settlement, and each finding of the records check.
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "refundrecords.h"
+#include "salerecords.h"
+#include "settlement.h"
+#include "shop_fixture.h"
+#include "texts.h"
+
+namespace {
+
+using postest::LineRow;
+using postest::writeFile;
+using Kind = pos::Finding::Kind;
+
+// The records of one sale at day dd, hh:mm, as checkout writes them.
+struct Sale {
+    std::vector<LineRow> lines;
+    std::string dd, hh, mm;
+
+    std::string number() const { return "201709" + dd + hh + mm; }
+    void fill(pos::SaleList& sale) const {
+        pos::initSaleList(sale);
+        for (const LineRow& r : lines)
+            pos::addProduct(sale.pl, pos::makeProduct(r.barcode, r.quantity, r.price, r.name));
+    }
+    std::string logEntry() const {
+        pos::SaleList sale;
+        fill(sale);
+        return pos::saleLogEntry(sale, dd, hh, mm);
+    }
+    std::string receipt() const {
+        pos::SaleList sale;
+        fill(sale);
+        return pos::receiptContent(sale, dd, hh, mm);
+    }
+};
+
+const Sale kMorning{{{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}}, "27", "09", "30"};  // 350
+const Sale kNoon{{{"001", "fruit", 100, 1}}, "27", "12", "00"};                              // 100
+const Sale kSameMinute{{{"010", "beer", 150, 3}}, "27", "12", "00"};                         // 450
+const Sale kNextDay{{{"010", "beer", 150, 2}, {"002", "<b>&", 10, 5}}, "28", "23", "59"};    // 350
+
+// Appends the sale to its day's log and writes its receipt.
+void sell(const Sale& sale) {
+    const std::string log = "saleinfo/201709" + sale.dd + "_sale_management.txt";
+    writeFile(log, postest::readFile(log).value_or("") + sale.logEntry());
+    writeFile("sale/sale_" + sale.number() + ".txt", sale.receipt());
+}
+
+// Refunds the sale whose receipt is in place: its refund file and its block
+// in the refund log of the sale's day.
+void refund(const Sale& sale) {
+    const pos::ReceiptTable table = postest::tableOf(sale.receipt());
+    const std::string log = "refundinfo/201709" + sale.dd + "_refund_management.txt";
+    writeFile(log, postest::readFile(log).value_or("") + pos::refundLogBlock(table, table.rowCount(), "2017", "09"));
+    writeFile("refund/refund_" + sale.number() + ".txt", pos::refundFileContent(table, table.rowCount(), "2017", "09"));
+}
+
+class Report : public postest::ShopTest {
+protected:
+    pos::Report build(pos::ReportOptions options = {}) { return pos::buildReport(options); }
+};
+
+TEST_F(Report, DaysHoldTheLogsFigures) {
+    sell(kMorning);
+    sell(kNoon);
+    sell(kNextDay);
+    refund(kMorning);
+    const pos::Report r = build();
+    ASSERT_EQ(r.days.size(), 2u);
+    const pos::DayFigures& first = r.days[0];
+    EXPECT_EQ(first.date, "20170927");
+    EXPECT_EQ(first.sales, 2);
+    EXPECT_EQ(first.itemsSold, 4);
+    EXPECT_EQ(first.revenue, 450);
+    EXPECT_EQ(first.refunds, 1);
+    EXPECT_EQ(first.refunded, 350);
+    EXPECT_EQ(first.net(), 100);
+    std::array<int64_t, 24> hours{};
+    hours[9] = 1;
+    hours[12] = 1;
+    EXPECT_EQ(first.salesPerHour, hours);
+    const pos::DayFigures& second = r.days[1];
+    EXPECT_EQ(second.date, "20170928");
+    EXPECT_EQ(second.sales, 1);
+    EXPECT_EQ(second.revenue, 350);
+    EXPECT_FALSE(second.refundLog);
+    EXPECT_EQ(second.salesPerHour[23], 1);
+    EXPECT_EQ(r.from, "20170927");
+    EXPECT_EQ(r.to, "20170928");
+    EXPECT_EQ(r.revenue(), 800);
+    EXPECT_EQ(r.refunded(), 350);
+    EXPECT_EQ(r.saleEntries, 3);
+    EXPECT_EQ(r.refundBlocks, 1);
+    EXPECT_TRUE(r.findings.empty()) << r.findings.front().text;
+}
+
+// A day's refunds count under the day of the sale, wherever the refund was
+// made; a period leaves the other days out, their receipts too.
+TEST_F(Report, APeriodLeavesOtherDaysOut) {
+    sell(kMorning);
+    sell(kNextDay);
+    refund(kMorning);
+    for (const auto& [from, to, days] : std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>{
+             {"20170928", "", {"20170928"}},
+             {"", "20170927", {"20170927"}},
+             {"20170901", "20170930", {"20170927", "20170928"}},
+             {"20171001", "", {}},
+         }) {
+        const pos::Report r = build({from, to, 10});
+        std::vector<std::string> got;
+        for (const pos::DayFigures& d : r.days) got.push_back(d.date);
+        EXPECT_EQ(got, days) << from << ".." << to;
+        EXPECT_TRUE(r.findings.empty()) << from << ".." << to << ": " << r.findings.front().text;
+    }
+}
+
+// Items are summed by the settlement's rules over the days; the stock
+// file's names that did not sell are listed, from the newest stock file.
+TEST_F(Report, ItemsAndTheNewestStockFile) {
+    sell(kMorning);
+    sell(kNoon);
+    sell(kNextDay);
+    writeFile("stock/20170927_product.txt", "fruit 100 001 97\r\nbeer 150 010 99");
+    writeFile("stock/20170928_product.txt", "fruit 100 001 97\r\nbeer 150 010 97\r\nmilk 90 003 -2\r\n<b>& 10 002 5");
+    const pos::Report r = build();
+    std::map<std::string, std::pair<int64_t, int64_t>> items;
+    for (const pos::ItemFigures& i : r.items) items[i.name] = {i.quantity, i.amount};
+    EXPECT_EQ(items, (std::map<std::string, std::pair<int64_t, int64_t>>{
+                         {"fruit", {3, 300}}, {"beer", {3, 450}}, {"<b>&", {5, 50}}}));
+    EXPECT_EQ(r.stockFile, "stock/20170928_product.txt");
+    ASSERT_EQ(r.stock.size(), 4u);
+    EXPECT_EQ(r.stock[2].name, "milk");
+    EXPECT_EQ(r.stock[2].quantity, -2);
+    EXPECT_EQ(r.unsold, std::vector<std::string>{"milk"});
+    EXPECT_EQ(build({"", "20170927", 10}).stockFile, "stock/20170927_product.txt");
+}
+
+// The day's last settlement against what choice 7 would write now.
+TEST_F(Report, TheSettlementMark) {
+    postest::CalendarAt at(27, 13, 0);
+    pos::SaleList sale;
+    pos::StockList stock;
+    sell(kMorning);
+    EXPECT_EQ(build().days.at(0).settled, pos::Settled::never);
+    pos::createTotal(sale, stock);
+    EXPECT_EQ(build().days.at(0).settled, pos::Settled::agrees);
+    refund(kMorning);
+    EXPECT_EQ(build().days.at(0).settled, pos::Settled::differs);
+    pos::createTotal(sale, stock);
+    EXPECT_EQ(build().days.at(0).settled, pos::Settled::agrees) << "the last of several reports counts";
+    sell(kNoon);
+    EXPECT_EQ(build().days.at(0).settled, pos::Settled::differs);
+}
+
+// A last entry without its total line yet is left out and counted; the
+// revenue is the sum of the whole entries' totals.
+TEST_F(Report, AnEntryBeingAppendedIsLeftOut) {
+    sell(kMorning);
+    const std::string cut = kNoon.logEntry();
+    writeFile("saleinfo/20170927_sale_management.txt", kMorning.logEntry() + cut.substr(0, cut.size() - 8));
+    const pos::Report r = build();
+    EXPECT_EQ(r.days.at(0).sales, 1);
+    EXPECT_EQ(r.days.at(0).revenue, 350);
+    EXPECT_EQ(r.entriesBeingWritten, 1);
+    EXPECT_EQ(r.logsBeingWritten, std::vector<std::string>{"saleinfo/20170927_sale_management.txt"});
+}
+
+// ==== The records check ====
+
+struct FindingCase {
+    const char* what;
+    std::function<void()> records;
+    std::vector<Kind> kinds;  // in the order found
+};
+
+void PrintTo(const FindingCase& c, std::ostream* os) { *os << c.what; }
+
+class RecordsCheck : public Report, public testing::WithParamInterface<FindingCase> {};
+
+TEST_P(RecordsCheck, FindsWhatIsWrong) {
+    GetParam().records();
+    const pos::Report r = build();
+    std::vector<Kind> kinds;
+    for (const pos::Finding& f : r.findings) {
+        kinds.push_back(f.kind);
+        EXPECT_FALSE(f.files.empty()) << f.text;
+    }
+    EXPECT_EQ(kinds, GetParam().kinds);
+}
+
+const std::vector<FindingCase> kFindingCases = {
+    {"AllAgree",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+     },
+     {}},
+    {"ReceiptMissing",
+     [] {
+         sell(kMorning);
+         std::filesystem::remove("sale/sale_201709270930.txt");
+     },
+     {Kind::missingReceipt}},
+    {"ReplacedByASaleOfTheSameMinute",
+     [] {
+         sell(kNoon);
+         sell(kSameMinute);
+     },
+     {Kind::replacedReceipt}},
+    {"ReceiptHoldsAnotherSale",
+     [] {
+         sell(kNoon);
+         writeFile("sale/sale_201709271200.txt", kSameMinute.receipt());
+     },
+     {Kind::differentReceipt}},
+    {"ReceiptWithoutAnEntry",
+     [] {
+         sell(kMorning);
+         writeFile("sale/sale_201709271200.txt", kNoon.receipt());
+     },
+     {Kind::receiptWithoutEntry}},
+    {"RefundFileWithoutABlock",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         std::filesystem::remove("refundinfo/20170927_refund_management.txt");
+     },
+     {Kind::refundWithoutBlock}},
+    {"BlockWithoutARefundFile",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         std::filesystem::remove("refund/refund_201709270930.txt");
+     },
+     {Kind::blockWithoutRefund}},
+    {"RefundOfAReceiptNotThere",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         writeFile("saleinfo/20170927_sale_management.txt", "");
+         std::filesystem::remove("sale/sale_201709270930.txt");
+     },
+     {Kind::refundOfMissingSale}},
+    {"AnInterruptedOperation",
+     [] {
+         sell(kMorning);
+         writeFile(".posterm-intent", "x");
+     },
+     {Kind::intent}},
+    {"ALogThatIsAFolder",
+     [] {
+         sell(kMorning);
+         std::filesystem::create_directory("refundinfo/20170927_refund_management.txt");
+     },
+     {Kind::unreadable}},
+    {"LinesOutsideAnEntry",
+     [] {
+         sell(kMorning);
+         writeFile("saleinfo/20170927_sale_management.txt", kMorning.logEntry() + "junk,\t1,\t1,\t1\r\n");
+     },
+     {Kind::strayLines}},
+};
+INSTANTIATE_TEST_SUITE_P(Findings, RecordsCheck, testing::ValuesIn(kFindingCases), postest::caseName<FindingCase>);
+
+// The replaced receipt's finding says plainly what happened and names both files.
+TEST_F(Report, AReplacedReceiptIsExplained) {
+    sell(kNoon);
+    sell(kSameMinute);
+    const pos::Report r = build();
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_NE(r.findings[0].text.find("numbered by the minute"), std::string::npos) << r.findings[0].text;
+    EXPECT_NE(r.findings[0].text.find("2 sale-log entries of 2017.09.27 12:00"), std::string::npos)
+        << r.findings[0].text;
+    EXPECT_EQ(r.findings[0].files,
+              (std::vector<std::string>{"saleinfo/20170927_sale_management.txt", "sale/sale_201709271200.txt"}));
+}
+
+// ==== Reading a log entry back as its receipt ====
+
+// The receipt a sale-log entry was written with is the receipt checkout
+// wrote for the same sale, byte for byte.
+TEST(ReceiptOfEntry, IsTheReceiptTheWriterWrote) {
+    for (const Sale& sale : {kMorning, kNoon, kNextDay, Sale{{{"9", "\xC6\xC7", -5, 3}}, "01", "00", "00"}}) {
+        const std::string entry = sale.logEntry();
+        const std::size_t markerEnd = entry.find('\n') + 1;
+        EXPECT_EQ(pos::receiptOfEntry(entry.substr(0, markerEnd), entry.substr(markerEnd)), sale.receipt());
+        EXPECT_EQ(pos::receiptNumberOf(entry.substr(0, markerEnd)), sale.number());
+    }
+}
+
+TEST(ReceiptOfEntry, MarkersThatNameNoReceipt) {
+    const std::string label(pos::text::receiptNumberLabel);
+    for (const std::string& marker : {label + "2017.09.27.10\r\n", label + "2017.09.27.10.3\r\n",
+                                      label + "2017.09.27.10.3x\r\n", std::string(pos::text::receiptWord) + "\r\n"}) {
+        EXPECT_EQ(pos::receiptNumberOf(marker), "") << marker;
+        EXPECT_EQ(pos::receiptOfEntry(marker, "x\r\n"), "") << marker;
+    }
+}
+
+TEST(DateStamp, EightDigitsOfARealMonthAndDay) {
+    for (const char* good : {"20170927", "20170101", "20171231"}) EXPECT_TRUE(pos::isDateStamp(good)) << good;
+    for (const char* bad : {"2017092", "201709270", "2017-09-", "20171301", "20170900", "20170932", "2017092x", ""}) {
+        EXPECT_FALSE(pos::isDateStamp(bad)) << bad;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The report page's texts: CP949 converted or kept visible, HTML and CSV
+// escaping (a record's text never runs as markup or as a formula), and a
+// page over hostile names that stays inert and complete.
+#include "reportpage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shop_fixture.h"
+#include "texts.h"
+
+namespace {
+
+struct Conversion {
+    const char* what;
+    std::string in;
+    std::string out;
+};
+
+void PrintTo(const Conversion& c, std::ostream* os) { *os << c.what; }
+
+class Cp949 : public testing::TestWithParam<Conversion> {};
+
+TEST_P(Cp949, ToUtf8) { EXPECT_EQ(pos::fromCp949(GetParam().in), GetParam().out); }
+
+const std::vector<Conversion> kConversions = {
+    {"Ascii", "fruit 100, <a>", "fruit 100, <a>"},
+    {"Empty", "", ""},
+    {"TheSystemsWords", std::string(pos::text::receiptWord) + " " + std::string(pos::text::totalWord),
+     "\xEC\x98\x81\xEC\x88\x98\xEC\xA6\x9D \xEC\xB4\x9D\xEC\x95\xA1"},  // 영수증 총액
+    {"ExtendedHangul", "\x81\x41", "\xEA\xB0\x82"},                     // 갂, beyond EUC-KR
+    {"ALoneByteOutsideCp949", "a\x80z\xFF", "a\\x80z\\xFF"},
+    {"ALeadByteAtTheEnd", "beer\xC6", "beer\\xC6"},
+    {"ALeadByteBeforeAnAsciiByte",
+     "\xC8"
+     "a\xC7\xB0",
+     "\\xC8a\xED\x92\x88"},  // \xC8, a, 풀
+    {"ATrailOutsideTheTable", "\xC6\x20x", "\\xC6 x"},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, Cp949, testing::ValuesIn(kConversions), postest::caseName<Conversion>);
+
+struct Escape {
+    const char* what;
+    std::string in;
+    std::string html;
+    std::string csv;
+};
+
+void PrintTo(const Escape& c, std::ostream* os) { *os << c.what; }
+
+class Escaping : public testing::TestWithParam<Escape> {};
+
+TEST_P(Escaping, ForHtmlAndCsv) {
+    EXPECT_EQ(pos::escapeHtml(GetParam().in), GetParam().html);
+    EXPECT_EQ(pos::csvField(GetParam().in), GetParam().csv);
+}
+
+const std::vector<Escape> kEscapes = {
+    {"Plain", "fruit", "fruit", "fruit"},
+    {"Markup", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;", "<script>alert(1)</script>"},
+    {"QuoteAndAmpersand", "\"&'", "&quot;&amp;&#39;", "\"\"\"&'\""},
+    {"Comma", "a,b", "a,b", "\"a,b\""},
+    {"LineEnds", "a\r\nb", "a\r\nb", "\"a\r\nb\""},
+    {"AFormula", "=SUM(A1:A9)", "=SUM(A1:A9)", "'=SUM(A1:A9)"},
+    {"AFormulaWithAComma", "=HYPERLINK(\"x\",\"y\")", "=HYPERLINK(&quot;x&quot;,&quot;y&quot;)",
+     "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+    {"Plus", "+1", "+1", "'+1"},
+    {"Minus", "-1+2", "-1+2", "'-1+2"},
+    {"At", "@cmd", "@cmd", "'@cmd"},
+    {"Tab", "\tx", "\tx", "'\tx"},
+    {"AnEqualsSignLater", "a=b", "a=b", "a=b"},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, Escaping, testing::ValuesIn(kEscapes), postest::caseName<Escape>);
+
+TEST(GroupedNumber, ThousandsAreSeparated) {
+    const std::vector<std::pair<int64_t, std::string>> cases = {{0, "0"},
+                                                                {999, "999"},
+                                                                {1000, "1,000"},
+                                                                {-1234567, "-1,234,567"},
+                                                                {100000, "100,000"},
+                                                                {INT64_MIN, "-9,223,372,036,854,775,808"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(pos::groupedNumber(value), text) << value;
+}
+
+// A report over names that are markup, quotes and bytes that are not CP949.
+pos::Report hostileReport() {
+    pos::Report r;
+    r.from = r.to = "20170927";
+    pos::DayFigures d;
+    d.date = "20170927";
+    d.saleLog = true;
+    d.sales = 3;
+    d.itemsSold = 7;
+    d.revenue = 1234567;
+    d.refunds = 1;
+    d.refunded = 4567;
+    d.salesPerHour[10] = 3;
+    d.settled = pos::Settled::differs;
+    r.days.push_back(d);
+    r.items = {{"<script>", 2, 200}, {"\"&", 1, 100}, {"=cmd", 4, 400}, {"bad\xFF", 1, 1}};
+    r.stockFile = "stock/20170927_product.txt";
+    r.stock = {{"<script>", 100, "<b>", 50}, {"\"&", 10, "002", 3}, {"bad\xFF", 1, "003", -4}};
+    r.unsold = {"\"&"};
+    r.findings.push_back({pos::Finding::Kind::strayLines, "x <i>", {"saleinfo/<x>.txt"}});
+    r.filesRead = 4;
+    return r;
+}
+
+TEST(ReportPage, RecordTextsAreShownAsText) {
+    const std::string page = pos::reportPage(hostileReport(), {"<shop>", "now"});
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_EQ(page.find("<i>"), std::string::npos);
+    EXPECT_EQ(page.find("<shop>"), std::string::npos);
+    EXPECT_EQ(page.find("<x>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos);
+    EXPECT_NE(page.find("&quot;&amp;"), std::string::npos);
+    EXPECT_NE(page.find("bad\\xFF"), std::string::npos);
+    EXPECT_EQ(page.find('\xFF'), std::string::npos);
+}
+
+TEST(ReportPage, HoldsEveryPartAndEveryChartIsDescribed) {
+    const std::string page = pos::reportPage(hostileReport(), {"shop", "now"});
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(page.find("@media print"), std::string::npos);
+    for (const char* part : {"1,234,567", "4,567", "1,230,000", "sales after the last settlement", "oversold",
+                             "Refunds count under the day of the sale", "4 files read"}) {
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    }
+    std::size_t charts = 0;
+    for (std::size_t at = page.find("<svg"); at != std::string::npos; at = page.find("<svg", at + 1)) {
+        ++charts;
+        const std::size_t end = page.find("</svg>", at);
+        const std::string svg = page.substr(at, end - at);
+        EXPECT_NE(svg.find("<title"), std::string::npos);
+        EXPECT_NE(svg.find("<desc"), std::string::npos);
+    }
+    EXPECT_EQ(charts, 2u);
+    // The low and oversold items first: "\"&" (3) and "bad" (-4) before "<script>" (50).
+    EXPECT_LT(page.find("bad\\xFF</th><td>003"), page.find("&lt;script&gt;</th><td>&lt;b&gt;"));
+    EXPECT_EQ(page.find("The records agree."), std::string::npos);
+    pos::Report clean = hostileReport();
+    clean.findings.clear();
+    EXPECT_NE(pos::reportPage(clean, {"shop", "now"}).find("The records agree."), std::string::npos);
+}
+
+// Thousands of findings of one kind: the first 20 shown, the rest counted;
+// the kinds keep the order in which they were first found.
+TEST(ReportPage, ManyFindingsOfAKindAreCounted) {
+    pos::Report r = hostileReport();
+    r.findings.clear();
+    for (int i = 0; i < 25; ++i)
+        r.findings.push_back({pos::Finding::Kind::missingReceipt, "missing " + std::to_string(i), {"f"}});
+    r.findings.push_back({pos::Finding::Kind::intent, "the intent", {".posterm-intent"}});
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    EXPECT_NE(page.find("missing 19 "), std::string::npos);
+    EXPECT_EQ(page.find("missing 20 "), std::string::npos);
+    EXPECT_LT(page.find("&hellip; and 5 more findings like the one above."), page.find("the intent"));
+}
+
+TEST(DaysCsv, IsTheDaysTable) {
+    pos::Report r = hostileReport();
+    pos::DayFigures second;
+    second.date = "20170928";
+    second.refundLog = true;
+    second.refunds = 2;
+    second.refunded = 500;
+    r.days.push_back(second);
+    EXPECT_EQ(pos::daysCsv(r),
+              "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\n"
+              "2017-09-27,3,7,1234567,1,4567,1230000,sales after the last settlement\r\n"
+              "2017-09-28,0,0,0,2,500,-500,not settled\r\n"
+              "total,3,7,1234567,3,5067,1229500,\r\n");
+}
+
+}  // namespace
