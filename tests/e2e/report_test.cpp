@@ -284,7 +284,7 @@ std::vector<ArgCase> argCases() {
         {"AFileForAShop", {"time/time.txt"}, 1, "time/time.txt is not a folder"},
     };
 }
-INSTANTIATE_TEST_SUITE_P(Report, ReportArguments, testing::ValuesIn(argCases()), e2e::CaseName());
+INSTANTIATE_TEST_SUITE_P(Report, ReportArguments, testing::ValuesIn(argCases()), testcommon::CaseName());
 
 TEST(ReportCommandLine, HelpAndVersion) {
     e2e::Shop shop;

@@ -272,7 +272,7 @@ const std::vector<FindingCase> kFindingCases = {
      },
      {Kind::strayLines}},
 };
-INSTANTIATE_TEST_SUITE_P(Findings, RecordsCheck, testing::ValuesIn(kFindingCases), postest::caseName<FindingCase>);
+INSTANTIATE_TEST_SUITE_P(Findings, RecordsCheck, testing::ValuesIn(kFindingCases), testcommon::CaseName());
 
 // The replaced receipt's finding says plainly what happened and names both files.
 TEST_F(Report, AReplacedReceiptIsExplained) {

@@ -39,7 +39,7 @@ const std::vector<Conversion> kConversions = {
      "\\xC8a\xED\x92\x88"},  // \xC8, a, 풀
     {"ATrailOutsideTheTable", "\xC6\x20x", "\\xC6 x"},
 };
-INSTANTIATE_TEST_SUITE_P(Texts, Cp949, testing::ValuesIn(kConversions), postest::caseName<Conversion>);
+INSTANTIATE_TEST_SUITE_P(Texts, Cp949, testing::ValuesIn(kConversions), testcommon::CaseName());
 
 struct Escape {
     const char* what;
@@ -72,7 +72,7 @@ const std::vector<Escape> kEscapes = {
     {"Tab", "\tx", "\tx", "'\tx"},
     {"AnEqualsSignLater", "a=b", "a=b", "a=b"},
 };
-INSTANTIATE_TEST_SUITE_P(Texts, Escaping, testing::ValuesIn(kEscapes), postest::caseName<Escape>);
+INSTANTIATE_TEST_SUITE_P(Texts, Escaping, testing::ValuesIn(kEscapes), testcommon::CaseName());
 
 TEST(GroupedNumber, ThousandsAreSeparated) {
     const std::vector<std::pair<int64_t, std::string>> cases = {{0, "0"},

@@ -124,7 +124,7 @@ const std::vector<EntryCase> kEntryCases = {
      str(pos::text::receiptNumberLabel) + "2017.09.27.10.00\r\n" + kTotal350 + kTotal350,
      {{0}, {350}, 350, 0, 0, false}},
 };
-INSTANTIATE_TEST_SUITE_P(Logs, SaleLogEntries, testing::ValuesIn(kEntryCases), postest::caseName<EntryCase>);
+INSTANTIATE_TEST_SUITE_P(Logs, SaleLogEntries, testing::ValuesIn(kEntryCases), testcommon::CaseName());
 
 class LogEntriesTest : public postest::ShopTest {};
 
