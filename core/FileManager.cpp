@@ -1,7 +1,6 @@
 #include "FileManager.h"
 
 #include <cerrno>
-#include <fstream>
 #include <set>
 
 #include "clock.h"
@@ -21,7 +20,7 @@ void addDefaultStock(StockList& list) {
 }  // namespace
 
 StockFileStatus readStockFile(const std::string& path, StockList& list) {
-    std::ifstream file;
+    RecordFile file;
     if (!openRecord(path, file)) {
         return errno == ENOENT || errno == ENOTDIR ? StockFileStatus::missing : StockFileStatus::unreadable;
     }
@@ -86,7 +85,7 @@ void fixStockFile(const StockList& returned, StockList& stockList, const std::st
 }
 
 std::string getMyClockFile() {
-    std::ifstream file;
+    RecordFile file;
     if (!openRecord(timeFilePath(), file)) {
         say(text::fileNotOpenedSpaced);
         return "";

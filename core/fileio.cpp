@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -169,27 +170,70 @@ bool replaceFile(const std::string& path, std::string_view content) {
     return true;
 }
 
+RecordFile::RecordFile() : std::istream(nullptr) { rdbuf(&buffer_); }
+
+RecordFile::~RecordFile() {
+    if (buffer_.fd >= 0) ::close(buffer_.fd);
+}
+
+std::streamsize RecordFile::Buffer::readSome(char* into, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, count);
+        if (n >= 0) return static_cast<std::streamsize>(n);
+        if (errno != EINTR) return 0;
+    }
+}
+
+RecordFile::Buffer::int_type RecordFile::Buffer::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (fd < 0) return traits_type::eof();
+    if (bytes_.empty()) bytes_.resize(64 * 1024);
+    const std::streamsize n = readSome(bytes_.data(), bytes_.size());
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + n);
+    return n > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+}
+
+std::streamsize RecordFile::Buffer::xsgetn(char* into, std::streamsize count) {
+    std::streamsize done = 0;
+    while (done < count) {
+        const std::streamsize buffered = egptr() - gptr();
+        if (buffered > 0) {
+            const std::streamsize take = std::min(buffered, count - done);
+            std::memcpy(into + done, gptr(), static_cast<std::size_t>(take));
+            gbump(static_cast<int>(take));
+            done += take;
+            continue;
+        }
+        if (fd < 0) break;
+        const std::streamsize n = readSome(into + done, static_cast<std::size_t>(count - done));
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
 // Only a regular file is a record: a folder reads as nothing, and a FIFO
-// would block a plain open until some writer came. The file is opened
-// without waiting and looked at through what was opened, as Appender does,
-// so nothing can be swapped in between; the stream then opens that same
-// file through /proc, not the name again (only where /proc is missing, a
-// bare chroot, the name once more).
-bool openRecord(const std::string& path, std::ifstream& file) {
+// would block a plain open until some writer came, hence O_NONBLOCK (which a
+// regular file ignores).
+bool openRecord(const std::string& path, RecordFile& file) {
     errno = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular && errno == 0) errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    if (regular) file.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
-    if (regular && !file.is_open()) file.open(path, std::ios::binary);
-    keepingErrno([fd] { ::close(fd); });
-    return regular && file.is_open();
+    if (!regular) {
+        if (errno == 0) errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        keepingErrno([fd] { ::close(fd); });
+        return false;
+    }
+    if (file.buffer_.fd >= 0) ::close(file.buffer_.fd);
+    file.buffer_.fd = fd;
+    file.clear();
+    return true;
 }
 
 bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line) {
-    std::ifstream file;
+    RecordFile file;
     if (!openRecord(path, file)) return false;
     std::string text;
     while (std::getline(file, text)) {

@@ -6,20 +6,54 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <istream>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pos {
 
+// A record file open for reading: a stream over the very descriptor that
+// openRecord looked at, so what is read is the regular file it checked.
+class RecordFile : public std::istream {
+public:
+    RecordFile();
+    ~RecordFile() override;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    bool is_open() const { return buffer_.fd >= 0; }
+
+private:
+    friend bool openRecord(const std::string& path, RecordFile& file);
+
+    // Reads the descriptor through a buffer of its own; a long read goes
+    // straight into the caller's memory. A read error ends the file.
+    class Buffer : public std::streambuf {
+    public:
+        int fd = -1;
+
+    protected:
+        int_type underflow() override;
+        std::streamsize xsgetn(char* into, std::streamsize count) override;
+
+    private:
+        std::streamsize readSome(char* into, std::size_t count);
+        std::vector<char> bytes_;
+    };
+    Buffer buffer_;
+};
+
 // Opens `path` for reading only when it is a regular file: a folder would
-// read as nothing and a FIFO would wait for a writer for ever. False when it
-// cannot be opened, errno saying why (ENOENT when there is none, EISDIR for a
-// folder, EINVAL for anything else that is no regular file).
-bool openRecord(const std::string& path, std::ifstream& file);
+// read as nothing and a FIFO would wait for a writer for ever. The file is
+// opened without waiting and looked at through what was opened, so nothing
+// can be swapped in between. False when it cannot be opened, errno saying
+// why (ENOENT when there is none, EISDIR for a folder, EINVAL for anything
+// else that is no regular file).
+bool openRecord(const std::string& path, RecordFile& file);
 
 // Calls `line` for each line of the record file at `path`, its "\n" (and any
 // "\r" before it) kept. False when the file cannot be opened.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
@@ -230,7 +229,7 @@ void Operation::finish() {
 void completeInterruptedOperation(std::string_view program) {
     struct stat info {};
     if (::lstat(kIntentPath, &info) != 0) return;  // nothing was interrupted
-    std::ifstream file;
+    RecordFile file;
     if (!openRecord(kIntentPath, file)) {
         report(program, "the record of an interrupted sale or refund (.posterm-intent) cannot be read; left as it is");
         return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -31,7 +30,7 @@ bool isDigits(std::string_view word) {
 
 // The whole of a record file (a regular file only); false when it cannot be read.
 bool readWhole(const std::string& path, std::string& content) {
-    std::ifstream file;
+    RecordFile file;
     if (!openRecord(path, file)) return false;
     content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
@@ -160,7 +159,7 @@ private:
     // Reports a log that is there but cannot be read; true when it can.
     bool readable(const Found* log) {
         if (log == nullptr) return false;
-        std::ifstream probe;
+        RecordFile probe;
         if (log->regular && openRecord(log->path, probe)) return true;
         find(Finding::Kind::unreadable, log->regular ? "The file could not be read." : kNotRegular, {log->path});
         return false;
@@ -305,7 +304,7 @@ private:
     void checkRefunds(const Found* refundLog, const std::vector<std::string>& numbers) {
         for (const std::string& number : numbers) {
             const std::string refundFile = refundFilePathOf(number);
-            std::ifstream probe;
+            RecordFile probe;
             if (!openRecord(refundFile, probe)) {
                 find(Finding::Kind::blockWithoutRefund,
                      "The refund-log block of the sale of " + whenOf(number) + " has no refund file: " + refundFile +
@@ -313,7 +312,7 @@ private:
                      {refundLog->path, refundFile});
             }
             const std::string receipt = receiptPathOf(number);
-            std::ifstream receiptProbe;
+            RecordFile receiptProbe;
             if (!openRecord(receipt, receiptProbe)) {
                 find(Finding::Kind::refundOfMissingSale,
                      "The refund-log block refunds the sale of " + whenOf(number) + ", whose receipt " + receipt +

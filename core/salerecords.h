@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "clock.h"
+#include "fileio.h"
 #include "intent.h"
 #include "linereader.h"
 #include "numbers.h"
@@ -213,7 +213,7 @@ private:
         return line;
     }
 
-    std::ifstream file_;
+    RecordFile file_;
     bool open_;
     LineReader reader_;
     LogLayout layout_;

@@ -225,7 +225,7 @@ using OpenRecord = ShopTest;
 // Refused at once, without waiting for a writer or reading a folder as empty.
 TEST_F(OpenRecord, TakesOnlyARegularFile) {
     ASSERT_EQ(::mkfifo("stock/fifo.txt", 0600), 0);
-    std::ifstream file;
+    pos::RecordFile file;
     EXPECT_FALSE(pos::openRecord("stock/fifo.txt", file));
     EXPECT_FALSE(pos::openRecord("stock", file));
     EXPECT_FALSE(pos::openRecord("stock/missing.txt", file));
@@ -233,6 +233,24 @@ TEST_F(OpenRecord, TakesOnlyARegularFile) {
     ASSERT_TRUE(pos::openRecord(kPath, file));
     const std::string read{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     EXPECT_EQ(read, kOld);
+}
+
+// What was opened is what is read: a file replaced under the name after the
+// open does not change what the reader sees, a long read comes whole, and
+// lines come through getline as through any stream.
+TEST_F(OpenRecord, ReadsTheFileItOpened) {
+    const std::string longLines = std::string(200000, 'a') + "\r\n" + std::string(70000, 'b') + "\r\n";
+    writeFile(kPath, longLines);
+    pos::RecordFile file;
+    ASSERT_TRUE(pos::openRecord(kPath, file));
+    ASSERT_TRUE(pos::replaceFile(kPath, kOld));
+    std::string first;
+    ASSERT_TRUE(std::getline(file, first));
+    EXPECT_EQ(first, std::string(200000, 'a') + "\r");
+    std::string rest(80000, '\0');
+    EXPECT_EQ(file.rdbuf()->sgetn(rest.data(), static_cast<std::streamsize>(rest.size())), 70002);
+    EXPECT_EQ(rest.substr(0, 70002), std::string(70000, 'b') + "\r\n");
+    EXPECT_FALSE(std::getline(file, first));
 }
 
 TEST(SyncFolder, SaysWhetherTheFolderWasSynced) {
