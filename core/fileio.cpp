@@ -14,6 +14,52 @@
 namespace pos {
 namespace {
 
+#ifdef POS_CRASH_POINTS
+// The path `fd` is open on, relative to the working folder when inside it.
+std::string pathOf(int fd) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    if (n <= 0) return "?";
+    std::string path(target, static_cast<std::size_t>(n));
+    char here[4096];
+    if (::getcwd(here, sizeof here) != nullptr) {
+        const std::string prefix = std::string(here) + "/";
+        if (path.starts_with(prefix)) path.erase(0, prefix.size());
+    }
+    return path;
+}
+
+// With POS_POWERCUT_TRACE naming a file, appends one durable step to it:
+// "<step>\t<path>\t<number>\t<byte count>\n", the bytes and "\n". A test
+// replays the steps to build what a power cut could leave on disk.
+void traceStep(const char* step, const std::string& path, int64_t number = 0, std::string_view bytes = {}) {
+    static const char* const trace = std::getenv("POS_POWERCUT_TRACE");
+    if (trace == nullptr) return;
+    std::string record = std::string(step) + "\t" + path + "\t" + std::to_string(number) + "\t" +
+                         std::to_string(bytes.size()) + "\n";
+    record.append(bytes);
+    record += '\n';
+    const int fd = ::open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    if (::write(fd, record.data(), record.size()) < 0) {
+        // A trace that cannot be written shows as a short one in the test.
+    }
+    ::close(fd);
+}
+
+// The bytes just written through `fd`, at the offset they went to.
+void traceWrite(int fd, std::string_view bytes) {
+    if (std::getenv("POS_POWERCUT_TRACE") == nullptr) return;
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    traceStep("write", pathOf(fd), static_cast<int64_t>(end) - static_cast<int64_t>(bytes.size()), bytes);
+}
+#else
+void traceStep(const char* /*step*/, const std::string& /*path*/, int64_t /*number*/ = 0,
+               std::string_view /*bytes*/ = {}) {}
+void traceWrite(int /*fd*/, std::string_view /*bytes*/) {}
+#endif
+
 std::function<std::optional<std::size_t>(const std::string&)>& writeLimit() {
     static std::function<std::optional<std::size_t>(const std::string&)> hook;
     return hook;
@@ -47,6 +93,7 @@ bool writeAll(int fd, std::string_view content, std::optional<std::size_t> limit
             if (errno == EINTR) continue;
             return false;
         }
+        traceWrite(fd, std::string_view(p, static_cast<std::size_t>(n)));
         p += n;
         left -= static_cast<std::size_t>(n);
         if (limit) *limit -= static_cast<std::size_t>(n);
@@ -90,7 +137,7 @@ void removeTemporaries(const std::initializer_list<const char*>& folders, Stale 
             const long pid = pidOfTemporary(entry->d_name);
             if (pid == 0 || !stale(pid)) continue;
             const std::string path = std::string(folder) + "/" + entry->d_name;
-            ::unlink(path.c_str());
+            if (::unlink(path.c_str()) == 0) traceStep("unlink", path);
         }
         ::closedir(dir);
     }
@@ -115,10 +162,14 @@ void crashPoint(const char* step) {
 void crashPoint(const char* /*step*/) {}
 #endif
 
+void removeFile(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) traceStep("unlink", path);
+}
+
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    if (::fsync(fd) == 0) traceStep("fsyncdir", folder);
     ::close(fd);
     crashPoint("folder synced");
 }
@@ -134,16 +185,20 @@ bool replaceFile(const std::string& path, std::string_view content) {
     const std::string temp = temporaryName(path, static_cast<long>(::getpid()));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
+    traceStep("create", temp);
+    traceStep("truncate", temp, 0);
     bool ok = writeAll(fd, content, limitFor(path));
     if (ok) crashPoint("temporary written");
     ok = ok && ::fsync(fd) == 0;
+    if (ok) traceStep("fsync", temp);
     if (ok) crashPoint("temporary synced");
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
-        ::unlink(temp.c_str());
+        removeFile(temp);
         return false;
     }
+    traceStep("rename", temp, 0, path);
     crashPoint("renamed");
     syncFolder(folderOf(path));
     return true;
@@ -177,6 +232,7 @@ Appender::Appender(const std::string& path)
         ::close(fd_);
         fd_ = -1;
     }
+    if (fd_ >= 0) traceStep("create", path_);
 }
 
 Appender::~Appender() {
@@ -190,6 +246,7 @@ bool Appender::append(std::string_view content) {
     if (writeAll(fd_, content, limitFor(path_))) {
         crashPoint("appended");
         if (::fsync(fd_) == 0) {
+            traceStep("fsync", path_);
             crashPoint("append synced");
             // An empty log may be one this run created, whose name no
             // folder sync has made durable yet: without it a power cut
@@ -199,7 +256,10 @@ bool Appender::append(std::string_view content) {
         }
     }
     // A cut entry would glue the next one to it: take it off again.
-    if (::ftruncate(fd_, info.st_size) == 0) ::fsync(fd_);
+    if (::ftruncate(fd_, info.st_size) == 0) {
+        traceStep("truncate", path_, info.st_size);
+        if (::fsync(fd_) == 0) traceStep("fsync", path_);
+    }
     return false;
 }
 
@@ -230,6 +290,7 @@ std::optional<int64_t> lengthOf(const std::string& path) {
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return false;
+    traceStep("create", path);
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (ok) {
@@ -243,14 +304,17 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
                        tail == content;
         }
         if (!standing) {
-            ok = ::ftruncate(fd, at) == 0 && ::lseek(fd, at, SEEK_SET) == at &&
-                 writeAll(fd, content, limitFor(path));
+            ok = ::ftruncate(fd, at) == 0;
+            if (ok) traceStep("truncate", path, at);
+            ok = ok && ::lseek(fd, at, SEEK_SET) == at && writeAll(fd, content, limitFor(path));
             if (ok) crashPoint("log restored");
             if (!ok) {
                 if (::ftruncate(fd, at) != 0) ok = false;
+                if (ok) traceStep("truncate", path, at);
             }
         }
         ok = ok && ::fsync(fd) == 0;
+        if (ok) traceStep("fsync", path);
         // The log may have been re-created here: its name must be durable
         // before the intent that would restore it again goes.
         if (ok && at == 0) syncFolder(folderOf(path));

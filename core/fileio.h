@@ -81,6 +81,9 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
 // Makes the rename or removal of a name in `folder` durable.
 void syncFolder(const std::string& folder);
 
+// Removes the file at `path`; syncFolder makes that durable.
+void removeFile(const std::string& path);
+
 // Test seam: when set, a write to a path for which the hook returns true
 // fails as if the disk refused it. Pass nullptr to clear.
 void setWriteFault(std::function<bool(const std::string& path)> hook);
@@ -95,6 +98,11 @@ void setWriteLimit(std::function<std::optional<std::size_t>(const std::string& p
 // set, so a test can stop an operation right after each step. Elsewhere it
 // does nothing.
 void crashPoint(const char* step);
+
+// Test builds only (POS_CRASH_POINTS): with POS_POWERCUT_TRACE naming a
+// file, every durable step of the run (a file created, written at an offset,
+// cut, renamed, removed, synced; a folder synced) is appended to it, so a
+// test can rebuild what a power cut at any instant may leave on disk.
 
 // The status a crash point ends the process with.
 inline constexpr int kCrashPointStatus = 86;

@@ -183,7 +183,7 @@ void Operation::record() {
 void Operation::finish() {
     if (!recorded_) return;
     recorded_ = false;
-    ::unlink(kIntentPath);
+    removeFile(kIntentPath);
     crashPoint("intent removed");
     syncFolder(".");
 }
@@ -217,7 +217,7 @@ void completeInterruptedOperation(std::string_view program) {
         report(program, "could not complete an interrupted " + what + "; it is tried again at the next start");
         return;
     }
-    ::unlink(kIntentPath);
+    removeFile(kIntentPath);
     crashPoint("intent removed");
     syncFolder(".");
     report(program, "completed an interrupted " + what);
