@@ -52,10 +52,10 @@ bench: build
 	./bench/run.sh
 
 # The quick loop: the normal build and its tests, without the sanitizer
-# builds and the tmux screen test.
+# builds, the tmux screen test and the power-cut replays.
 .PHONY: check
 check: build
-	cd build && ctest $(CTEST_FLAGS) -LE screen
+	cd build && ctest $(CTEST_FLAGS) -LE 'screen|powercut'
 
 fuzz:
 	./fuzz/run.sh
