@@ -342,7 +342,7 @@ std::vector<Cut> cutsOf(const Disk& disk, std::mt19937& random, int samples) {
 
 // ==== The records a cut may leave ====
 
-// The runs's records at each clean stop between two operations (no intent and
+// The run's records at each clean stop between two operations (no intent and
 // no temporary on disk), and the boundary from which each must survive a cut:
 // for an operation with an intent, the sync of the folder that holds the
 // intent; for any other write, the start of the next operation or the end of
@@ -370,10 +370,10 @@ Outcomes outcomesOf(const Files& start, const std::vector<Step>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         disk.apply(step);
-        if (step.kind == "create" && step.path.starts_with(".") && step.path.find("posterm-intent.tmp.") != std::string::npos) {
+        if (step.kind == "create" && step.path.starts_with(std::string(".") + pos::kIntentPath + ".tmp.")) {
             intentStarted.push_back(i);
         }
-        if (step.kind == "rename" && step.bytes == ".posterm-intent") intentRenamed = true;
+        if (step.kind == "rename" && step.bytes == pos::kIntentPath) intentRenamed = true;
         if (step.kind == "fsyncdir" && step.path == "." && intentRenamed) {
             intentSynced.push_back(i + 1);
             intentRenamed = false;
@@ -415,11 +415,14 @@ Outcomes outcomesOf(const Files& start, const std::vector<Step>& steps) {
 
 // ==== The runs ====
 
+// What a run does in its shop, with the options that record its steps.
+using Dialogue = std::function<void(const e2e::Shop&, const e2e::RunOptions&)>;
+
 struct TracedRun {
     std::string name;
     Files before;                     // records put in place besides the time file
     std::vector<std::string> earlier;  // dialogues run to completion first
-    std::function<void(const e2e::Shop&, const e2e::RunOptions&)> traced;
+    Dialogue traced;
 };
 
 void PrintTo(const TracedRun& r, std::ostream* os) { *os << r.name; }
@@ -428,7 +431,7 @@ const std::string kStockFile = e2e::kStockFile;
 const std::string kSellOneFruit = "1\n1\n001\n3\n100\n1\n";
 const std::string kRefundToday = "1\n4\n201709270010\n1\n";
 
-std::function<void(const e2e::Shop&, const e2e::RunOptions&)> dialogue(std::string input) {
+Dialogue dialogue(std::string input) {
     return [input](const e2e::Shop& shop, const e2e::RunOptions& options) {
         e2e::RunOptions frozen = options;
         frozen.clock = Clock::frozen;
@@ -455,6 +458,10 @@ void acrossMidnight(const e2e::Shop& shop, const e2e::RunOptions& options, bool 
                                 "a simulated day to pass"));
         s.send("1\n");
         ASSERT_TRUE(s.expect(text::menuLine));
+        // The wait is the scenario, not a synchronisation: the cuts are
+        // checked against whatever the run did, on whichever day.
+        std::cout << "[ powercut ] the back prompt was answered "
+                  << (shop.list("stock").size() > 1 ? "on the next day" : "before midnight (a slow machine)") << "\n";
     } else {
         s.send(kSellOneFruit.substr(2));
         ASSERT_TRUE(s.expect(text::backPrompt));
@@ -517,7 +524,7 @@ void layOut(const e2e::Shop& shop, const Files& files) {
 }
 
 // The trace of `run` in `shop` (whose records are as the run starts).
-std::vector<Step> traceOf(const e2e::Shop& shop, const std::function<void(const e2e::Shop&, const e2e::RunOptions&)>& run) {
+std::vector<Step> traceOf(const e2e::Shop& shop, const Dialogue& run) {
     const std::string trace = fs::path(shop.root()).parent_path() / "powercut.trace";
     e2e::RunOptions options;
     options.env.push_back("POS_POWERCUT_TRACE=" + trace);
@@ -611,7 +618,9 @@ protected:
                 for (std::size_t j = from; j <= to; ++j) allowedStarts.push_back(&startOf(outcomes.records[j]));
                 if (stopped.contains(pos::kIntentPath)) allowedStarts.push_back(&startOf(stopped));
                 bool allowed = false;
-                for (const Start* clean : allowedStarts) allowed = allowed || (left == clean->left && out == clean->out);
+                for (const Start* clean : allowedStarts) {
+                    allowed = allowed || (left == clean->left && out == clean->out);
+                }
                 EXPECT_TRUE(allowed) << where << ": the records are no allowed outcome (" << from << " to " << to
                                      << " of " << outcomes.records.size() << ")\nnow:\n"
                                      << describe(left) << "console: " << out << "\nstate:\n"
