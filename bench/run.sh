@@ -381,7 +381,7 @@ if [ $have_hyperfine = yes ]; then
         less() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a - b }'; }
         ms1() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
         frac() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "n/a" }'; }
-        mem_now1='' mem_now2='' mem_bef1='' mem_bef2='' mem_awk1='' mem_awk2=''
+        mem_now1='' mem_now2='' mem_bef1='' mem_bef2='' mem_dur1='' mem_dur2='' mem_awk1='' mem_awk2=''
         if [ $have_time = yes ]; then
             mklogs "$work/f1" $e1 1000; mklogs "$work/f2" $e2 1000
             # Peak resident memory, VmHWM, as the kernel reports it at the end.
@@ -393,13 +393,16 @@ if [ $have_hyperfine = yes ]; then
                 mem_bef1=$(mem "$(pos "$before" s1)"); mem_bef2=$(mem "$(pos "$before" s2)")
                 few_bef="$(mem "$(pos "$before" f1)") / $(mem "$(pos "$before" f2)")"
             fi
+            if [ -n "$durable" ]; then
+                mem_dur1=$(mem "$(pos "$durable" s1)"); mem_dur2=$(mem "$(pos "$durable" s2)")
+            fi
         fi
         line() { printf "   %-38s %s %s %6s %12s %12s\n" "$1" "$(ms "$2")" "$(ms "$3")" "$(ratio "$3" "$2")" "$4" "$5"; }
         printf "   %-38s %12s %12s %6s %12s %12s\n" "" "$e1" "$e2" "ratio" "VmHWM $e1" "VmHWM $e2"
         line "settlement now (less empty logs)" "$(less "$now1" "$now0")" "$(less "$now2" "$now0")" "$mem_now1" "$mem_now2"
         [ -z "$before" ] || line "settlement before, $(printf %.7s "$BEFORE") (less empty)" "$(less "$bef1" "$bef0")" "$(less "$bef2" "$bef0")" "$mem_bef1" "$mem_bef2"
         # The report all or nothing: its bytes go into the intent first.
-        [ -z "$durable" ] || line "no report intent, $(printf %.7s "$DURABLE") (less empty)" "$(less "$dur1" "$dur0")" "$(less "$dur2" "$dur0")" "" ""
+        [ -z "$durable" ] || line "no report intent, $(printf %.7s "$DURABLE") (less empty)" "$(less "$dur1" "$dur0")" "$(less "$dur2" "$dur0")" "$mem_dur1" "$mem_dur2"
         line "awk, the same aggregation" "$awk1" "$awk2" "$mem_awk1" "$mem_awk2"
         line "cat >/dev/null, the same logs" "$cat1" "$cat2" "" ""
         rel() {  # label, settlement at e1 and e2, yardstick at e1 and e2

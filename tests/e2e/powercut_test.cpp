@@ -302,8 +302,10 @@ private:
     std::map<std::string, Folder> folders_;
 };
 
-// The cuts tried at one boundary: the extremes, then up to `samples` drawn
-// at random.
+// The cuts tried at one boundary: the extremes (nothing unsynced kept, all of
+// it, each unsynced step dropped with what follows it in its file or folder,
+// each unsynced write torn at either end or left as zeros), then `samples`
+// drawn at random.
 std::vector<Cut> cutsOf(const Disk& disk, std::mt19937& random, int samples) {
     const std::map<int, std::size_t> files = disk.unsyncedFiles();
     const std::map<std::string, std::size_t> folders = disk.unsyncedFolders();
@@ -314,7 +316,18 @@ std::vector<Cut> cutsOf(const Disk& disk, std::mt19937& random, int samples) {
     cuts.push_back(nothing);
     cuts.push_back(Cut{});  // everything kept
     for (const auto& [file, count] : files) {
-        for (std::size_t i = 0; i < count; ++i) cuts.push_back(Cut{{{file, FileKeep{i, std::nullopt, false}}}, {}});
+        for (std::size_t i = 0; i < count; ++i) {
+            cuts.push_back(Cut{{{file, FileKeep{i, std::nullopt, false}}}, {}});
+            // The write itself torn after its first byte, one byte short, or
+            // as zeros.
+            const DataChange& change = disk.change(file, i);
+            if (change.cut) continue;
+            if (change.bytes.size() > 1) {
+                cuts.push_back(Cut{{{file, FileKeep{i, 1, false}}}, {}});
+                cuts.push_back(Cut{{{file, FileKeep{i, change.bytes.size() - 1, false}}}, {}});
+            }
+            cuts.push_back(Cut{{{file, FileKeep{i, std::nullopt, true}}}, {}});
+        }
     }
     for (const auto& [folder, count] : folders) {
         for (std::size_t i = 0; i < count; ++i) cuts.push_back(Cut{{}, {{folder, i}}});
@@ -510,8 +523,8 @@ const std::vector<TracedRun> kRuns = {
 
 // ==== Starting again after a cut ====
 
-constexpr int kSamples = 16;      // drawn states per boundary beside the extremes
-constexpr int kPoscheckEvery = 40;  // every so many states is started with poscheck too
+constexpr int kSamples = 48;        // drawn states per boundary beside the extremes
+constexpr int kPoscheckEvery = 4;   // every so many states with an intent are started with poscheck too
 
 unsigned seedOfRun() {
     const char* text = std::getenv("E2E_SEED");
@@ -558,7 +571,6 @@ protected:
         layOut(shop, state);
         const e2e::RunResult r = shop.run(program, "", e2e::onClock(Clock::frozen));
         const Files left = filesOf(shop);
-        ++started_;
         out = r.out;
         if (name == "posterm") {
             EXPECT_EQ(r.exitCode, 0) << where;
@@ -586,6 +598,7 @@ protected:
         Disk disk(start);
         std::optional<Files> mostToComplete;
         std::size_t most = 0;
+        int withIntent = 0;
         std::set<std::tuple<Files, std::size_t, std::size_t>> tried;
         for (std::size_t k = 0; k <= steps.size(); ++k) {
             if (k > 0) disk.apply(steps[k - 1]);
@@ -608,6 +621,7 @@ protected:
                                           (k > 0 ? " (" + steps[k - 1].kind + " " + steps[k - 1].path + ")" : "");
                 std::string out;
                 const Files left = startAfterCut(e2e::posterm(), "posterm", state, where, out);
+                ++started_;
                 // As a start after a clean stop at an allowed outcome: the
                 // same records, the same console (besides its one line on
                 // standard error). Or, while an operation is under way, as
@@ -627,7 +641,8 @@ protected:
                                      << describe(state) << "expected:\n"
                                      << describe(startOf(outcomes.records[to]).left);
                 if (!allowed) ++failed_;
-                if (tried.size() % kPoscheckEvery == 0) {
+                if (state.contains(pos::kIntentPath) && ++withIntent % kPoscheckEvery == 1) {
+                    ++poschecked_;
                     Files byPoscheck = startAfterCut(e2e::poscheck(), "poscheck", state, where + ", poscheck", out);
                     Files byPosterm = left;
                     // poscheck goes on to write the stock of its own checks.
@@ -643,6 +658,7 @@ protected:
 
     std::map<Files, Start> starts_;
     int started_ = 0;
+    int poschecked_ = 0;
     int failed_ = 0;
 };
 
@@ -692,7 +708,7 @@ TEST_P(PowerCut, AtEveryStepLeavesAnOperationWholeOrAbsent) {
     }
     std::cout << "[ powercut ] " << run.name << ": " << steps.size() << " steps, " << outcomes.records.size()
               << " clean stops, " << firstCuts << " states started, " << secondCuts
-              << " during a completion; seed " << seed << "\n";
+              << " during a completion, " << poschecked_ << " of them with poscheck too; seed " << seed << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(PowerCut, PowerCut, testing::ValuesIn(kRuns), e2e::CaseName());
