@@ -688,7 +688,7 @@ TEST_P(PowerCut, AtEveryStepLeavesAnOperationWholeOrAbsent) {
 
     // A second cut while a start completes the operation a first cut left.
     int secondCuts = 0;
-    if (mostToComplete && !testing::Test::HasFailure()) {
+    if (mostToComplete) {
         e2e::Shop again;
         layOut(again, *mostToComplete);
         const std::vector<Step> completion = traceOf(again, [](const e2e::Shop& s, const e2e::RunOptions& o) {
