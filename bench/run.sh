@@ -435,7 +435,8 @@ echo "6. A checkout's cost in the core, without clear: $CHECKOUTS checkouts, eac
 echo "   and a stock file: before (BEFORE) checkouts and refunds became all or nothing, before (DURABLE)"
 echo "   a new log's name was synced, and now; the first checkout of a day creates its log"
 # One small program drives each core through the checkout screen, in shop
-# folders on the same disk, twice in turn; the second round is shown.
+# folders on the same disk, in turn for three rounds; the median round is
+# shown, since one slow sync of a shared disk can swing a round.
 before_posterm
 durable_posterm
 if [ -n "$before" ] && $CMAKE --build "$root/build" -j "$cores" --target poscore >/dev/null 2>&1; then
@@ -451,13 +452,18 @@ if [ -n "$before" ] && $CMAKE --build "$root/build" -j "$cores" --target poscore
     "$CXX" -std=c++20 -O2 -I"$root/core" "$bench/checkout_bench.cpp" "$root/build/libposcore.a" -lpthread \
         -o "$work/checkout-after" || built=no
     if [ $built = yes ]; then
+        median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
         for mode in log-there new-log; do
-            for round in 1 2; do
+            m=$(echo $mode | tr - _)
+            for round in 1 2 3; do
                 for side in $sides; do
                     d=$work/checkout-$side-$round; rm -rf "$d"; mkshop "$d"
-                    set -- $(cd "$d" && "$work/checkout-$side" "$CHECKOUTS" "$mode")
-                    eval "wall_${side}_$(echo $mode | tr - _)=\$1 cpu_${side}_$(echo $mode | tr - _)=\$2"
+                    (cd "$d" && "$work/checkout-$side" "$CHECKOUTS" "$mode") >>"$work/rounds-$side-$m"
                 done
+            done
+            for side in $sides; do
+                eval "wall_${side}_$m=\$(cut -d' ' -f1 <\"\$work/rounds-$side-$m\" | median)"
+                eval "cpu_${side}_$m=\$(cut -d' ' -f2 <\"\$work/rounds-$side-$m\" | median)"
             done
         done
         dlabel=$(printf %.7s "$DURABLE")
@@ -471,7 +477,7 @@ if [ -n "$before" ] && $CMAKE --build "$root/build" -j "$cores" --target poscore
         row "CPU per checkout, log there" cpu log_there
         row "wall, first of a day (new log)" wall new_log
         row "CPU, first of a day (new log)" cpu new_log
-        rm -rf "$work"/checkout-*
+        rm -rf "$work"/checkout-* "$work"/rounds-*
     else
         skip "the checkout program did not build"
     fi
