@@ -308,10 +308,7 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
             if (ok) traceStep("truncate", path, at);
             ok = ok && ::lseek(fd, at, SEEK_SET) == at && writeAll(fd, content, limitFor(path));
             if (ok) crashPoint("log restored");
-            if (!ok) {
-                if (::ftruncate(fd, at) != 0) ok = false;
-                if (ok) traceStep("truncate", path, at);
-            }
+            if (!ok && ::ftruncate(fd, at) == 0) traceStep("truncate", path, at);
         }
         ok = ok && ::fsync(fd) == 0;
         if (ok) traceStep("fsync", path);

@@ -96,13 +96,11 @@ void setWriteLimit(std::function<std::optional<std::size_t>(const std::string& p
 // Test builds only (POS_CRASH_POINTS): ends the process with _exit, without
 // any clean-up, at the n-th durable step of this run when POS_CRASH_AT=n is
 // set, so a test can stop an operation right after each step. Elsewhere it
-// does nothing.
+// does nothing. The same builds, with POS_POWERCUT_TRACE naming a file,
+// append every durable step of the run to it (a file created, written at an
+// offset, cut, renamed, removed, synced; a folder synced), so a test can
+// rebuild what a power cut at any instant may leave on disk.
 void crashPoint(const char* step);
-
-// Test builds only (POS_CRASH_POINTS): with POS_POWERCUT_TRACE naming a
-// file, every durable step of the run (a file created, written at an offset,
-// cut, renamed, removed, synced; a folder synced) is appended to it, so a
-// test can rebuild what a power cut at any instant may leave on disk.
 
 // The status a crash point ends the process with.
 inline constexpr int kCrashPointStatus = 86;

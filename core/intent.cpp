@@ -1,7 +1,6 @@
 #include "intent.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <fstream>
