@@ -91,10 +91,11 @@ bench: build
 	./bench/run.sh
 
 # The quick loop: the normal build and its tests, without the sanitizer
-# builds, the tmux screen test, the valgrind run and the browser test.
+# builds, the tmux screen test, the valgrind run, the browser test and the
+# power-cut replays.
 .PHONY: check
 check: build
-	cd build && ctest $(CTEST_FLAGS) -LE "screen|valgrind|browser"
+	cd build && ctest $(CTEST_FLAGS) -LE "screen|valgrind|browser|powercut"
 
 fuzz:
 	./fuzz/run.sh

@@ -1,15 +1,19 @@
 // A checkout's cost in the core alone: `count` sales of one item paid through
 // the checkout screen (receipt, sale-log entry, stock file) in the current
 // folder, a shop, without the shell's "clear". Prints the wall and CPU time
-// per checkout. Built by bench/run.sh against the core before and after a
-// change, so both columns come from one run.
+// per checkout. Given "new-log" as well, every checkout is the first of its
+// day: the sale log is removed before it (untimed), so each one creates it.
+// Built by bench/run.sh against the core before and after a change, so
+// both columns come from one run.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "mainSystem.h"
 
@@ -26,6 +30,7 @@ double cpuSeconds() {
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const bool newLog = argc > 2 && std::string_view(argv[2]) == "new-log";
     pos::StockList stock;
     pos::addStock(stock, pos::makeStock("fruit", "001", 1000000, 100));
     pos::addStock(stock, pos::makeStock("beer", "010", 1000000, 150));
@@ -35,18 +40,24 @@ int main(int argc, char** argv) {
     std::ostringstream out;
     pos::ConsoleScope console(in, out, false);
 
-    const auto wall = std::chrono::steady_clock::now();
-    const double cpu = cpuSeconds();
+    double wallSeconds = 0;
+    double cpu = 0;
     for (int i = 0; i < count; ++i) {
+        if (newLog) {
+            for (const auto& log : std::filesystem::directory_iterator("saleinfo")) std::filesystem::remove(log);
+        }
         pos::SaleList sale;
         pos::initSaleList(sale);
         pos::addProduct(sale.pl, pos::makeProduct("001", 1, 100, "fruit"));
         sale.total = 100;
         sale.cash = 100;
+        const auto wall = std::chrono::steady_clock::now();
+        const double cpuAtStart = cpuSeconds();
         pos::calcView(sale, stock);
+        cpu += cpuSeconds() - cpuAtStart;
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         out.str("");
     }
-    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-    std::printf("%.1f %.1f\n", wallSeconds * 1e6 / count, (cpuSeconds() - cpu) * 1e6 / count);
+    std::printf("%.1f %.1f\n", wallSeconds * 1e6 / count, cpu * 1e6 / count);
     return 0;
 }

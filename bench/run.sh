@@ -13,6 +13,9 @@
 #   BEFORE    the commit whose settlement is shown beside today's (default:
 #             the one before it read its logs in blocks; "" for none), built
 #             once into build/bench-before/
+#   DURABLE   the commit before a new log's name was synced and the
+#             settlement made all or nothing (default 3b6f6bd; "" for none),
+#             shown beside today's checkout and settlement, built the same way
 #   BENCH     the sections to run, as the arguments do (default: all)
 #   CHECKOUTS checkouts timed in the core before and after (default 2000)
 #
@@ -26,6 +29,7 @@ POSTERM=${POSTERM:-$root/build/bin/posterm}
 SCANS=${SCANS:-10000}
 ENTRIES=${ENTRIES:-430000}
 BEFORE=${BEFORE-30b1927025aa526685ef129c760f72fef0ffd5be}
+DURABLE=${DURABLE-3b6f6bd4a0525775a2a8f5b4d6f2cd65e9c8b921}
 CHECKOUTS=${CHECKOUTS:-2000}
 CXX=${CXX:-c++}
 CMAKE=${CMAKE:-cmake}
@@ -120,28 +124,32 @@ ms() { awk -v s="$1" 'BEGIN { printf "%9.1f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
 skip() { echo "   skipped: $*"; }
 
-# Sets `before` to the posterm of commit BEFORE, built once into
-# build/bench-before/ from that commit's files; empty when there is none.
-before_posterm() {
-    before=
-    [ -n "$BEFORE" ] || return 0
-    dir=$root/build/bench-before/$BEFORE
+# Sets `built` to the posterm of commit $1, built once into
+# build/bench-before/ from that commit's files (its core library beside it);
+# empty when there is none.
+commit_posterm() {
+    built=
+    [ -n "$1" ] || return 0
+    dir=$root/build/bench-before/$1
     if [ ! -x "$dir/build/bin/posterm" ]; then
-        if ! git -C "$root" cat-file -e "$BEFORE^{commit}" 2>/dev/null; then
-            echo "   before: commit $BEFORE is not in this clone; left out"
+        if ! git -C "$root" cat-file -e "$1^{commit}" 2>/dev/null; then
+            echo "   before: commit $1 is not in this clone; left out"
             return 0
         fi
-        echo "   before: building the posterm of commit $(printf %.12s "$BEFORE") (once, into build/bench-before/)"
+        echo "   before: building the posterm of commit $(printf %.12s "$1") (once, into build/bench-before/)"
         rm -rf "$dir"; mkdir -p "$dir/src"
-        if ! { git -C "$root" archive "$BEFORE" | tar -x -C "$dir/src" &&
+        if ! { git -C "$root" archive "$1" | tar -x -C "$dir/src" &&
             $CMAKE -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF &&
             $CMAKE --build "$dir/build" -j "$cores" --target posterm; } >"$dir/build.log" 2>&1; then
             echo "   before: the build failed (see $dir/build.log); left out"
             return 0
         fi
     fi
-    before=$dir/build/bin/posterm
+    built=$dir/build/bin/posterm
 }
+# `before` for commit BEFORE, `durable` for commit DURABLE.
+before_posterm() { commit_posterm "$BEFORE"; before=$built; }
+durable_posterm() { commit_posterm "$DURABLE"; durable=$built; }
 
 began=$(date +%s)
 cores=$(nproc 2>/dev/null || echo 1)
@@ -340,6 +348,7 @@ if [ $have_hyperfine = yes ]; then
     echo "   logs: $(mb "$work/s1") and $(mb "$work/s2"); awk is $AWK; hyperfine medians of 5 runs"
     printf '1\n7\n' >"$work/settle.in"
     before_posterm
+    durable_posterm
     # Each posterm run is the whole program given 1, 7 and the end of input,
     # as a user would run it; the same run over empty logs is taken off.
     pos() { echo "cd '$work/$2' && PATH='$STUBPATH' exec '$1' <'$work/settle.in' >/dev/null"; }
@@ -358,18 +367,24 @@ if [ $have_hyperfine = yes ]; then
     }
     checked="now: $(same "$POSTERM")"
     [ -z "$before" ] || checked="$checked; before: $(same "$before")"
+    [ -z "$durable" ] || checked="$checked; $(printf %.7s "$DURABLE"): $(same "$durable")"
     echo "   $(wc -l <"$work/awk.out") lines of report by awk and by posterm ($checked)"
     prep="rm -f '$work'/s*/settle/*"
     set -- "$(pos "$POSTERM" s0)" "$(pos "$POSTERM" s1)" "$(pos "$POSTERM" s2)" \
         "$(agg s1)" "$(agg s2)" "$(readall s1)" "$(readall s2)"
     [ -z "$before" ] || set -- "$@" "$(pos "$before" s0)" "$(pos "$before" s1)" "$(pos "$before" s2)"
+    [ -z "$durable" ] || set -- "$@" "$(pos "$durable" s0)" "$(pos "$durable" s1)" "$(pos "$durable" s2)"
     if t=$(timed 5 1 "$prep" "$@"); then
-        set -- $t; now0=$1 now1=$2 now2=$3 awk1=$4 awk2=$5 cat1=$6 cat2=$7 bef0=${8:-} bef1=${9:-} bef2=${10:-}
-        set -- $(cat "$work/cpu"); cnow0=$1 cnow1=$2 cawk1=$4 cbef0=${8:-} cbef1=${9:-}
+        # Today's, the yardsticks, then BEFORE's and DURABLE's when built.
+        set -- $t; now0=$1 now1=$2 now2=$3 awk1=$4 awk2=$5 cat1=$6 cat2=$7; shift 7
+        if [ -n "$before" ]; then bef0=$1 bef1=$2 bef2=$3; shift 3; fi
+        [ -z "$durable" ] || { dur0=$1 dur1=$2 dur2=$3; }
+        set -- $(cat "$work/cpu"); cnow0=$1 cnow1=$2 cawk1=$4; shift 7
+        if [ -n "$before" ]; then cbef0=$1 cbef1=$2; shift 3; fi
         less() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a - b }'; }
         ms1() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
         frac() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "n/a" }'; }
-        mem_now1='' mem_now2='' mem_bef1='' mem_bef2='' mem_awk1='' mem_awk2=''
+        mem_now1='' mem_now2='' mem_bef1='' mem_bef2='' mem_dur1='' mem_dur2='' mem_awk1='' mem_awk2=''
         if [ $have_time = yes ]; then
             mklogs "$work/f1" $e1 1000; mklogs "$work/f2" $e2 1000
             # Peak resident memory, VmHWM, as the kernel reports it at the end.
@@ -381,11 +396,16 @@ if [ $have_hyperfine = yes ]; then
                 mem_bef1=$(mem "$(pos "$before" s1)"); mem_bef2=$(mem "$(pos "$before" s2)")
                 few_bef="$(mem "$(pos "$before" f1)") / $(mem "$(pos "$before" f2)")"
             fi
+            if [ -n "$durable" ]; then
+                mem_dur1=$(mem "$(pos "$durable" s1)"); mem_dur2=$(mem "$(pos "$durable" s2)")
+            fi
         fi
         line() { printf "   %-38s %s %s %6s %12s %12s\n" "$1" "$(ms "$2")" "$(ms "$3")" "$(ratio "$3" "$2")" "$4" "$5"; }
         printf "   %-38s %12s %12s %6s %12s %12s\n" "" "$e1" "$e2" "ratio" "VmHWM $e1" "VmHWM $e2"
         line "settlement now (less empty logs)" "$(less "$now1" "$now0")" "$(less "$now2" "$now0")" "$mem_now1" "$mem_now2"
         [ -z "$before" ] || line "settlement before, $(printf %.7s "$BEFORE") (less empty)" "$(less "$bef1" "$bef0")" "$(less "$bef2" "$bef0")" "$mem_bef1" "$mem_bef2"
+        # The report all or nothing: its bytes go into the intent first.
+        [ -z "$durable" ] || line "no report intent, $(printf %.7s "$DURABLE") (less empty)" "$(less "$dur1" "$dur0")" "$(less "$dur2" "$dur0")" "$mem_dur1" "$mem_dur2"
         line "awk, the same aggregation" "$awk1" "$awk2" "$mem_awk1" "$mem_awk2"
         line "cat >/dev/null, the same logs" "$cat1" "$cat2" "" ""
         rel() {  # label, settlement at e1 and e2, yardstick at e1 and e2
@@ -397,7 +417,8 @@ if [ $have_hyperfine = yes ]; then
         [ -z "$before" ] || rel "before / cat" "$(less "$bef1" "$bef0")" "$(less "$bef2" "$bef0")" "$cat1" "$cat2"
         printf "   %-38s %12s\n" "now / awk in CPU time" "$(frac "$(less "$cnow1" "$cnow0")" "$cawk1")"
         [ -z "$before" ] || printf "   %-38s %12s\n" "before / awk in CPU time" "$(frac "$(less "$cbef1" "$cbef0")" "$cawk1")"
-        echo "   the run over empty logs, taken off above: now $(ms1 "$now0")${before:+, before $(ms1 "$bef0")}"
+        echo "   the run over empty logs, taken off above: now $(ms1 "$now0")${before:+, before $(ms1 "$bef0")}${durable:+, $(printf %.7s "$DURABLE") $(ms1 "$dur0")}"
+        echo "   the report: $(wc -c <"$work/awk.out") bytes, written twice now (intent, then the settlement file)"
         if [ $have_time = yes ]; then
             echo "   VmHWM with 1,000 names, $e1 / $e2 entries: now $few_now${before:+; before $few_bef}"
         else
@@ -414,31 +435,52 @@ fi
 if want checkout; then
 echo
 echo "6. A checkout's cost in the core, without clear: $CHECKOUTS checkouts, each a receipt, a log entry"
-echo "   and a stock file, before (BEFORE) and after checkouts and refunds became all or nothing"
-# One small program drives both cores through the checkout screen, in shop
-# folders on the same disk, twice in turn; the second round is shown.
+echo "   and a stock file: before (BEFORE) checkouts and refunds became all or nothing, before (DURABLE)"
+echo "   a new log's name was synced, and now; the first checkout of a day creates its log"
+# One small program drives each core through the checkout screen, in shop
+# folders on the same disk, in turn for three rounds; the median round is
+# shown, since one slow sync of a shared disk can swing a round.
 before_posterm
+durable_posterm
 if [ -n "$before" ] && $CMAKE --build "$root/build" -j "$cores" --target poscore >/dev/null 2>&1; then
-    bdir=$root/build/bench-before/$BEFORE
+    sides="before after"
     built=yes
-    "$CXX" -std=c++20 -O2 -I"$bdir/src/core" "$bench/checkout_bench.cpp" "$bdir/build/libposcore.a" -lpthread \
-        -o "$work/checkout-before" || built=no
+    "$CXX" -std=c++20 -O2 -I"$root/build/bench-before/$BEFORE/src/core" "$bench/checkout_bench.cpp" \
+        "$root/build/bench-before/$BEFORE/build/libposcore.a" -lpthread -o "$work/checkout-before" || built=no
+    if [ -n "$durable" ]; then
+        "$CXX" -std=c++20 -O2 -I"$root/build/bench-before/$DURABLE/src/core" "$bench/checkout_bench.cpp" \
+            "$root/build/bench-before/$DURABLE/build/libposcore.a" -lpthread -o "$work/checkout-durable" || built=no
+        sides="before durable after"
+    fi
     "$CXX" -std=c++20 -O2 -I"$root/core" "$bench/checkout_bench.cpp" "$root/build/libposcore.a" -lpthread \
         -o "$work/checkout-after" || built=no
     if [ $built = yes ]; then
-        for round in 1 2; do
-            for side in before after; do
-                d=$work/checkout-$side-$round; mkshop "$d"
-                set -- $(cd "$d" && "$work/checkout-$side" "$CHECKOUTS")
-                eval "wall_$side=\$1 cpu_$side=\$2"
+        median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+        for mode in log-there new-log; do
+            m=$(echo $mode | tr - _)
+            for round in 1 2 3; do
+                for side in $sides; do
+                    d=$work/checkout-$side-$round; rm -rf "$d"; mkshop "$d"
+                    (cd "$d" && "$work/checkout-$side" "$CHECKOUTS" "$mode") >>"$work/rounds-$side-$m"
+                done
+            done
+            for side in $sides; do
+                eval "wall_${side}_$m=\$(cut -d' ' -f1 <\"\$work/rounds-$side-$m\" | median)"
+                eval "cpu_${side}_$m=\$(cut -d' ' -f2 <\"\$work/rounds-$side-$m\" | median)"
             done
         done
-        printf "   %-28s %12s %12s %8s\n" "" "before" "after" "ratio"
-        printf "   %-28s %9.1f us %9.1f us %8s\n" "wall time per checkout" "$wall_before" "$wall_after" \
-            "$(ratio "$wall_after" "$wall_before")"
-        printf "   %-28s %9.1f us %9.1f us %8s\n" "CPU time per checkout" "$cpu_before" "$cpu_after" \
-            "$(ratio "$cpu_after" "$cpu_before")"
-        rm -rf "$work"/checkout-*
+        dlabel=$(printf %.7s "$DURABLE")
+        printf "   %-34s %12s %12s %12s %8s\n" "" "$(printf %.7s "$BEFORE")" "${durable:+$dlabel}" "now" "now/${durable:+$dlabel}"
+        row() {  # label, variable stem
+            eval "b=\$${2}_before_$3 a=\$${2}_after_$3 d=\${${2}_durable_$3:-}"
+            printf "   %-34s %9.1f us %12s %9.1f us %8s\n" "$1" "$b" "${d:+$(printf '%9.1f us' "$d")}" "$a" \
+                "$(ratio "$a" "${d:-$b}")"
+        }
+        row "wall per checkout, log there" wall log_there
+        row "CPU per checkout, log there" cpu log_there
+        row "wall, first of a day (new log)" wall new_log
+        row "CPU, first of a day (new log)" cpu new_log
+        rm -rf "$work"/checkout-* "$work"/rounds-*
     else
         skip "the checkout program did not build"
     fi

@@ -15,6 +15,52 @@
 namespace pos {
 namespace {
 
+#ifdef POS_CRASH_POINTS
+// The path `fd` is open on, relative to the working folder when inside it.
+std::string pathOf(int fd) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    if (n <= 0) return "?";
+    std::string path(target, static_cast<std::size_t>(n));
+    char here[4096];
+    if (::getcwd(here, sizeof here) != nullptr) {
+        const std::string prefix = std::string(here) + "/";
+        if (path.starts_with(prefix)) path.erase(0, prefix.size());
+    }
+    return path;
+}
+
+// With POS_POWERCUT_TRACE naming a file, appends one durable step to it:
+// "<step>\t<path>\t<number>\t<byte count>\n", the bytes and "\n". A test
+// replays the steps to build what a power cut could leave on disk.
+void traceStep(const char* step, const std::string& path, int64_t number = 0, std::string_view bytes = {}) {
+    static const char* const trace = std::getenv("POS_POWERCUT_TRACE");
+    if (trace == nullptr) return;
+    std::string record = std::string(step) + "\t" + path + "\t" + std::to_string(number) + "\t" +
+                         std::to_string(bytes.size()) + "\n";
+    record.append(bytes);
+    record += '\n';
+    const int fd = ::open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    if (::write(fd, record.data(), record.size()) < 0) {
+        // A trace that cannot be written shows as a short one in the test.
+    }
+    ::close(fd);
+}
+
+// The bytes just written through `fd`, at the offset they went to.
+void traceWrite(int fd, std::string_view bytes) {
+    if (std::getenv("POS_POWERCUT_TRACE") == nullptr) return;
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    traceStep("write", pathOf(fd), static_cast<int64_t>(end) - static_cast<int64_t>(bytes.size()), bytes);
+}
+#else
+void traceStep(const char* /*step*/, const std::string& /*path*/, int64_t /*number*/ = 0,
+               std::string_view /*bytes*/ = {}) {}
+void traceWrite(int /*fd*/, std::string_view /*bytes*/) {}
+#endif
+
 std::function<std::optional<std::size_t>(const std::string&)>& writeLimit() {
     static std::function<std::optional<std::size_t>(const std::string&)> hook;
     return hook;
@@ -52,6 +98,7 @@ bool writeAll(int fd, std::string_view content, std::size_t limit) {
             if (errno == EINTR) continue;
             return false;
         }
+        traceWrite(fd, std::string_view(p, static_cast<std::size_t>(n)));
         p += n;
         left -= static_cast<std::size_t>(n);
         if (limit != kNoLimit) limit -= static_cast<std::size_t>(n);
@@ -104,7 +151,7 @@ void removeTemporaries(const std::initializer_list<const char*>& folders, Stale 
             const long pid = pidOfTemporary(entry->d_name);
             if (pid == 0 || !stale(pid)) continue;
             const std::string path = std::string(folder) + "/" + entry->d_name;
-            ::unlink(path.c_str());
+            if (::unlink(path.c_str()) == 0) traceStep("unlink", path);
         }
         ::closedir(dir);
     }
@@ -129,10 +176,15 @@ void crashPoint(const char* step) {
 void crashPoint(const char* /*step*/) {}
 #endif
 
+void removeFile(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) traceStep("unlink", path);
+}
+
 bool syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::fsync(fd) == 0;
+    if (synced) traceStep("fsyncdir", folder);
     keepingErrno([fd] { ::close(fd); });
     crashPoint("folder synced");
     return synced;
@@ -149,9 +201,12 @@ bool replaceFile(const std::string& path, std::string_view content) {
     const std::string temp = temporaryName(path, static_cast<long>(::getpid()));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
+    traceStep("create", temp);
+    traceStep("truncate", temp, 0);
     bool ok = writeAll(fd, content, limitFor(path));
     if (ok) crashPoint("temporary written");
     ok = ok && ::fsync(fd) == 0;
+    if (ok) traceStep("fsync", temp);
     if (ok) crashPoint("temporary synced");
     if (ok) {
         ok = ::close(fd) == 0;
@@ -160,9 +215,10 @@ bool replaceFile(const std::string& path, std::string_view content) {
     }
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
-        keepingErrno([&temp] { ::unlink(temp.c_str()); });
+        keepingErrno([&temp] { removeFile(temp); });
         return false;
     }
+    traceStep("rename", temp, 0, path);
     crashPoint("renamed");
     // The rename stands whether or not the folder sync works (see
     // syncFolder), so a refused sync does not fail the write.
@@ -250,6 +306,7 @@ Appender::Appender(const std::string& path)
         ::close(fd_);
         fd_ = -1;
     }
+    if (fd_ >= 0) traceStep("create", path_);
 }
 
 Appender::~Appender() {
@@ -263,6 +320,7 @@ bool Appender::append(std::string_view content) {
     if (writeAll(fd_, content, limitFor(path_))) {
         crashPoint("appended");
         if (::fsync(fd_) == 0) {
+            traceStep("fsync", path_);
             crashPoint("append synced");
             // An empty log may be one this run created, whose name no
             // folder sync has made durable yet: without it a power cut
@@ -274,7 +332,10 @@ bool Appender::append(std::string_view content) {
     }
     // A cut entry would glue the next one to it: take it off again.
     keepingErrno([this, &info] {
-        if (::ftruncate(fd_, info.st_size) == 0) ::fsync(fd_);
+        if (::ftruncate(fd_, info.st_size) == 0) {
+            traceStep("truncate", path_, info.st_size);
+            if (::fsync(fd_) == 0) traceStep("fsync", path_);
+        }
     });
     return false;
 }
@@ -306,6 +367,7 @@ std::optional<int64_t> lengthOf(const std::string& path) {
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return false;
+    traceStep("create", path);
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (ok) {
@@ -319,12 +381,18 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
                        tail == content;
         }
         if (!standing) {
-            ok = ::ftruncate(fd, at) == 0 && ::lseek(fd, at, SEEK_SET) == at &&
-                 writeAll(fd, content, limitFor(path));
+            ok = ::ftruncate(fd, at) == 0;
+            if (ok) traceStep("truncate", path, at);
+            ok = ok && ::lseek(fd, at, SEEK_SET) == at && writeAll(fd, content, limitFor(path));
             if (ok) crashPoint("log restored");
-            if (!ok) keepingErrno([fd, at] { return ::ftruncate(fd, at); });
+            if (!ok) {
+                keepingErrno([fd, at, &path] {
+                    if (::ftruncate(fd, at) == 0) traceStep("truncate", path, at);
+                });
+            }
         }
         ok = ok && ::fsync(fd) == 0;
+        if (ok) traceStep("fsync", path);
         // The log may have been re-created here: its name must be durable
         // before the intent that would restore it again goes. A refused
         // folder sync is let pass, as everywhere (see syncFolder).

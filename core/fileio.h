@@ -122,6 +122,9 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
 // ignores that failure the same way).
 bool syncFolder(const std::string& folder);
 
+// Removes the file at `path`; syncFolder makes that durable.
+void removeFile(const std::string& path);
+
 // Test seam: when set, a write to a path for which the hook returns true
 // fails as if the disk refused it. Pass nullptr to clear.
 void setWriteFault(std::function<bool(const std::string& path)> hook);
@@ -134,7 +137,10 @@ void setWriteLimit(std::function<std::optional<std::size_t>(const std::string& p
 // Test builds only (POS_CRASH_POINTS): ends the process with _exit, without
 // any clean-up, at the n-th durable step of this run when POS_CRASH_AT=n is
 // set, so a test can stop an operation right after each step. Elsewhere it
-// does nothing.
+// does nothing. The same builds, with POS_POWERCUT_TRACE naming a file,
+// append every durable step of the run to it (a file created, written at an
+// offset, cut, renamed, removed, synced; a folder synced), so a test can
+// rebuild what a power cut at any instant may leave on disk.
 void crashPoint(const char* step);
 
 // The status a crash point ends the process with.

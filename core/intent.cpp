@@ -1,7 +1,6 @@
 #include "intent.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <iostream>
@@ -101,7 +100,7 @@ std::string_view whatWasStopped(const IntentRecord& intent) {
 // Removes the intent once its operation is on disk. A refused folder sync is
 // let pass (see syncFolder): the intent would only be completed once more.
 void removeIntent() {
-    ::unlink(kIntentPath);
+    removeFile(kIntentPath);
     crashPoint("intent removed");
     syncFolder(".");
 }

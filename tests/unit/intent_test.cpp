@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -197,6 +198,44 @@ TEST_F(CompletionReport, TheRecordedKindNamesTheOperation) {
     EXPECT_EQ(errors.text(), "posterm: completed an interrupted refund\n");
     EXPECT_EQ(readFile(kSaleLog), kEntry);
 }
+
+// A settlement's report cut by a power cut: torn inside, zeros past the
+// old end, or the new file gone. The completion puts the whole report after
+// the earlier ones, and says what it completed.
+struct SettlementCase {
+    const char* what;
+    std::optional<std::string> before;  // the settlement file at the start, if any
+    int64_t length;                     // its length before the report, as recorded
+    std::string after;
+};
+
+void PrintTo(const SettlementCase& c, std::ostream* os) { *os << c.what; }
+
+class SettlementCompletion : public ShopTest, public testing::WithParamInterface<SettlementCase> {};
+
+const std::string kSettleFile = "settle/settle_20170927.txt";
+const std::string kReport = "date : 2017.09.27\r\nsold\r\nfruit, 1, 100, 100\r\n";
+
+TEST_P(SettlementCompletion, PutsTheWholeReportInPlace) {
+    const SettlementCase& c = GetParam();
+    if (c.before) writeFile(kSettleFile, *c.before);
+    writeFile(pos::kIntentPath, pos::intentContent({{kSettleFile, kReport, c.length}}));
+    CapturedErrors errors;
+    pos::completeInterruptedOperation("posterm");
+    EXPECT_EQ(readFile(kSettleFile), c.after);
+    EXPECT_FALSE(fs::exists(pos::kIntentPath));
+    EXPECT_EQ(errors.text(), "posterm: completed an interrupted settlement\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intent, SettlementCompletion,
+    testing::ValuesIn(std::vector<SettlementCase>{
+        {"TornInsideTheReport", "earlier\r\n" + kReport.substr(0, 20), 9, "earlier\r\n" + kReport},
+        {"ZerosPastTheOldEnd", "earlier\r\n" + std::string(kReport.size(), '\0'), 9, "earlier\r\n" + kReport},
+        {"NewFileLost", std::nullopt, 0, kReport},
+        {"AlreadyWhole", "earlier\r\n" + kReport, 9, "earlier\r\n" + kReport},
+    }),
+    testcommon::CaseName());
 
 TEST_F(CompletionReport, ADamagedIntentIsLeftAsItIs) {
     writeFile(pos::kIntentPath, "posterm intent 1\nR 99");
