@@ -111,21 +111,47 @@ void removeIntent() {
 // of the previous version lacks), then per write "R <path length> <byte count>\n" or
 // "A <log length> <path length> <byte count>\n" followed by the path, a line
 // end, the bytes and a line end; then "end\n".
-std::string intentContent(const std::vector<IntentWrite>& writes, std::optional<OperationKind> kind) {
-    std::string content(kHeader);
-    if (kind) content += std::string(kKindWord) + std::string(kindName(*kind)) + "\n";
-    for (const IntentWrite& w : writes) {
+namespace {
+
+// The intent's bytes for the writes `writes` visits, each once, in order:
+// built straight from where the writes lie, since a settlement's report can
+// be megabytes and is in memory once already.
+template <class Visit>
+std::string contentOf(Visit writes, std::optional<OperationKind> kind) {
+    std::size_t size = kHeader.size() + kEnd.size() + 32;
+    writes([&size](const IntentWrite& w) { size += w.path.size() + w.bytes.size() + 64; });
+    std::string content;
+    content.reserve(size);
+    content += kHeader;
+    if (kind) {
+        content += kKindWord;
+        content += kindName(*kind);
+        content += '\n';
+    }
+    writes([&content](const IntentWrite& w) {
         if (w.logLength < 0) {
             content += "R ";
         } else {
             content += "A " + std::to_string(w.logLength) + " ";
         }
         content += std::to_string(w.path.size()) + " " + std::to_string(w.bytes.size()) + "\n";
-        content += w.path + "\n";
-        content += w.bytes + "\n";
-    }
+        content += w.path;
+        content += '\n';
+        content += w.bytes;
+        content += '\n';
+    });
     content += kEnd;
     return content;
+}
+
+}  // namespace
+
+std::string intentContent(const std::vector<IntentWrite>& writes, std::optional<OperationKind> kind) {
+    return contentOf(
+        [&writes](auto&& each) {
+            for (const IntentWrite& w : writes) each(w);
+        },
+        kind);
 }
 
 std::optional<IntentRecord> parseIntentRecord(std::string_view in) {
@@ -206,11 +232,14 @@ void Operation::retarget(Write write, const std::string& path, bool enabled) {
 }
 
 void Operation::record() {
-    std::vector<IntentWrite> writes;
-    for (const Planned& p : planned_) {
-        if (p.recorded) writes.push_back(p.write);
-    }
-    if (!writes.empty() && replaceFile(kIntentPath, intentContent(writes, kind_))) {
+    const auto recorded = [this](auto&& each) {
+        for (const Planned& p : planned_) {
+            if (p.recorded) each(p.write);
+        }
+    };
+    bool any = false;
+    recorded([&any](const IntentWrite&) { any = true; });
+    if (any && replaceFile(kIntentPath, contentOf(recorded, kind_))) {
         recorded_ = true;
         return;
     }
