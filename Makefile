@@ -3,9 +3,12 @@
 # under TSan). Both first install what they need when it is missing
 # (scripts/setup.sh).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Tests run two per core: most of their time they wait on the programs they
+# run (and on the fake clock), so half as many would leave the cores idle.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
 CMAKE ?= cmake
 SHOP ?= shop
-CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
+CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(TEST_JOBS)
 
 .PHONY: all build run setup-run setup-test test test-normal test-asan test-tsan bench fuzz clean
 
@@ -32,7 +35,9 @@ setup-run:
 setup-test:
 	./scripts/setup.sh test
 
+# Ends with the ten slowest tests of the three runs, where a shorter run starts.
 test: test-normal test-asan test-tsan
+	@./scripts/slowest-tests.sh build build-asan build-tsan
 
 test-normal: setup-test
 	$(build-normal)
