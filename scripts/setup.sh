@@ -10,6 +10,8 @@
 #         console (the terminal speaks CP949). Exits 0 without luit, since
 #         the terminal starts all the same, but not without the build tools.
 #   test  everything the tests need; exits non-zero when any of it is missing.
+#         ccache too, when it can be installed: it only speeds up rebuilds,
+#         so without it the tests run all the same.
 #
 # apt-get, sudo and id are taken from PATH. What is looked at can be moved,
 # so a test can play a machine: SETUP_PATH is where commands are looked for
@@ -47,12 +49,16 @@ utf8_console() {
     return 1
 }
 
+helps=""
 case $mode in
     run)
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings" ;;
+    test)
+        wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings"
+        helps="ccache"
+        ;;
     *)
         echo "usage: setup.sh run|test" >&2
         exit 2
@@ -61,7 +67,9 @@ esac
 
 # shellcheck disable=SC2086
 need=$(missing $wanted)
-[ -z "$need" ] && exit 0
+# shellcheck disable=SC2086
+extra=$(missing $helps)
+[ -z "$need$extra" ] && exit 0
 
 # Who installs: root itself, or sudo when it needs no password.
 if [ "$(id -u)" -eq 0 ]; then
@@ -75,16 +83,25 @@ else
     hint="sudo "
 fi
 
+# A speed-up alone is not worth a word when it cannot be installed.
+[ "$as" = none ] && [ -z "$need" ] && exit 0
+
 left=$need
 if [ "$as" != none ]; then
-    echo "setup: installing $need"
+    # shellcheck disable=SC2086
+    echo "setup: installing" $need $extra
     # A failed update (no network, a broken source) may still leave package
     # lists good enough for the install.
     # shellcheck disable=SC2086
     $as env DEBIAN_FRONTEND=noninteractive apt-get $apt_options update
     # shellcheck disable=SC2086
-    if $as env DEBIAN_FRONTEND=noninteractive apt-get $apt_options install -y --no-install-recommends $need; then
+    if [ -n "$need" ] && $as env DEBIAN_FRONTEND=noninteractive apt-get $apt_options install -y --no-install-recommends $need; then
         left=$(missing $need)
+    fi
+    # The speed-ups in an install of their own, so they never keep the rest out.
+    if [ -n "$extra" ]; then
+        # shellcheck disable=SC2086
+        $as env DEBIAN_FRONTEND=noninteractive apt-get $apt_options install -y --no-install-recommends $extra || true
     fi
 fi
 [ -z "$left" ] && exit 0

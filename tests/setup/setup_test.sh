@@ -12,7 +12,8 @@ stubs=$work/stubs
 pass=0
 fail=0
 
-all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings"
+required="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings"
+all="$required ccache"
 
 # Makes a package's command or file appear on the fake machine $FAKE_ROOT.
 cat >"$work/put" <<'EOF'
@@ -111,14 +112,14 @@ check running_needs_no_test_tools_nor_luit_off_utf8 run 1000 no "cmake g++ make"
     LC_ALL=C LANG=C.UTF-8
 
 # ==== Installing what is missing, and only that ====
-check root_installs_with_apt_get test 0 no "cmake g++ make luit xfonts-encodings" 0 \
+check root_installs_with_apt_get test 0 no "cmake g++ make luit xfonts-encodings ccache" 0 \
     "$update$nl$install libgtest-dev faketime tmux" "setup: installing libgtest-dev faketime tmux" ""
-check user_installs_through_sudo test 1000 yes "cmake g++ make libgtest-dev faketime tmux" 0 \
+check user_installs_through_sudo test 1000 yes "cmake g++ make libgtest-dev faketime tmux ccache" 0 \
     "sudo -n true${nl}sudo -n env$nl$update${nl}sudo -n env$nl$install luit xfonts-encodings" \
     "setup: installing luit xfonts-encodings" ""
 check run_on_utf8_installs_build_tools_and_luit run 0 no "make xfonts-encodings" 0 \
     "$update$nl$install cmake g++ luit" "setup: installing cmake g++ luit" "" LANG=en_US.utf8
-check failed_update_still_installs test 0 no "cmake g++ make libgtest-dev faketime luit xfonts-encodings" 0 \
+check failed_update_still_installs test 0 no "cmake g++ make libgtest-dev faketime luit xfonts-encodings ccache" 0 \
     "$update$nl$install tmux" "setup: installing tmux" "" APT_UPDATE=100
 
 # ==== Cannot install: one line naming the packages and the command ====
@@ -132,7 +133,7 @@ check run_without_sudo_goes_on_without_luit run 1000 no "cmake g++ make" 0 \
 check run_without_build_tools_stops run 1000 no "cmake make" 1 \
     "sudo -n true" "" \
     "setup: cannot install the Debian packages g++; install them with: sudo apt-get install g++"
-check failed_install_as_root_stops test 0 no "cmake g++ make libgtest-dev luit xfonts-encodings" 1 \
+check failed_install_as_root_stops test 0 no "cmake g++ make libgtest-dev luit xfonts-encodings ccache" 1 \
     "$update$nl$install faketime tmux" "setup: installing faketime tmux" \
     "setup: cannot install the Debian packages faketime tmux; install them with: apt-get install faketime tmux" \
     APT_INSTALL=100
@@ -141,10 +142,21 @@ check failed_install_through_sudo_on_utf8_goes_on run 1000 yes "cmake g++ make" 
     "setup: installing luit xfonts-encodings" \
     "setup: cannot install the Debian packages luit xfonts-encodings; install them with: sudo apt-get install luit xfonts-encodings" \
     LANG=C.UTF-8 APT_INSTALL=100
-check install_that_leaves_a_package_missing_stops test 0 no "cmake g++ make libgtest-dev faketime luit" 1 \
+check install_that_leaves_a_package_missing_stops test 0 no "cmake g++ make libgtest-dev faketime luit ccache" 1 \
     "$update$nl$install tmux xfonts-encodings" "setup: installing tmux xfonts-encodings" \
     "setup: cannot install the Debian packages tmux xfonts-encodings; install them with: apt-get install tmux xfonts-encodings" \
     APT_PUTS=no
+
+# ==== ccache: installed when it can be, never a reason to stop ====
+check ccache_alone_installs_as_root test 0 no "$required" 0 \
+    "$update$nl$install ccache" "setup: installing ccache" ""
+check ccache_installs_after_the_rest_on_its_own test 1000 yes "cmake g++ make libgtest-dev faketime luit xfonts-encodings" 0 \
+    "sudo -n true${nl}sudo -n env$nl$update${nl}sudo -n env$nl$install tmux${nl}sudo -n env$nl$install ccache" \
+    "setup: installing tmux ccache" ""
+check ccache_that_fails_to_install_goes_on test 0 no "$required" 0 \
+    "$update$nl$install ccache" "setup: installing ccache" "" APT_INSTALL=100
+check ccache_without_sudo_says_nothing test 1000 no "$required" 0 "sudo -n true" "" ""
+check ccache_is_not_for_running run 0 no "cmake g++ make" 0 "" "" ""
 
 echo "passed $pass, failed $fail"
 [ "$fail" -eq 0 ]
