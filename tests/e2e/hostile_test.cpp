@@ -375,7 +375,12 @@ std::string withoutBlanks(std::string bytes) {
 // The stock report file of a console listing, at 00:10 on day 27.
 std::string stockReport(const std::string& listing) {
     std::string report = str(text::dateLabel) + "2017.09.27.00.10\r\n";
-    for (char c : listing) report += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // Byte by byte, with no string made per byte: every start of the test
+    // program builds the case table, listings of 100 KB among them.
+    for (char c : listing) {
+        if (c == '\n') report += '\r';
+        report += c;
+    }
     return report;
 }
 
