@@ -5,11 +5,14 @@
 # when given); `make deb` makes the Debian package. Each first installs what
 # it needs when it is missing (scripts/setup.sh).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Tests run two per core: most of their time they wait on the programs they
+# run (and on the fake clock), so half as many would leave the cores idle.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
 CMAKE ?= cmake
 SHOP ?= shop
 PREFIX ?= /usr/local
 DESTDIR ?=
-CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(JOBS)
+CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(TEST_JOBS)
 
 .PHONY: all build run report install deb setup-run setup-test setup-deb test test-normal test-asan test-tsan bench fuzz format clean
 
@@ -71,7 +74,9 @@ setup-test:
 setup-deb:
 	./scripts/setup.sh deb
 
+# Ends with the ten slowest tests of the three runs, where a shorter run starts.
 test: test-normal test-asan test-tsan
+	@./scripts/slowest-tests.sh build build-asan build-tsan
 
 test-normal: setup-test
 	$(build-normal)

@@ -13,7 +13,7 @@
 #               is UTF-8
 #   make test   cmake, g++, make, libgtest-dev, faketime, tmux, luit,
 #               xfonts-encodings, dpkg-dev, lintian, groff-base, valgrind,
-#               chromium
+#               chromium, ccache (only to speed up rebuilds)
 #   make deb    cmake, g++, make, dpkg-dev
 # `make run` and `make test` run it first, and so does CI (.ci/run runs
 # `setup.sh test`, then `make test`). `make fuzz` is the one exception: it
@@ -78,7 +78,7 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache" ;;
     deb) wanted="$build_tools dpkg-dev" ;;
     *)
         echo "usage: setup.sh run|test|deb" >&2

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -134,6 +133,17 @@ bool openTerminal(int in[2], int out[2]) {
     out[1] = slave;
     in[1] = master;
     out[0] = second;
+    return true;
+}
+
+// The whole file, read in blocks rather than a character at a time: the
+// crash tests read files of megabytes, often, in the sanitizer build too.
+bool readFile(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    bytes = std::move(content).str();
     return true;
 }
 
@@ -331,10 +341,8 @@ bool Session::waitForContent(const std::string& relative, std::string_view conte
     const std::string path = root_ + "/" + relative;
     return waitUntil(
         [&] {
-            std::ifstream file(path, std::ios::binary);
-            if (!file) return false;
-            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            return bytes == content;
+            std::string bytes;
+            return readFile(path, bytes) && bytes == content;
         },
         "the file " + relative + " to hold its expected bytes", timeout);
 }
@@ -443,12 +451,9 @@ void Shop::write(std::string_view relative, std::string_view bytes) const {
 }
 
 std::string Shop::read(std::string_view relative) const {
-    std::ifstream file(path(relative), std::ios::binary);
-    if (!file) {
-        ADD_FAILURE() << "the file " << relative << " is missing";
-        return "";
-    }
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!readFile(path(relative), bytes)) ADD_FAILURE() << "the file " << relative << " is missing";
+    return bytes;
 }
 
 bool Shop::exists(std::string_view relative) const {

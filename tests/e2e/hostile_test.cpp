@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <set>
@@ -375,7 +376,12 @@ std::string withoutBlanks(std::string bytes) {
 // The stock report file of a console listing, at 00:10 on day 27.
 std::string stockReport(const std::string& listing) {
     std::string report = str(text::dateLabel) + "2017.09.27.00.10\r\n";
-    for (char c : listing) report += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // Byte by byte, with no string made per byte: every start of the test
+    // program builds the case table, listings of 100 KB among them.
+    for (char c : listing) {
+        if (c == '\n') report += '\r';
+        report += c;
+    }
     return report;
 }
 
@@ -717,12 +723,22 @@ std::vector<FileCase> fileCases() {
     };
 }
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+// The cases shared rather than copied: GoogleTest copies a parameter several
+// times at every start of the test program, and these hold megabytes.
+using SharedFileCase = std::shared_ptr<const FileCase>;
 
-class HostileFile : public HostileShop, public testing::TestWithParam<FileCase> {};
+std::vector<SharedFileCase> sharedFileCases() {
+    std::vector<SharedFileCase> cases;
+    for (FileCase& c : fileCases()) cases.push_back(std::make_shared<const FileCase>(std::move(c)));
+    return cases;
+}
+
+void PrintTo(const SharedFileCase& c, std::ostream* os) { *os << c->name; }
+
+class HostileFile : public HostileShop, public testing::TestWithParam<SharedFileCase> {};
 
 TEST_P(HostileFile, IsReadWithoutHarm) {
-    const FileCase& c = GetParam();
+    const FileCase& c = *GetParam();
     for (const auto& [path, bytes] : c.files) shop.write(path, bytes);
     for (const OddFile& f : c.odd) {
         shop.remove(f.path);
@@ -750,6 +766,7 @@ TEST_P(HostileFile, IsReadWithoutHarm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileFile, testing::ValuesIn(fileCases()), testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileFile, testing::ValuesIn(sharedFileCases()),
+                         [](const testing::TestParamInfo<SharedFileCase>& row) { return row.param->name; });
 
 }  // namespace

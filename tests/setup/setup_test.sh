@@ -12,7 +12,7 @@ stubs=$work/stubs
 pass=0
 fail=0
 
-all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium"
+all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache"
 
 # Makes a package's command or file appear on the fake machine $FAKE_ROOT.
 cat >"$work/put" <<'EOF'
@@ -120,7 +120,7 @@ check() {
 }
 
 # The tools of the package and manual page tests.
-pkg="dpkg-dev lintian groff-base valgrind chromium"
+pkg="dpkg-dev lintian groff-base valgrind chromium ccache"
 # apt-get's transcript of an update and an install, as its log holds them.
 said="Reading package lists... update${nl}W: a warning of update${nl}Reading package lists... install${nl}W: a warning of install"
 
