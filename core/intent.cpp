@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <iterator>
@@ -105,17 +106,12 @@ void removeIntent() {
     syncFolder(".");
 }
 
-}  // namespace
-
 // "posterm intent 1\n", then "operation " + its kind + "\n" (which an intent
 // of the previous version lacks), then per write "R <path length> <byte count>\n" or
 // "A <log length> <path length> <byte count>\n" followed by the path, a line
-// end, the bytes and a line end; then "end\n".
-namespace {
-
-// The intent's bytes for the writes `writes` visits, each once, in order:
-// built straight from where the writes lie, since a settlement's report can
-// be megabytes and is in memory once already.
+// end, the bytes and a line end; then "end\n". Built for the writes
+// `writes` visits, each once, in order, straight from where they lie, since
+// a settlement's report can be megabytes and is in memory once already.
 template <class Visit>
 std::string contentOf(Visit writes, std::optional<OperationKind> kind) {
     std::size_t size = kHeader.size() + kEnd.size() + 32;
@@ -237,8 +233,7 @@ void Operation::record() {
             if (p.recorded) each(p.write);
         }
     };
-    bool any = false;
-    recorded([&any](const IntentWrite&) { any = true; });
+    const bool any = std::any_of(planned_.begin(), planned_.end(), [](const Planned& p) { return p.recorded; });
     if (any && replaceFile(kIntentPath, contentOf(recorded, kind_))) {
         recorded_ = true;
         return;
