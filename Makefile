@@ -14,7 +14,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(TEST_JOBS)
 
-.PHONY: all build run report install deb setup-run setup-test setup-deb test test-normal test-asan test-tsan bench fuzz format clean
+.PHONY: all build run report install deb setup-run setup-test setup-deb test sanitizer-builds test-normal test-asan test-tsan bench fuzz format clean
 
 all: build
 
@@ -74,21 +74,50 @@ setup-test:
 setup-deb:
 	./scripts/setup.sh deb
 
-# Ends with the ten slowest tests of the three runs, where a shorter run starts.
-test: test-normal test-asan test-tsan
+define configure-asan
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOS_SANITIZE=address -DPOS_WERROR=ON
+endef
+
+define configure-tsan
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_SANITIZE=thread -DPOS_WERROR=ON
+endef
+
+# Every test of the three builds. The sanitizer builds compile while the
+# normal build's tests run: those tests spend much of their time waiting on
+# the programs they start and on the fake clock, which leaves the cores to
+# the compiler. The builds' output goes to build-asan/build.log and is shown
+# when they fail. Ends with the ten slowest tests, where a shorter run starts.
+test: setup-test
+	$(build-normal)
+	$(configure-asan)
+	$(configure-tsan)
+	@log=build-asan/build.log; \
+	$(MAKE) --no-print-directory sanitizer-builds >$$log 2>&1 & builds=$$!; \
+	echo "make test: the sanitizer builds compile beside the normal build's tests (output in $$log)"; \
+	(cd build && ctest $(CTEST_FLAGS)); tested=$$?; \
+	[ $$tested -eq 0 ] || echo "make test: the normal build's tests failed; waiting for the sanitizer builds"; \
+	wait $$builds || { cat $$log; echo "make test: the sanitizer builds failed (output above)"; exit 1; }; \
+	exit $$tested
+	cd build-asan && ctest $(CTEST_FLAGS)
+	cd build-tsan && ctest $(CTEST_FLAGS) -L clock
 	@./scripts/slowest-tests.sh build build-asan build-tsan
+
+# Only the clock's tests run under ThreadSanitizer, so only they are built.
+sanitizer-builds:
+	$(CMAKE) --build build-asan -j $(JOBS)
+	$(CMAKE) --build build-tsan -j $(JOBS) --target clock_test
 
 test-normal: setup-test
 	$(build-normal)
 	cd build && ctest $(CTEST_FLAGS)
 
 test-asan: setup-test
-	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOS_SANITIZE=address -DPOS_WERROR=ON
+	$(configure-asan)
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ctest $(CTEST_FLAGS)
 
 test-tsan: setup-test
-	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_SANITIZE=thread -DPOS_WERROR=ON
+	$(configure-tsan)
 	$(CMAKE) --build build-tsan -j $(JOBS) --target clock_test
 	cd build-tsan && ctest $(CTEST_FLAGS) -L clock
 
