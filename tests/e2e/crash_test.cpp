@@ -288,7 +288,11 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
     e2e::Shop shop;
     shop.write(pos::timeFilePath(), "T");
     std::vector<e2e::StockRecord> records = largeStock();
-    shop.write(kStockFile, e2e::stockFile(records));
+    // A checkout changes only the first entry: the file is its line before
+    // the same 199,999 others each time, so those are laid out once.
+    const std::string others = "\r\n" + e2e::stockFile({records.begin() + 1, records.end()});
+    const auto stockNow = [&] { return e2e::stockFile({records[0]}) + others; };
+    shop.write(kStockFile, stockNow());
 
     // One checkout let finish: it writes the new content, and shows how long
     // the rewrite takes from the answer to the next menu.
@@ -304,7 +308,7 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
         EXPECT_EQ(s.finish().exitCode, 0);
     }
     records[0].quantity -= 1;
-    ASSERT_TRUE(shop.read(kStockFile) == e2e::stockFile(records)) << "the checkout did not rewrite the stock file";
+    ASSERT_TRUE(shop.read(kStockFile) == stockNow()) << "the checkout did not rewrite the stock file";
     ASSERT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"});
 
     const unsigned seed = seedOfRun();
@@ -312,9 +316,9 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
     KillMoments moments(seed, window);
     Outcomes outcomes;
     for (int kill = 0; kill < kStockKills; ++kill) {
-        const std::string before = e2e::stockFile(records);
+        const std::string before = stockNow();
         records[0].quantity -= 1;
-        const std::string after = e2e::stockFile(records);
+        const std::string after = stockNow();
         // Every other kill counts its moment from the temporary's creation,
         // so that many land inside the write itself.
         const bool fromTemporary = kill % 2 == 1;

@@ -641,7 +641,8 @@ std::string stockFile(const std::vector<StockRecord>& records) {
     std::string s;
     for (const StockRecord& r : records) {
         if (!s.empty()) s += "\r\n";
-        s += r.name + " " + std::to_string(r.price) + " " + r.barcode + " " + std::to_string(r.quantity);
+        s.append(r.name).append(" ").append(std::to_string(r.price)).append(" ").append(r.barcode).append(" ");
+        s.append(std::to_string(r.quantity));
     }
     return s;
 }
