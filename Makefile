@@ -13,6 +13,15 @@ SHOP ?= shop
 PREFIX ?= /usr/local
 DESTDIR ?=
 CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(TEST_JOBS)
+# The tests' shops and other temporaries go to memory (/dev/shm) when
+# programs can be written and run there: each test throws its own away, and a
+# disk's flushes (the terminal syncs every record) would only make the tests
+# wait. The power cuts the records must survive are the simulator's (label
+# powercut), not the disk's. TEST_TMPDIR= keeps the usual TMPDIR.
+TEST_TMPDIR ?= $(shell d=$$(mktemp -d /dev/shm/posterm-probe.XXXXXX 2>/dev/null) && \
+    printf '\043!/bin/sh\n' >"$$d/run" && chmod +x "$$d/run" && "$$d/run" && echo /dev/shm; \
+    [ -n "$$d" ] && rm -rf "$$d")
+CTEST = $(if $(TEST_TMPDIR),TMPDIR=$(TEST_TMPDIR) )ctest
 
 .PHONY: all build run report install deb setup-run setup-test setup-deb test sanitizer-builds test-normal test-asan test-tsan bench fuzz format clean
 
@@ -94,12 +103,12 @@ test: setup-test
 	@log=build-asan/build.log; \
 	$(MAKE) --no-print-directory sanitizer-builds >$$log 2>&1 & builds=$$!; \
 	echo "make test: the sanitizer builds compile beside the normal build's tests (output in $$log)"; \
-	(cd build && ctest $(CTEST_FLAGS)); tested=$$?; \
+	(cd build && $(CTEST) $(CTEST_FLAGS)); tested=$$?; \
 	[ $$tested -eq 0 ] || echo "make test: the normal build's tests failed; waiting for the sanitizer builds"; \
 	wait $$builds || { cat $$log; echo "make test: the sanitizer builds failed (output above)"; exit 1; }; \
 	exit $$tested
-	cd build-asan && ctest $(CTEST_FLAGS)
-	cd build-tsan && ctest $(CTEST_FLAGS) -L clock
+	cd build-asan && $(CTEST) $(CTEST_FLAGS)
+	cd build-tsan && $(CTEST) $(CTEST_FLAGS) -L clock
 	@./scripts/slowest-tests.sh build build-asan build-tsan
 
 # Only the clock's tests run under ThreadSanitizer, so only they are built.
@@ -109,17 +118,17 @@ sanitizer-builds:
 
 test-normal: setup-test
 	$(build-normal)
-	cd build && ctest $(CTEST_FLAGS)
+	cd build && $(CTEST) $(CTEST_FLAGS)
 
 test-asan: setup-test
 	$(configure-asan)
 	$(CMAKE) --build build-asan -j $(JOBS)
-	cd build-asan && ctest $(CTEST_FLAGS)
+	cd build-asan && $(CTEST) $(CTEST_FLAGS)
 
 test-tsan: setup-test
 	$(configure-tsan)
 	$(CMAKE) --build build-tsan -j $(JOBS) --target clock_test
-	cd build-tsan && ctest $(CTEST_FLAGS) -L clock
+	cd build-tsan && $(CTEST) $(CTEST_FLAGS) -L clock
 
 bench: build
 	./bench/run.sh
@@ -129,7 +138,7 @@ bench: build
 # power-cut replays.
 .PHONY: check
 check: build
-	cd build && ctest $(CTEST_FLAGS) -LE "screen|valgrind|browser|powercut"
+	cd build && $(CTEST) $(CTEST_FLAGS) -LE "screen|valgrind|browser|powercut"
 
 fuzz:
 	./fuzz/run.sh
