@@ -69,15 +69,15 @@ const char* fakeClockSetting(Clock clock) {
     return nullptr;
 }
 
-// The environment of a run: ours, with the fake `clear` first on PATH, the
-// fake clock preloaded when one is asked for, and the sanitizer set up to
+// The environment of a run: ours, with the fake `clear` first on PATH and
+// the shop's clear gate named for it, the fake clock preloaded when one is asked for, and the sanitizer set up to
 // live with that preload: it must not insist on coming first in the link
 // order, and (with a static runtime, -static-libasan) it must not read the
 // clock from inside its allocator (releasing memory to the system does), since
 // the preload's clock then starts up, allocates, and waits for the
 // allocator's own lock.
-std::vector<std::string> childEnvironment(const std::string& bin, Clock clock) {
-    std::vector<std::string> env;
+std::vector<std::string> childEnvironment(const std::string& bin, const std::string& gate, Clock clock) {
+    std::vector<std::string> env{std::string(kClearGateVariable) + "=" + gate};
     std::string path = bin;
     std::string asan = "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1";
     std::string preload;
@@ -89,7 +89,7 @@ std::vector<std::string> childEnvironment(const std::string& bin, Clock clock) {
             asan += ":" + std::string(entry.substr(13));
         } else if (entry.starts_with("LD_PRELOAD=")) {
             preload = std::string(entry.substr(11));
-        } else if (!entry.starts_with("FAKETIME")) {
+        } else if (!entry.starts_with("FAKETIME") && !entry.starts_with(kClearGateVariable)) {
             env.emplace_back(entry);
         }
     }
@@ -412,23 +412,9 @@ Shop::Shop() {
     fs::create_directory(bin_);
     gate_ = base_ + "/clear-gate";
     fs::create_directory(gate_);
-    {
-        // A held clear waits on a FIFO it opens for reading and writing (so
-        // the open does not wait for a writer, and the release never finds no
-        // reader); `held` tells the test it is waiting.
-        std::ofstream clear(bin_ + "/clear", std::ios::binary);
-        clear << "#!/bin/sh\n"
-              << "gate='" << gate_ << "'\n"
-              << "if [ -e \"$gate/hold\" ]; then\n"
-              << "    rm -f \"$gate/hold\"\n"
-              << "    exec 3<>\"$gate/go\"\n"
-              << "    : >\"$gate/held\"\n"
-              << "    read line <&3\n"
-              << "    rm -f \"$gate/held\"\n"
-              << "fi\n"
-              << "printf '%s' '" << kClear << "'\n";
-    }
-    fs::permissions(bin_ + "/clear", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    std::error_code error;
+    fs::create_symlink(FAKE_CLEAR_PATH, bin_ + "/clear", error);
+    if (error) ADD_FAILURE() << "cannot link the fake clear: " << error.message();
 }
 
 Shop::~Shop() {
@@ -498,7 +484,7 @@ void Shop::releaseClear() const {
 Session Shop::start(const std::string& program, const RunOptions& options) const {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
-    std::vector<std::string> env = childEnvironment(bin_, options.clock);
+    std::vector<std::string> env = childEnvironment(bin_, gate_, options.clock);
     env.insert(env.end(), options.env.begin(), options.env.end());
 
     // Everything the child needs is built before fork: after it, only calls

@@ -38,9 +38,10 @@
 //
 // The environment of every run:
 // - the working directory is the shop folder;
-// - PATH starts with a folder holding a fake `clear` that prints kClear, so a
-//   test sees exactly where the screen is cleared (Shop::holdNextClear makes
-//   one of them wait);
+// - PATH starts with a folder holding a fake `clear` (fake_clear.cpp) that
+//   prints kClear, so a test sees exactly where the screen is cleared
+//   (Shop::holdNextClear makes one of them wait; E2E_CLEAR_GATE tells it
+//   where);
 // - SIGINT, SIGTERM, SIGHUP and SIGPIPE start at their default actions, as
 //   from a shell, whatever the test program has (it ignores SIGPIPE) or
 //   inherited (a run under nohup, say);
@@ -72,6 +73,7 @@
 #include <vector>
 
 #include "../common/case_name.h"
+#include "fake_clear.h"
 #include "records.h"
 
 namespace e2e {
@@ -85,8 +87,7 @@ const std::string& poscheck();
 // after the n-th durable step of its writes); the tests' build only.
 const std::string& postermWithCrashPoints();
 
-// What the fake `clear` prints (no line end).
-inline constexpr std::string_view kClear = "<CLEAR>";
+// What the fake `clear` prints (no line end): kClear, in fake_clear.h.
 
 // The record folders of a shop, as the programs expect them.
 inline constexpr const auto& kShopFolders = pos::kShopFolders;
