@@ -70,12 +70,12 @@ const char* fakeClockSetting(Clock clock) {
 }
 
 // The environment of a run: ours, with the fake `clear` first on PATH and
-// the shop's clear gate named for it, the fake clock preloaded when one is asked for, and the sanitizer set up to
-// live with that preload: it must not insist on coming first in the link
-// order, and (with a static runtime, -static-libasan) it must not read the
-// clock from inside its allocator (releasing memory to the system does), since
-// the preload's clock then starts up, allocates, and waits for the
-// allocator's own lock.
+// the shop's clear gate named for it, the fake clock preloaded when one is
+// asked for, and the sanitizer set up to live with that preload: it must not
+// insist on coming first in the link order, and (with a static runtime,
+// -static-libasan) it must not read the clock from inside its allocator
+// (releasing memory to the system does), since the preload's clock then
+// starts up, allocates, and waits for the allocator's own lock.
 std::vector<std::string> childEnvironment(const std::string& bin, const std::string& gate, Clock clock) {
     std::vector<std::string> env{std::string(kClearGateVariable) + "=" + gate};
     std::string path = bin;
