@@ -56,11 +56,16 @@ std::string receiptHead() {
            str(text::soldSection);
 }
 
-// `n` bytes from a fixed seed: the same garbage on every run.
+// `n` bytes from a fixed seed: the same garbage on every run. Four bytes a
+// draw: every start of the test program builds the case table, and these
+// are most of its work.
 std::string garbage(std::size_t n, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(n, '\0');
-    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    for (std::size_t at = 0; at < n; at += 4) {
+        const auto word = random();
+        for (std::size_t k = 0; k < 4 && at + k < n; ++k) bytes[at + k] = static_cast<char>((word >> (8 * k)) & 0xFF);
+    }
     return bytes;
 }
 
