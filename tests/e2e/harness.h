@@ -87,8 +87,6 @@ const std::string& poscheck();
 // after the n-th durable step of its writes); the tests' build only.
 const std::string& postermWithCrashPoints();
 
-// What the fake `clear` prints (no line end): kClear, in fake_clear.h.
-
 // The record folders of a shop, as the programs expect them.
 inline constexpr const auto& kShopFolders = pos::kShopFolders;
 

@@ -57,8 +57,8 @@ std::string receiptHead() {
 }
 
 // `n` bytes from a fixed seed: the same garbage on every run. Four bytes a
-// draw: every start of the test program builds the case table, and these
-// are most of its work.
+// draw: every start of the test program builds the case table, and drawing
+// its garbage was a large part of that.
 std::string garbage(std::size_t n, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(n, '\0');
