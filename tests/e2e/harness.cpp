@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -106,9 +107,9 @@ std::vector<std::string> childEnvironment(const std::string& bin, const std::str
 
 // A pseudo-terminal for a program's standard input and output: in[0] and
 // out[1] are its slave side (one descriptor), in[1] and out[0] its master side
-// (two). Echo and output processing are off, line editing and the signal
-// characters on (see Console).
-bool openTerminal(int in[2], int out[2]) {
+// (two); `slave` is the slave's path. Echo and output processing are off,
+// line editing and the signal characters on (see Console).
+bool openTerminal(int in[2], int out[2], std::string& slavePath) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) return false;
     char name[128];
@@ -129,11 +130,58 @@ bool openTerminal(int in[2], int out[2]) {
     modes.c_lflag |= ICANON | ISIG;
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     ::tcsetattr(slave, TCSANOW, &modes);
+    slavePath = name;
     in[0] = slave;
     out[1] = slave;
     in[1] = master;
     out[0] = second;
     return true;
+}
+
+// Starts argv[0] in `folder` with `standard` as its input, output and error,
+// in a process group of its own; on Console::terminal it leads a session of
+// its own instead, with the pseudo-terminal at `slavePath` as its controlling
+// terminal (opened there, in the child, as its input). SIGINT, SIGTERM, SIGHUP
+// and SIGPIPE are back at their defaults. Returns its pid once it runs the
+// program, so a kill of its group never misses it; or -1 after a recorded
+// failure. posix_spawn, not fork: a fork copies the test program's
+// page tables and makes its every page copy-on-write, which the crash tests'
+// thousands of starts feel.
+pid_t spawn(const std::vector<char*>& argv, const std::vector<char*>& envp, Console console,
+            const std::array<int, 3>& standard, const std::string& slavePath, const std::string& folder) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, number);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    if (console == Console::terminal) {
+        // A session leader that opens a terminal without O_NOCTTY makes it
+        // its controlling terminal.
+        flags |= POSIX_SPAWN_SETSID;
+        ::posix_spawn_file_actions_addopen(&actions, 0, slavePath.c_str(), O_RDWR, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    } else {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        ::posix_spawnattr_setpgroup(&attributes, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, standard[0], 0);
+        ::posix_spawn_file_actions_adddup2(&actions, standard[1], 1);
+    }
+    ::posix_spawn_file_actions_adddup2(&actions, standard[2], 2);
+    ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    ::posix_spawnattr_setflags(&attributes, flags);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << " in " << folder << ": " << std::strerror(error);
+        return -1;
+    }
+    return pid;
 }
 
 // The whole file, read in blocks rather than a character at a time: the
@@ -487,8 +535,6 @@ Session Shop::start(const std::string& program, const RunOptions& options) const
     std::vector<std::string> env = childEnvironment(bin_, gate_, options.clock);
     env.insert(env.end(), options.env.begin(), options.env.end());
 
-    // Everything the child needs is built before fork: after it, only calls
-    // that are safe in a child of a (possibly threaded) process.
     std::vector<char*> argp, envp;
     for (const std::string& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
     argp.push_back(nullptr);
@@ -499,32 +545,14 @@ Session Shop::start(const std::string& program, const RunOptions& options) const
     // twice (in[1] and out[0], so each can be closed as on pipes).
     const bool terminal = options.console != Console::pipes;
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    std::string slavePath;
     if (terminal) {
-        if (!openTerminal(in, out)) ADD_FAILURE() << "cannot open a pseudo-terminal: " << std::strerror(errno);
+        if (!openTerminal(in, out, slavePath)) ADD_FAILURE() << "cannot open a pseudo-terminal: " << std::strerror(errno);
     } else if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
     }
     if (::pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (options.console == Console::terminal) {
-            ::setsid();
-            ::ioctl(in[0], TIOCSCTTY, 0);
-        } else {
-            ::setpgid(0, 0);
-        }
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(number, &byDefault, nullptr);
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        if (::chdir(root_.c_str()) != 0) ::_exit(126);
-        ::execve(argp[0], argp.data(), envp.data());
-        ::_exit(127);
-    }
-    if (pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
-    if (options.console != Console::terminal) ::setpgid(pid, pid);  // also here, so a kill of the group never misses it
+    const pid_t pid = spawn(argp, envp, options.console, {in[0], out[1], err[1]}, slavePath, root_);
     ::close(in[0]);
     if (!terminal) ::close(out[1]);  // on a terminal the same slave as in[0]
     ::close(err[1]);
