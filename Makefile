@@ -84,7 +84,7 @@ setup-deb:
 	./scripts/setup.sh deb
 
 define configure-asan
-	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOS_SANITIZE=address -DPOS_WERROR=ON
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_SANITIZE=address -DPOS_WERROR=ON
 endef
 
 define configure-tsan
