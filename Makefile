@@ -5,9 +5,10 @@
 # when given); `make deb` makes the Debian package. Each first installs what
 # it needs when it is missing (scripts/setup.sh).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# Tests run two per core: most of their time they wait on the programs they
-# run (and on the fake clock), so half as many would leave the cores idle.
-TEST_JOBS ?= $(shell expr $(JOBS) \* 2)
+# Tests run three per core: most of their time they wait on the programs they
+# run and on the fake clock (a day change is about 6 s of waiting), so fewer
+# would leave the cores idle.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 3)
 CMAKE ?= cmake
 SHOP ?= shop
 PREFIX ?= /usr/local
@@ -134,11 +135,12 @@ bench: build
 	./bench/run.sh
 
 # The quick loop: the normal build and its tests, without the sanitizer
-# builds, the tmux screen test, the valgrind run, the browser test and the
-# power-cut replays.
+# builds, the tmux screen test, the valgrind run, the browser test, the
+# power-cut replays and the slow tests (kills at every step, checkouts until
+# a day change or a full disk, the Debian package and lintian).
 .PHONY: check
 check: build
-	cd build && $(CTEST) $(CTEST_FLAGS) -LE "screen|valgrind|browser|powercut"
+	cd build && $(CTEST) $(CTEST_FLAGS) -LE "screen|valgrind|browser|powercut|slow"
 
 fuzz:
 	./fuzz/run.sh
