@@ -84,6 +84,9 @@ setup-test:
 setup-deb:
 	./scripts/setup.sh deb
 
+# The same build type as the normal build: the test programs that only start
+# the real programs compile there with the normal build's very flags, and the
+# sanitizer options' -O1 holds over the build type's -O2 everywhere else.
 define configure-asan
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_SANITIZE=address -DPOS_WERROR=ON
 endef

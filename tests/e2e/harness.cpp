@@ -107,7 +107,7 @@ std::vector<std::string> childEnvironment(const std::string& bin, const std::str
 
 // A pseudo-terminal for a program's standard input and output: in[0] and
 // out[1] are its slave side (one descriptor), in[1] and out[0] its master side
-// (two); `slave` is the slave's path. Echo and output processing are off,
+// (two); `slavePath` is the slave's path. Echo and output processing are off,
 // line editing and the signal characters on (see Console).
 bool openTerminal(int in[2], int out[2], std::string& slavePath) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
