@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using postest::kDefaultStockBytes;
+using postest::kStockFile;
 using postest::namesIn;
 using postest::readFile;
 using postest::ShopTest;
@@ -35,8 +37,6 @@ std::vector<StockRow> entriesOf(const pos::StockList& list) {
 }
 
 const std::vector<StockRow> kDefault{{"fruit", "001", 100, 100}, {"beer", "010", 150, 100}};
-const std::string kDefaultBytes = "fruit 100 001 100\r\nbeer 150 010 100";
-const std::string kToday = pos::stockFilePathOf("20170927");
 
 // ==== Reading the daily stock file ====
 
@@ -44,26 +44,26 @@ using StockFile = ShopTest;
 
 TEST_F(StockFile, WithoutStockFolderBothFailureLinesAndTheDefaultList) {
     fs::remove("stock");
-    const auto list = pos::getStockList(kToday, 27);
+    const auto list = pos::getStockList(kStockFile, 27);
     EXPECT_EQ(entriesOf(*list), kDefault);
     EXPECT_EQ(console_.printed(), " file not opened\nfile not opened!\n");
     EXPECT_FALSE(fs::exists("stock"));
 }
 
 // A stock file asked for, of day 27 or another day, read with day 27.
-struct PathCase {
+struct StockPathCase {
     const char* name;
     std::string path;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StockPathCase& c, std::ostream* os) { *os << c.name; }
 
-const std::vector<PathCase> kPathCases = {
+const std::vector<StockPathCase> kPathCases = {
     {"TheGivenDaysFile", pos::stockFilePathOf("20170927")},
     {"AnotherDaysFile", pos::stockFilePathOf("20170915")},
 };
 
-class StockFileMissing : public ShopTest, public testing::WithParamInterface<PathCase> {};
+class StockFileMissing : public ShopTest, public testing::WithParamInterface<StockPathCase> {};
 
 // The default stock, written to the file of the given day (27), not to the
 // path asked for.
@@ -71,15 +71,15 @@ TEST_P(StockFileMissing, GivesTheDefaultStockAndWritesItForTheGivenDay) {
     const auto list = pos::getStockList(GetParam().path, 27);
     EXPECT_EQ(entriesOf(*list), kDefault);
     EXPECT_EQ(list->count, 2);
-    EXPECT_EQ(readFile(kToday), kDefaultBytes);
-    EXPECT_EQ(readFile(kToday).value_or("").size(), 35u);
+    EXPECT_EQ(readFile(kStockFile), kDefaultStockBytes);
+    EXPECT_EQ(readFile(kStockFile).value_or("").size(), 35u);
     EXPECT_EQ(console_.printed(), "file not opened!\n");
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StockFileMissing, testing::ValuesIn(kPathCases), testcommon::CaseName());
 
-class StockFileUnreadable : public ShopTest, public testing::WithParamInterface<PathCase> {};
+class StockFileUnreadable : public ShopTest, public testing::WithParamInterface<StockPathCase> {};
 
 // A stock file that is there but cannot be read is never replaced, and no
 // other stock file is made.
@@ -107,20 +107,20 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 class StockFileRead : public ShopTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(StockFileRead, BuildsAnEntryFromEveryWholeRecord) {
-    writeFile(kToday, GetParam().content);
-    const auto list = pos::getStockList(kToday, 27);
+    writeFile(kStockFile, GetParam().content);
+    const auto list = pos::getStockList(kStockFile, 27);
     EXPECT_EQ(entriesOf(*list), GetParam().entries);
     EXPECT_EQ(list->count, static_cast<int32_t>(GetParam().entries.size()));
     EXPECT_EQ(console_.printed(), "");
-    EXPECT_EQ(readFile(kToday), GetParam().content) << "reading must not change the file";
+    EXPECT_EQ(readFile(kStockFile), GetParam().content) << "reading must not change the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StockFileRead,
     testing::ValuesIn(std::vector<ReadCase>{
-        {"DefaultBytes", kDefaultBytes, kDefault},
-        {"TrailingCrLf", kDefaultBytes + "\r\n", kDefault},
-        {"TrailingWhiteSpace", kDefaultBytes + " \t\r\n\r\n  ", kDefault},
+        {"DefaultBytes", kDefaultStockBytes, kDefault},
+        {"TrailingCrLf", kDefaultStockBytes + "\r\n", kDefault},
+        {"TrailingWhiteSpace", kDefaultStockBytes + " \t\r\n\r\n  ", kDefault},
         {"Empty", "", {}},
         {"OnlyWhiteSpace", "\r\n \r\n", {}},
         {"AnyWhiteSpaceSeparates", "fruit\t100  001\n100\r\n\r\n  beer 150\t\t010 100", kDefault},
@@ -158,8 +158,8 @@ TEST_P(StockFileWrite, WritesRecordsThatReadBackTheSame) {
     pos::StockList list;
     postest::fillStock(list, GetParam().entries);
     pos::syncStockFile(list, 27);
-    EXPECT_EQ(readFile(kToday), GetParam().content);
-    const auto back = pos::getStockList(kToday, 27);
+    EXPECT_EQ(readFile(kStockFile), GetParam().content);
+    const auto back = pos::getStockList(kStockFile, 27);
     EXPECT_EQ(entriesOf(*back), GetParam().entries);
     EXPECT_EQ(console_.printed(), "");
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"}) << "no temporary left";
@@ -168,7 +168,7 @@ TEST_P(StockFileWrite, WritesRecordsThatReadBackTheSame) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StockFileWrite,
     testing::ValuesIn(std::vector<WriteCase>{
-        {"Default", kDefault, kDefaultBytes},
+        {"Default", kDefault, kDefaultStockBytes},
         {"OneEntryHasNoLineEnd", {{"fruit", "001", 100, 100}}, "fruit 100 001 100"},
         {"EmptyListEmptyFile", {}, ""},
         {"Negative", {{"fruit", "001", -1, -250}, {"beer", "010", 150, 0}}, "fruit -1 001 -250\r\nbeer 150 010 0"},
@@ -183,9 +183,9 @@ TEST_F(StockFile, FileNameCarriesTheTwoDigitDay) {
     pos::StockList list;
     postest::fillStock(list, kDefault);
     pos::syncStockFile(list, 5);
-    EXPECT_EQ(readFile(pos::stockFilePathOf("20170905")), kDefaultBytes);
+    EXPECT_EQ(readFile(pos::stockFilePathOf("20170905")), kDefaultStockBytes);
     EXPECT_EQ(pos::stockFilePathForDay(5), pos::stockFilePathOf("20170905"));
-    EXPECT_EQ(pos::stockFilePathForDay(27), kToday);
+    EXPECT_EQ(pos::stockFilePathForDay(27), kStockFile);
     EXPECT_EQ(pos::stockFilePathForDay(100), pos::stockFilePathOf("201709100"));
     EXPECT_EQ(pos::makesnum3(0), "00");
     EXPECT_EQ(pos::makesnum3(9), "09");
@@ -194,13 +194,13 @@ TEST_F(StockFile, FileNameCarriesTheTwoDigitDay) {
 }
 
 TEST_F(StockFile, FailedWriteKeepsTheOldFile) {
-    writeFile(kToday, "old 1 001 1");
+    writeFile(kStockFile, "old 1 001 1");
     pos::setWriteFault([](const std::string& path) { return path == pos::stockFilePathOf("20170927"); });
     pos::StockList list;
     postest::fillStock(list, kDefault);
     pos::syncStockFile(list, 27);
     EXPECT_EQ(console_.printed(), " file not opened\n");
-    EXPECT_EQ(readFile(kToday), "old 1 001 1");
+    EXPECT_EQ(readFile(kStockFile), "old 1 001 1");
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
 
@@ -209,13 +209,13 @@ TEST_F(StockFile, CountIsTheNumberOfEntriesAppended) {
     EXPECT_EQ(list.count, 0);
     pos::makeStockList(list, 27);
     EXPECT_EQ(list.count, 2);
-    EXPECT_EQ(readFile(kToday), kDefaultBytes);
+    EXPECT_EQ(readFile(kStockFile), kDefaultStockBytes);
     pos::initStockList(list);
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(entriesOf(list), std::vector<StockRow>{});
     EXPECT_EQ(list.header.next, &list.tailer);
     EXPECT_EQ(list.tailer.prev, &list.header);
-    const auto read = pos::getStockList(kToday, 27);
+    const auto read = pos::getStockList(kStockFile, 27);
     EXPECT_EQ(read->count, 2);
 }
 
@@ -327,9 +327,9 @@ TEST_P(FixStockNames, RestocksTheFirstEntryOfTheSameName) {
     postest::fillStock(stock, GetParam().stock);
     pos::StockList returned;
     postest::fillStock(returned, GetParam().returned);
-    pos::fixStockFile(returned, stock, kToday);
+    pos::fixStockFile(returned, stock, kStockFile);
     EXPECT_EQ(entriesOf(stock), GetParam().after);
-    const auto back = pos::getStockList(kToday, 27);
+    const auto back = pos::getStockList(kStockFile, 27);
     EXPECT_EQ(entriesOf(*back), GetParam().after);
 }
 
@@ -376,15 +376,15 @@ TEST_F(FixStock, UnwritablePathKeepsTheAddedQuantities) {
 }
 
 TEST_F(FixStock, WriteFaultLeavesTheOldFileByteIdentical) {
-    writeFile(kToday, kDefaultBytes);
+    writeFile(kStockFile, kDefaultStockBytes);
     pos::setWriteFault([](const std::string&) { return true; });
     pos::StockList stock;
     postest::fillStock(stock, kDefault);
     pos::StockList returned;
     postest::fillStock(returned, {{"beer", "", 0, 3}});
-    pos::fixStockFile(returned, stock, kToday);
+    pos::fixStockFile(returned, stock, kStockFile);
     EXPECT_EQ(console_.printed(), " file not opened\n");
-    EXPECT_EQ(readFile(kToday), kDefaultBytes);
+    EXPECT_EQ(readFile(kStockFile), kDefaultStockBytes);
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
 }
 

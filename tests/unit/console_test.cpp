@@ -16,13 +16,13 @@ namespace {
 
 using pos::Answer;
 
-struct Read {
+struct AnswerRead {
     Answer kind;
     int32_t value;
-    bool operator==(const Read&) const = default;
+    bool operator==(const AnswerRead&) const = default;
 };
 
-void PrintTo(const Read& r, std::ostream* os) {
+void PrintTo(const AnswerRead& r, std::ostream* os) {
     *os << (r.kind == Answer::number ? "number " : r.kind == Answer::invalid ? "invalid" : "end");
     if (r.kind == Answer::number) *os << r.value;
 }
@@ -30,12 +30,12 @@ void PrintTo(const Read& r, std::ostream* os) {
 struct IntCase {
     const char* name;
     std::string input;
-    std::vector<Read> answers;  // up to and including the first end
+    std::vector<AnswerRead> answers;  // up to and including the first end
 };
 
-const Read kEnd{Answer::end, 0};
-const Read kInvalid{Answer::invalid, 0};
-Read number(int32_t v) { return {Answer::number, v}; }
+const AnswerRead kEnd{Answer::end, 0};
+const AnswerRead kInvalid{Answer::invalid, 0};
+AnswerRead number(int32_t v) { return {Answer::number, v}; }
 
 void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 
@@ -43,7 +43,7 @@ class ConsoleReadInt : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ConsoleReadInt, JudgesEachWord) {
     postest::Dialogue console(GetParam().input);
-    std::vector<Read> got;
+    std::vector<AnswerRead> got;
     for (std::size_t i = 0; i < GetParam().answers.size() + 1; ++i) {
         const pos::IntAnswer a = pos::readInt();
         got.push_back({a.kind, a.kind == Answer::number ? a.value : 0});

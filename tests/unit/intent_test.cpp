@@ -26,12 +26,12 @@ namespace fs = std::filesystem;
 namespace text = pos::text;
 
 using pos::IntentWrite;
+using postest::kSaleLog;
 using postest::readFile;
 using postest::ShopTest;
 using postest::writeFile;
 
-const std::string kReceipt = pos::receiptPathOf("201709270010");
-const std::string kSaleLog = pos::saleLogPathOf("20170927");
+const std::string kReceiptFile = pos::receiptPathOf("201709270010");
 const std::string kStock27 = pos::stockFilePathOf("20170927");
 const std::string kStock28 = pos::stockFilePathOf("20170928");
 const std::string kDefaultStock = "fruit 100 001 100\r\nbeer 150 010 100";
@@ -167,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"LogNotThereYet", {}, {{kSaleLog, kEntry, 0}}, {{kSaleLog, kEntry}}},
         {"LogShorterThanRecorded", {{kSaleLog, "ol"}}, {{kSaleLog, kEntry, 5}}, {{kSaleLog, "ol" + kEntry}}},
         {"WholeFilesWrittenAgain",
-         {{kReceipt, "an earlier run's receipt of the same number"}, {kStock27, kDefaultStock}},
-         {{kReceipt, "receipt", -1}, {kSaleLog, kEntry, 0}, {kStock27, kStockAfterSale, -1}},
-         {{kReceipt, "receipt"}, {kSaleLog, kEntry}, {kStock27, kStockAfterSale}}},
+         {{kReceiptFile, "an earlier run's receipt of the same number"}, {kStock27, kDefaultStock}},
+         {{kReceiptFile, "receipt", -1}, {kSaleLog, kEntry, 0}, {kStock27, kStockAfterSale, -1}},
+         {{kReceiptFile, "receipt"}, {kSaleLog, kEntry}, {kStock27, kStockAfterSale}}},
     }),
     testcommon::CaseName());
 
@@ -214,12 +214,12 @@ void PrintTo(const SettlementCase& c, std::ostream* os) { *os << c.what; }
 class SettlementCompletion : public ShopTest, public testing::WithParamInterface<SettlementCase> {};
 
 const std::string kSettleFile = "settle/settle_20170927.txt";
-const std::string kReport = "date : 2017.09.27\r\nsold\r\nfruit, 1, 100, 100\r\n";
+const std::string kSettlementReport = "date : 2017.09.27\r\nsold\r\nfruit, 1, 100, 100\r\n";
 
 TEST_P(SettlementCompletion, PutsTheWholeReportInPlace) {
     const SettlementCase& c = GetParam();
     if (c.before) writeFile(kSettleFile, *c.before);
-    writeFile(pos::kIntentPath, pos::intentContent({{kSettleFile, kReport, c.length}}));
+    writeFile(pos::kIntentPath, pos::intentContent({{kSettleFile, kSettlementReport, c.length}}));
     CapturedErrors errors;
     pos::completeInterruptedOperation("posterm");
     EXPECT_EQ(readFile(kSettleFile), c.after);
@@ -230,10 +230,10 @@ TEST_P(SettlementCompletion, PutsTheWholeReportInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Intent, SettlementCompletion,
     testing::ValuesIn(std::vector<SettlementCase>{
-        {"TornInsideTheReport", "earlier\r\n" + kReport.substr(0, 20), 9, "earlier\r\n" + kReport},
-        {"ZerosPastTheOldEnd", "earlier\r\n" + std::string(kReport.size(), '\0'), 9, "earlier\r\n" + kReport},
-        {"NewFileLost", std::nullopt, 0, kReport},
-        {"AlreadyWhole", "earlier\r\n" + kReport, 9, "earlier\r\n" + kReport},
+        {"TornInsideTheReport", "earlier\r\n" + kSettlementReport.substr(0, 20), 9, "earlier\r\n" + kSettlementReport},
+        {"ZerosPastTheOldEnd", "earlier\r\n" + std::string(kSettlementReport.size(), '\0'), 9, "earlier\r\n" + kSettlementReport},
+        {"NewFileLost", std::nullopt, 0, kSettlementReport},
+        {"AlreadyWhole", "earlier\r\n" + kSettlementReport, 9, "earlier\r\n" + kSettlementReport},
     }),
     testcommon::CaseName());
 
@@ -249,9 +249,9 @@ TEST_F(CompletionReport, ADamagedIntentIsLeftAsItIs) {
 }
 
 TEST_F(CompletionReport, AFailedWriteKeepsTheIntentForTheNextStart) {
-    const std::string intent = pos::intentContent({{kReceipt, "receipt", -1}, {kSaleLog, kEntry, 0}});
+    const std::string intent = pos::intentContent({{kReceiptFile, "receipt", -1}, {kSaleLog, kEntry, 0}});
     writeFile(pos::kIntentPath, intent);
-    pos::setWriteFault([](const std::string& path) { return path == kReceipt; });
+    pos::setWriteFault([](const std::string& path) { return path == kReceiptFile; });
     {
         CapturedErrors errors;
         pos::completeInterruptedOperation("posterm");
@@ -261,7 +261,7 @@ TEST_F(CompletionReport, AFailedWriteKeepsTheIntentForTheNextStart) {
     pos::setWriteFault(nullptr);
     CapturedErrors errors;
     pos::completeInterruptedOperation("posterm");
-    EXPECT_EQ(readFile(kReceipt), "receipt");
+    EXPECT_EQ(readFile(kReceiptFile), "receipt");
     EXPECT_EQ(readFile(kSaleLog), kEntry);  // written once, though the first try appended it too
     EXPECT_FALSE(fs::exists(pos::kIntentPath));
 }
@@ -333,12 +333,12 @@ TEST_F(CheckoutIntent, NamesEveryRecordWhileTheBackPromptWaits) {
     postest::fillSale(sale, {{"001", "fruit", 100, 1}});
     const std::string entry = pos::saleLogEntry(sale, "27", "00", "10");
     EXPECT_EQ(atPrompt, (std::vector<IntentWrite>{
-                            {kReceipt, receipt, -1},
+                            {kReceiptFile, receipt, -1},
                             {kSaleLog, entry, static_cast<int64_t>(kEntry.size())},
                             {kStock27, kStockAfterSale, -1},
                         }));
     EXPECT_EQ(kind, pos::OperationKind::sale);
-    EXPECT_EQ(readFile(kReceipt), receipt);
+    EXPECT_EQ(readFile(kReceiptFile), receipt);
     EXPECT_EQ(readFile(kSaleLog), kEntry + entry);
     EXPECT_EQ(readFile(kStock27), kStockAfterSale);
     EXPECT_FALSE(fs::exists(pos::kIntentPath));
@@ -355,7 +355,7 @@ TEST_F(CheckoutIntent, ADayChangeAtTheBackPromptSendsTheStockToTheNewDay) {
     EXPECT_EQ(atPrompt[2].path, kStock27);
     EXPECT_EQ(readFile(kStock28), kStockAfterSale);
     EXPECT_EQ(readFile(kStock27), kDefaultStock);
-    EXPECT_TRUE(fs::exists(kReceipt));
+    EXPECT_TRUE(fs::exists(kReceiptFile));
     EXPECT_FALSE(fs::exists(pos::kIntentPath));
 }
 
@@ -363,7 +363,7 @@ TEST_F(CheckoutIntent, AFailedWriteIsNotNamedAnyMore) {
     pos::setWriteFault([](const std::string& path) { return path == kSaleLog; });
     std::vector<IntentWrite> atPrompt;
     const std::string printed = checkOut([&] { atPrompt = intentOnDisk(); });
-    EXPECT_EQ(pathsOf(atPrompt), (std::vector<std::string>{kReceipt, kStock27}));
+    EXPECT_EQ(pathsOf(atPrompt), (std::vector<std::string>{kReceiptFile, kStock27}));
     EXPECT_NE(printed.find(text::fileNotOpened), std::string::npos);
     EXPECT_EQ(readFile(kSaleLog), "");  // opened, then nothing of the entry kept
     EXPECT_EQ(readFile(kStock27), kStockAfterSale);
@@ -373,7 +373,7 @@ TEST_F(CheckoutIntent, AKeptStockFileIsNeitherNamedNorWritten) {
     pos::keepStockFile(kStock27);
     std::vector<IntentWrite> atPrompt;
     const std::string printed = checkOut([&] { atPrompt = intentOnDisk(); });
-    EXPECT_EQ(pathsOf(atPrompt), (std::vector<std::string>{kReceipt, kSaleLog}));
+    EXPECT_EQ(pathsOf(atPrompt), (std::vector<std::string>{kReceiptFile, kSaleLog}));
     EXPECT_TRUE(printed.ends_with(std::string(text::backPrompt) + std::string(text::fileNotOpenedSpaced)));
     EXPECT_EQ(readFile(kStock27), kDefaultStock);
     EXPECT_EQ(stock_.header.next->quantity, 99);  // the sale still came off the list in memory
@@ -384,7 +384,7 @@ TEST_F(CheckoutIntent, WithoutRoomForTheIntentTheSaleGoesOn) {
     std::vector<IntentWrite> atPrompt{{"x", "", -1}};
     checkOut([&] { atPrompt = intentOnDisk(); });
     EXPECT_EQ(atPrompt, std::vector<IntentWrite>{});
-    EXPECT_TRUE(fs::exists(kReceipt));
+    EXPECT_TRUE(fs::exists(kReceiptFile));
     EXPECT_TRUE(fs::exists(kSaleLog));
     EXPECT_EQ(readFile(kStock27), kStockAfterSale);
 }

@@ -53,21 +53,21 @@ INSTANTIATE_TEST_SUITE_P(
         {"\xB5\xDA", std::nullopt},
     }));
 
-struct TokenCase {
+struct NumberTokenCase {
     std::string token;
     int32_t value;
 };
 
-void PrintTo(const TokenCase& c, std::ostream* os) { *os << "token " << testing::PrintToString(c.token); }
+void PrintTo(const NumberTokenCase& c, std::ostream* os) { *os << "token " << testing::PrintToString(c.token); }
 
-class AtoiValue : public testing::TestWithParam<TokenCase> {};
+class AtoiValue : public testing::TestWithParam<NumberTokenCase> {};
 
 TEST_P(AtoiValue, ReadsLikeAtoiButHeldInRange) {
     EXPECT_EQ(pos::atoiValue(GetParam().token), GetParam().value) << "token: '" << GetParam().token << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AtoiValue,
-                         testing::ValuesIn(std::vector<TokenCase>{
+                         testing::ValuesIn(std::vector<NumberTokenCase>{
                              {"150", 150},
                              {"  \t42", 42},
                              {"-7", -7},

@@ -13,16 +13,16 @@
 namespace {
 
 using postest::Dialogue;
+using postest::kBack;
 using postest::LineRow;
 using postest::linesOf;
 
 const std::string kShortFruit =
     "fruit \xB0\xB3\xBC\xF6\xB0\xA1 \xBA\xCE\xC1\xB7\xC7\xD5\xB4\xCF\xB4\xD9.\n";  // fruit 개수가 부족합니다.
-const std::string kBack = "1. \xB5\xDA\xB7\xCE ";                                  // 1. 뒤로
 
 // ---- NOGControl on a sale of one fruit line (price 100) ----
 
-struct ChangeCase {
+struct QuantityChangeCase {
     const char* what;
     std::optional<int32_t> onHand;  // stock entry "001"; nullopt: none
     const char* lineBarcode;
@@ -33,12 +33,12 @@ struct ChangeCase {
     bool refused;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const QuantityChangeCase& c, std::ostream* os) { *os << c.what; }
 
-class ChangeQuantity : public testing::TestWithParam<ChangeCase> {};
+class ChangeQuantity : public testing::TestWithParam<QuantityChangeCase> {};
 
 TEST_P(ChangeQuantity, AgainstTheStockOnHand) {
-    const ChangeCase& c = GetParam();
+    const QuantityChangeCase& c = GetParam();
     pos::StockList stock;
     if (c.onHand) {
         postest::fillStock(stock, {{"fruit", "001", 100, *c.onHand}, {"beer", "010", 150, 100}});
@@ -61,7 +61,7 @@ TEST_P(ChangeQuantity, AgainstTheStockOnHand) {
     EXPECT_EQ(postest::quantitiesOf(stock).back(), 100);
 }
 
-const ChangeCase kChanges[] = {
+const QuantityChangeCase kChanges[] = {
     {"raised", 20, "001", 1, 2, 3, 3, false},
     {"up to the stock on hand", 3, "001", 1, 2, 3, 3, false},
     {"one above the stock", 2, "001", 1, 2, -1, 1, true},

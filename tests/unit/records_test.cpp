@@ -14,15 +14,15 @@
 
 namespace {
 
-struct PathCase {
+struct RecordPathCase {
     const char* what;
     std::string built;
     const char* expected;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RecordPathCase& c, std::ostream* os) { *os << c.what; }
 
-class RecordPath : public testing::TestWithParam<PathCase> {};
+class RecordPath : public testing::TestWithParam<RecordPathCase> {};
 
 TEST_P(RecordPath, IsTheLiteralPath) { EXPECT_EQ(GetParam().built, GetParam().expected); }
 
@@ -32,7 +32,7 @@ const pos::ReceiptTable kUnpadded = postest::tableOf(
     "2017.09.7.\r\n" + std::string(pos::text::soldSection) + "fruit, 100, 1, 100\r\n" +
     std::string(pos::text::totalLabel) + "100");
 
-const PathCase kPaths[] = {
+const RecordPathCase kPaths[] = {
     {"stock file", pos::stockFilePathOf("20170927"), "stock/20170927_product.txt"},
     {"stock file of a day", pos::stockFilePathForDay(7), "stock/20170907_product.txt"},
     {"stock file of day 100", pos::stockFilePathForDay(100), "stock/201709100_product.txt"},

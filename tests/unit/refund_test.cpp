@@ -24,7 +24,7 @@ using postest::receiptOf;
 using postest::tableOf;
 
 // The worked example: 2 fruit at 100, sold at 10:30 on day 27.
-const std::string kReceipt = receiptOf({{"001", "fruit", 100, 2}}, "27", "10", "30");
+const std::string kSoldReceipt = receiptOf({{"001", "fruit", 100, 2}}, "27", "10", "30");
 const std::string kRefundFile =
     "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : 2017.09.27.10.30.\r\n"  // 영수증 번호 :
     "\xB3\xAF\xC2\xA5 : 2017.09.27.\r\n"                                // 날짜 :
@@ -49,7 +49,7 @@ const std::string kDay27Stock = pos::stockFilePathOf("20170927");
 // ---- The records, from the table alone ----
 
 TEST(RefundRecords, WorkedExampleBytes) {
-    const pos::ReceiptTable table = tableOf(kReceipt);
+    const pos::ReceiptTable table = tableOf(kSoldReceipt);
     ASSERT_EQ(table.rows.size(), 5u);
     EXPECT_EQ(pos::refundFileContent(table, 5, "2017", "09"), kRefundFile);
     EXPECT_EQ(pos::refundLogBlock(table, 5, "2017", "09"), kLogBlock);
@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(RefundFiles, CreateRefundWritesTheFileAndAppendsTheBlock) {
-    const pos::ReceiptTable table = tableOf(kReceipt);
+    const pos::ReceiptTable table = tableOf(kSoldReceipt);
     Dialogue console;
     EXPECT_TRUE(pos::createRefund(table, 5));
     EXPECT_TRUE(pos::createRefund(table, 5));
@@ -94,7 +94,7 @@ TEST_F(RefundFiles, AnUnwritableRefundFileStopsBeforeTheLog) {
     postest::WriteFaultGuard guard;
     pos::setWriteFault([](const std::string& path) { return path.starts_with("refund/"); });
     Dialogue console;
-    EXPECT_FALSE(pos::createRefund(tableOf(kReceipt), 5));
+    EXPECT_FALSE(pos::createRefund(tableOf(kSoldReceipt), 5));
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);
     EXPECT_TRUE(postest::namesIn("refund").empty());
     EXPECT_TRUE(postest::namesIn("refundinfo").empty());
@@ -111,7 +111,7 @@ protected:
 
     void SetUp() override {
         postest::fillDefaultStock(running);
-        postest::writeFile(pos::receiptPathOf("201709271030"), kReceipt);
+        postest::writeFile(pos::receiptPathOf("201709271030"), kSoldReceipt);
         postest::writeFile(kDay27Stock, "fruit 100 001 98\r\nbeer 150 010 100");
     }
 
@@ -137,7 +137,7 @@ TEST_F(Refund, AnEarlierDaysSaleIsRecordedAndRestockedOnThatDay) {
     // The current day's file is neither created nor touched, nor the list in memory.
     EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
     EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
-    EXPECT_EQ(readFile(pos::receiptPathOf("201709271030")), kReceipt);
+    EXPECT_EQ(readFile(pos::receiptPathOf("201709271030")), kSoldReceipt);
 }
 
 TEST_F(Refund, ASaleOfTheCurrentDayRestocksTheRunningList) {
@@ -322,7 +322,7 @@ class OddReceiptNumber : public Refund, public testing::WithParamInterface<NoFil
 TEST_P(OddReceiptNumber, IsNeverOpened) {
     const NoFileNumber& c = GetParam();
     if (*c.folder != '\0') fs::create_directories(c.folder);
-    if (*c.bait != '\0') postest::writeFile(c.bait, kReceipt);
+    if (*c.bait != '\0') postest::writeFile(c.bait, kSoldReceipt);
     Dialogue console(std::string(c.number) + "\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + std::string(pos::text::fileNotOpened) + confirm() +
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, OddReceiptNumber, testing::ValuesIn(testcommon
                          testcommon::CaseName());
 
 TEST_F(Refund, FifteenDigitsStillNameAReceipt) {
-    postest::writeFile(pos::receiptPathOf("123456789012345"), kReceipt);
+    postest::writeFile(pos::receiptPathOf("123456789012345"), kSoldReceipt);
     Dialogue console("123456789012345\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), 1);
     EXPECT_EQ(readFile(kRefundPath), kRefundFile);

@@ -135,13 +135,13 @@ TEST(SaleListSale, InitSaleListEmptiesTheSale) {
     EXPECT_TRUE(linesOf(sale.pl).empty());
 }
 
-struct ChangeCase {
+struct ChangeDueCase {
     int32_t cash, total, change;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << "cash " << c.cash << ", total " << c.total; }
+void PrintTo(const ChangeDueCase& c, std::ostream* os) { *os << "cash " << c.cash << ", total " << c.total; }
 
-class SetChange : public testing::TestWithParam<ChangeCase> {};
+class SetChange : public testing::TestWithParam<ChangeDueCase> {};
 
 TEST_P(SetChange, IsCashMinusTotalHeldInRange) {
     pos::SaleList sale;
@@ -154,7 +154,7 @@ TEST_P(SetChange, IsCashMinusTotalHeldInRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SetChange,
-                         testing::ValuesIn(std::vector<ChangeCase>{
+                         testing::ValuesIn(std::vector<ChangeDueCase>{
                              {500, 400, 100},
                              {400, 400, 0},
                              {400, 500, -100},

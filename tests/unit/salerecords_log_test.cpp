@@ -13,12 +13,12 @@
 
 namespace {
 
+using postest::kRefundLog;
+using postest::kSaleLog;
+using postest::str;
 using postest::writeFile;
 
-const char* const kSaleLog = "saleinfo/20170927_sale_management.txt";
-const char* const kRefundLog = "refundinfo/20170927_refund_management.txt";
 
-std::string str(std::string_view s) { return std::string(s); }
 
 // A sale-log entry at 10:mm with one line per (name, quantity) at 100 each.
 std::string saleEntry(const std::string& mm, const std::vector<std::pair<std::string, int>>& lines) {
@@ -38,25 +38,25 @@ std::string refundBlock(const std::string& mm, int amount) {
            str(pos::text::refundLogTotalLabel) + std::to_string(amount) + "\r\n";
 }
 
-struct Read {
+struct LogRead {
     std::vector<int64_t> markerRows;
     std::vector<int32_t> totals;
     int64_t totalOfTotals = 0;
     int64_t stray = 0;
     int64_t cut = 0;
     bool endedInside = false;
-    bool operator==(const Read&) const = default;
+    bool operator==(const LogRead&) const = default;
 };
 
-void PrintTo(const Read& r, std::ostream* os) {
+void PrintTo(const LogRead& r, std::ostream* os) {
     *os << "{markers " << testing::PrintToString(r.markerRows) << ", totals " << testing::PrintToString(r.totals)
         << ", sum " << r.totalOfTotals << ", stray " << r.stray << ", cut " << r.cut << ", ended inside "
         << r.endedInside << "}";
 }
 
-Read readAll(const std::string& path, const pos::LogLayout& layout, pos::LogRows& rows) {
+LogRead readAll(const std::string& path, const pos::LogLayout& layout, pos::LogRows& rows) {
     pos::LogEntries log(path, layout, rows);
-    Read read;
+    LogRead read;
     pos::LogEntry entry;
     while (log.next(entry)) {
         read.markerRows.push_back(entry.row);
@@ -72,7 +72,7 @@ Read readAll(const std::string& path, const pos::LogLayout& layout, pos::LogRows
 struct EntryCase {
     const char* what;
     std::string log;
-    Read expected;
+    LogRead expected;
 };
 
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.what; }
@@ -136,12 +136,12 @@ TEST_F(LogEntriesTest, RowsAreNumberedAcrossBothLogsOfADay) {
     writeFile(kSaleLog, saleEntry("00", {{"fruit", 2}}) + str(pos::text::receiptNumberLabel) + "2017.09.27.10.01\r\n");
     writeFile(kRefundLog, refundBlock("00", 200) + refundBlock("01", 100));
     pos::LogRows rows;
-    const Read sales = readAll(kSaleLog, pos::kSaleLogLayout, rows);
-    EXPECT_EQ(sales, (Read{{0}, {200}, 200, 0, 0, true}));
+    const LogRead sales = readAll(kSaleLog, pos::kSaleLogLayout, rows);
+    EXPECT_EQ(sales, (LogRead{{0}, {200}, 200, 0, 0, true}));
     EXPECT_EQ(rows.row, 5);
     EXPECT_EQ(rows.latestMarker, 4);
-    const Read refunds = readAll(kRefundLog, pos::kRefundLogLayout, rows);
-    EXPECT_EQ(refunds, (Read{{5, 9}, {200, 100}, 300, 0, 0, false}));
+    const LogRead refunds = readAll(kRefundLog, pos::kRefundLogLayout, rows);
+    EXPECT_EQ(refunds, (LogRead{{5, 9}, {200, 100}, 300, 0, 0, false}));
     EXPECT_EQ(rows.row, 13);
 }
 
@@ -149,7 +149,7 @@ TEST_F(LogEntriesTest, RowsAreNumberedAcrossBothLogsOfADay) {
 // says it could not be opened.
 TEST_F(LogEntriesTest, ALogThatCannotBeOpenedReadsAsEmpty) {
     std::filesystem::create_directory(kRefundLog);
-    for (const char* path : {kSaleLog, kRefundLog}) {
+    for (const std::string& path : {kSaleLog, kRefundLog}) {
         pos::LogRows rows;
         pos::LogEntries log(path, pos::kSaleLogLayout, rows);
         EXPECT_FALSE(log.isOpen()) << path;

@@ -19,7 +19,7 @@ namespace {
 using postest::readFile;
 
 // The worked example: two fruit at 100 and one beer at 150, day 27, 13:40.
-const std::string kReceipt =
+const std::string kWorkedReceipt =
     "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : 2017.09.27.13.40.\r\n"  // 영수증 번호 :
     "\xB3\xAF\xC2\xA5 : 2017.09.27.\r\n"                                // 날짜 :
     "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"                              // 판매상품
@@ -40,7 +40,7 @@ void fillWorkedExample(pos::SaleList& sale) {
 TEST(SaleRecords, BuildersGiveTheWorkedExampleBytes) {
     pos::SaleList sale;
     fillWorkedExample(sale);
-    EXPECT_EQ(pos::receiptContent(sale, "27", "13", "40"), kReceipt);
+    EXPECT_EQ(pos::receiptContent(sale, "27", "13", "40"), kWorkedReceipt);
     EXPECT_EQ(pos::saleLogEntry(sale, "27", "13", "40"), kLogEntry);
 }
 
@@ -60,7 +60,7 @@ TEST_F(SaleRecordFiles, WorkedExampleWritesReceiptAndLogEntry) {
     sale.total = 1;
     pos::setSalemanage(sale);
     EXPECT_EQ(sale.total, 350);
-    EXPECT_EQ(readFile("sale/sale_201709271340.txt"), kReceipt);
+    EXPECT_EQ(readFile("sale/sale_201709271340.txt"), kWorkedReceipt);
     EXPECT_EQ(readFile("saleinfo/20170927_sale_management.txt"), kLogEntry);
     EXPECT_EQ(postest::namesIn("sale"), std::vector<std::string>{"sale_201709271340.txt"});
     EXPECT_EQ(console.printed(), "");
@@ -147,7 +147,7 @@ TEST_F(SaleRecordFiles, AFailedReceiptWriteLeavesTheOldReceipt) {
 
 // What the writer puts where is what the reader finds there.
 TEST_F(SaleRecordFiles, TheReaderFindsWhatTheWriterWrote) {
-    postest::writeFile("sale/sale_201709271340.txt", kReceipt);
+    postest::writeFile("sale/sale_201709271340.txt", kWorkedReceipt);
     pos::ReceiptTable table;
     ASSERT_TRUE(pos::readReceipt("sale/sale_201709271340.txt", table));
     ASSERT_EQ(table.rowCount(), 6);

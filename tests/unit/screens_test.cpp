@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::string kRule = "  " + std::string(78, '-') + "\n";
+using postest::kRule;
+
 const std::string kCasherTop = "\n" + kRule + "      Casher View \n" + kRule +
                                " number\t  |name\t  |price\t  |quantity\t  |totalprice\t  |\n";
 const std::string kCasherEnd = " " + std::string(79, '-') + "\n\n";

@@ -14,14 +14,14 @@
 namespace {
 
 using postest::Dialogue;
+using postest::kRefundLog;
+using postest::kSaleLog;
+using postest::kSettlement;
 using postest::readFile;
+using postest::str;
 using postest::writeFile;
 
-const std::string kSaleLog = pos::saleLogPathOf("20170927");
-const std::string kRefundLog = pos::refundLogPathOf("20170927");
-const std::string kSettle = pos::settlementPathOf("20170927");
 
-std::string str(std::string_view s) { return std::string(s); }
 
 const std::string kSaleHead = str(pos::text::receiptNumberLabel) + "2017.09.27.10.00\r\n" + str(pos::text::soldSection);
 const std::string kRefundHead =
@@ -38,7 +38,7 @@ protected:
         Dialogue console;
         pos::createTotal(sale, stock);
         EXPECT_EQ(console.printed(), "");
-        return readFile(kSettle).value_or("");
+        return readFile(kSettlement).value_or("");
     }
 
     postest::ShopFolder shop;

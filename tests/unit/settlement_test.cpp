@@ -14,6 +14,9 @@
 namespace {
 
 using postest::Dialogue;
+using postest::kRefundLog;
+using postest::kSaleLog;
+using postest::kSettlement;
 using postest::LineRow;
 using postest::readFile;
 
@@ -34,9 +37,6 @@ const LineRow kFruit{"001", "fruit", 100, 1};
 LineRow fruits(int32_t n, int32_t price = 100) { return {"001", "fruit", price, n}; }
 LineRow beers(int32_t n) { return {"010", "beer", 150, n}; }
 
-const std::string kSaleLog = pos::saleLogPathOf("20170927");
-const std::string kRefundLog = pos::refundLogPathOf("20170927");
-const std::string kSettle = pos::settlementPathOf("20170927");
 
 std::string sold(const std::string& lines, const std::string& total) {
     return lines + std::string(pos::text::salesSumLabel) + total + "\r\n";
@@ -71,7 +71,7 @@ TEST_P(Settlement, AggregatesEachLogPerName) {
     EXPECT_EQ(pos::createTotal(sale, stock), 1);
     const std::string notOpened(pos::text::fileNotOpened);
     EXPECT_EQ(console.printed(), (c.saleLog ? "" : notOpened) + (c.refundLog ? "" : notOpened));
-    EXPECT_EQ(readFile(kSettle), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
+    EXPECT_EQ(readFile(kSettlement), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
                                      std::string(pos::text::soldSection) + c.salesPart +
                                      std::string(pos::text::refundedSection) + c.refundsPart);
     // The logs are only read.
@@ -120,7 +120,7 @@ TEST_F(SettlementFile, ExactBytesOfAReport) {
     postest::writeFile(kRefundLog, refundBlock({kFruit}, "14", "00"));
     Dialogue console;
     pos::createTotal(sale, stock);
-    EXPECT_EQ(readFile(kSettle),
+    EXPECT_EQ(readFile(kSettlement),
               "\xB3\xAF\xC2\xA5 : 2017.09.27\r\n"       // 날짜 :
               "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"    // 판매상품
               "fruit, 3, 100, 300\r\n"
@@ -135,10 +135,10 @@ TEST_F(SettlementFile, RunningTwiceAppendsTwoIdenticalReports) {
     postest::writeFile(kSaleLog, saleEntry({fruits(2)}, "13", "40"));
     Dialogue console;
     pos::createTotal(sale, stock);
-    const std::optional<std::string> once = readFile(kSettle);
+    const std::optional<std::string> once = readFile(kSettlement);
     ASSERT_TRUE(once);
     pos::createTotal(sale, stock);
-    EXPECT_EQ(readFile(kSettle), *once + *once);
+    EXPECT_EQ(readFile(kSettlement), *once + *once);
 }
 
 // The settlement of a day that has ended reads that day's logs and writes
@@ -150,7 +150,7 @@ TEST_F(SettlementFile, TheGivenDayIsSettled) {
     Dialogue console;
     EXPECT_EQ(pos::createTotal(sale, stock, 27), 1);
     EXPECT_EQ(postest::namesIn("settle"), std::vector<std::string>{"settle_20170927.txt"});
-    EXPECT_EQ(readFile(kSettle), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
+    EXPECT_EQ(readFile(kSettlement), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
                                      std::string(pos::text::soldSection) + sold("fruit, 2, 100, 200\r\n", "200") +
                                      std::string(pos::text::refundedSection));
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);  // day 27 has no refund log
@@ -160,7 +160,7 @@ TEST_F(SettlementFile, TheGivenDayIsSettled) {
     EXPECT_EQ(readFile(pos::settlementPathOf("20170928")),
               std::string(pos::text::dateLabel) + "2017.09.28\r\n" + std::string(pos::text::soldSection) +
                   sold("beer, 5, 150, 750\r\n", "750") + std::string(pos::text::refundedSection));
-    EXPECT_EQ(readFile(kSettle).value_or("").find("beer"), std::string::npos);
+    EXPECT_EQ(readFile(kSettlement).value_or("").find("beer"), std::string::npos);
 }
 
 TEST_F(SettlementFile, ASingleDigitDayIsPadded) {
@@ -190,7 +190,7 @@ TEST_F(SettlementFile, AnUnwritableReportIsReported) {
     Dialogue console;
     EXPECT_EQ(pos::createTotal(sale, stock), 1);
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);
-    EXPECT_EQ(readFile(kSettle), "");
+    EXPECT_EQ(readFile(kSettlement), "");
 }
 
 // Sums and line amounts are written in full, past 32 and 64 bits.
@@ -204,7 +204,7 @@ TEST_F(SettlementFile, LargeSumsAreWrittenInFull) {
                                        refundBlock({{"020", "gold", 2000000000, 1}}, "11", "00"));
     Dialogue console;
     pos::createTotal(sale, stock);
-    EXPECT_EQ(readFile(kSettle),
+    EXPECT_EQ(readFile(kSettlement),
               std::string(pos::text::dateLabel) + "2017.09.27\r\n" + std::string(pos::text::soldSection) +
                   sold("big, 6442450941, 2147483647, 13835058042397261827\r\n", "6442450941") +
                   std::string(pos::text::refundedSection) +
@@ -221,7 +221,7 @@ TEST_F(SettlementFile, OddLinesOfALog) {
                                      std::string(pos::text::totalLabel) + "abc\r\n");
     Dialogue console;
     pos::createTotal(sale, stock);
-    EXPECT_EQ(readFile(kSettle).value_or(""),
+    EXPECT_EQ(readFile(kSettlement).value_or(""),
               std::string(pos::text::dateLabel) + "2017.09.27\r\n" + std::string(pos::text::soldSection) +
                   sold("fruit, 2, 0, 0\r\n", "0") + std::string(pos::text::refundedSection));
 }

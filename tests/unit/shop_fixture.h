@@ -26,6 +26,7 @@
 #include "clock.h"
 #include "console.h"
 #include "fileio.h"
+#include "records.h"
 #include "refund.h"
 #include "salelist.h"
 #include "salerecords.h"
@@ -36,6 +37,21 @@
 namespace postest {
 
 namespace fs = std::filesystem;
+
+// The records of the day the tests run on, 2017-09-27, and the bytes of the
+// default stock file.
+inline const std::string kStockFile = pos::stockFilePathOf("20170927");
+inline const std::string kSaleLog = pos::saleLogPathOf("20170927");
+inline const std::string kRefundLog = pos::refundLogPathOf("20170927");
+inline const std::string kSettlement = pos::settlementPathOf("20170927");
+inline const std::string kDefaultStockBytes = "fruit 100 001 100\r\nbeer 150 010 100";
+
+// A screen's rule line, and a menu's first entry, the one that goes back.
+inline const std::string kRule = "  " + std::string(78, '-') + "\n";
+inline const std::string kBack = "1. \xB5\xDA\xB7\xCE ";  // 1. 뒤로
+
+// A text of the system as a string, to build expected bytes with +.
+inline std::string str(std::string_view s) { return std::string(s); }
 
 // The whole content of a file, or nullopt when it cannot be read.
 inline std::optional<std::string> readFile(const fs::path& path) {

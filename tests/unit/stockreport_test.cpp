@@ -12,12 +12,12 @@
 namespace {
 
 using postest::Dialogue;
+using postest::kBack;
 using postest::readFile;
 
 const std::string kTitle = "\xC0\xE7\xB0\xED \xC8\xAE\xC0\xCE\n";  // 재고 확인
-const std::string kBack = "1. \xB5\xDA\xB7\xCE ";                  // 1. 뒤로
 const std::string kHeader = "\xB3\xAF\xC2\xA5 : 2017.09.27.00.10\r\n";  // 날짜 :
-const std::string kReport = pos::stockReportPathOf("20170927");
+const std::string kStockReportFile = pos::stockReportPathOf("20170927");
 
 class StockReport : public testing::Test {
 protected:
@@ -32,7 +32,7 @@ TEST_F(StockReport, ListsTheDefaultStockAndWritesTheReport) {
     Dialogue console("1\n");
     EXPECT_EQ(pos::stockView(sale, stock), 1);
     EXPECT_EQ(console.printed(), kTitle + "fruit, 100, 100\n" + "beer, 150, 100\n" + kBack);
-    EXPECT_EQ(readFile(kReport), kHeader + "fruit, 100, 100\r\n" + "beer, 150, 100\r\n");
+    EXPECT_EQ(readFile(kStockReportFile), kHeader + "fruit, 100, 100\r\n" + "beer, 150, 100\r\n");
     EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
     // It changes no stock and writes no stock file.
     EXPECT_EQ(postest::quantitiesOf(stock), (std::vector<int32_t>{100, 100}));
@@ -43,7 +43,7 @@ TEST_F(StockReport, AnEmptyListHasOnlyTheTitleAndTheHeader) {
     Dialogue console("1\n");
     EXPECT_EQ(pos::stockView(sale, stock), 1);
     EXPECT_EQ(console.printed(), kTitle + kBack);
-    EXPECT_EQ(readFile(kReport), kHeader);
+    EXPECT_EQ(readFile(kStockReportFile), kHeader);
 }
 
 TEST_F(StockReport, NegativeAndExtremeQuantitiesKeepTheirSign) {
@@ -51,7 +51,7 @@ TEST_F(StockReport, NegativeAndExtremeQuantitiesKeepTheirSign) {
     Dialogue console("1\n");
     pos::stockView(sale, stock);
     EXPECT_EQ(console.printed(), kTitle + "fruit, 100, -5\n" + "beer, -150, -2147483648\n" + kBack);
-    EXPECT_EQ(readFile(kReport), kHeader + "fruit, 100, -5\r\n" + "beer, -150, -2147483648\r\n");
+    EXPECT_EQ(readFile(kStockReportFile), kHeader + "fruit, 100, -5\r\n" + "beer, -150, -2147483648\r\n");
 }
 
 TEST_F(StockReport, ASecondReportOfTheDayReplacesTheFirst) {
@@ -64,7 +64,7 @@ TEST_F(StockReport, ASecondReportOfTheDayReplacesTheFirst) {
     postest::fillStock(stock, {{"wine", "099", 300, 7}});
     Dialogue console("1\n");
     pos::stockView(sale, stock);
-    EXPECT_EQ(readFile(kReport), std::string(pos::text::dateLabel) + "2017.09.27.15.42\r\nwine, 300, 7\r\n");
+    EXPECT_EQ(readFile(kStockReportFile), std::string(pos::text::dateLabel) + "2017.09.27.15.42\r\nwine, 300, 7\r\n");
     EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
 }
 
@@ -93,12 +93,12 @@ TEST_F(StockReport, AMissingStdFolderStillListsAndWaits) {
 
 TEST_F(StockReport, AFailedWriteLeavesTheEarlierReport) {
     postest::WriteFaultGuard guard;
-    postest::writeFile(kReport, "earlier");
+    postest::writeFile(kStockReportFile, "earlier");
     pos::setWriteFault([](const std::string& path) { return path.starts_with("std/"); });
     postest::fillDefaultStock(stock);
     Dialogue console("1\n");
     EXPECT_EQ(pos::stockView(sale, stock), 1);
-    EXPECT_EQ(readFile(kReport), "earlier");
+    EXPECT_EQ(readFile(kStockReportFile), "earlier");
     EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
 }
 

@@ -22,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using postest::kDefaultStockBytes;
+using postest::kRule;
+using postest::kStockFile;
 using postest::readFile;
 using postest::writeFile;
 
@@ -64,7 +67,6 @@ private:
     std::size_t next_ = 0;
 };
 
-const std::string kRule = "  " + std::string(78, '-') + "\n";
 const std::string kEmptyHome = "\n" + kRule + "      Casher View \n" + kRule +
                                " number\t  |name\t  |price\t  |quantity\t  |totalprice\t  |\n" + " " +
                                std::string(79, '-') + "\n\n" + "\n" + kRule + " Customer View \n" + kRule +
@@ -73,8 +75,6 @@ const std::string kEmptyHome = "\n" + kRule + "      Casher View \n" + kRule +
 const std::string kPrompt = "1. power on  ";
 // No time file, no stock file: the two failure lines of a first start.
 const std::string kFirstStart = " file not opened\nfile not opened!\n";
-const std::string kDefaultBytes = "fruit 100 001 100\r\nbeer 150 010 100";
-const std::string kToday = pos::stockFilePathOf("20170927");
 
 std::string times(const std::string& text, int n) {
     std::string all;
@@ -122,7 +122,7 @@ class TerminalSession : public Terminal, public testing::WithParamInterface<Sess
 
 TEST_P(TerminalSession, PrintsExactly) {
     EXPECT_EQ(session(GetParam().input), kFirstStart + GetParam().output);
-    EXPECT_EQ(readFile(kToday), kDefaultBytes);
+    EXPECT_EQ(readFile(kStockFile), kDefaultStockBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,12 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Terminal, EchoesTheTimeFileWordFirst) {
     writeFile(pos::timeFilePath(), "hello world");
-    writeFile(kToday, kDefaultBytes);
+    writeFile(kStockFile, kDefaultStockBytes);
     EXPECT_EQ(session("1"), "hello" + kPrompt + kEmptyHome);
 }
 
 TEST_F(Terminal, RemovesStaleTemporariesAtStart) {
-    const std::string stale = pos::temporaryName(kToday, postest::deadPid());
+    const std::string stale = pos::temporaryName(kStockFile, postest::deadPid());
     writeFile(stale, "cut");
     session("");
     EXPECT_FALSE(fs::exists(stale));
@@ -156,12 +156,12 @@ TEST_F(Terminal, RemovesStaleTemporariesAtStart) {
 
 TEST_F(Terminal, PowerCycleDiscardsTheSaleAndRereadsTheStockFile) {
     const std::string stock = "fruit 100 001 7\r\nbeer 150 010 8";
-    writeFile(kToday, stock);
+    writeFile(kStockFile, stock);
     // Scan fruit and beer, power off with both on the sale, power on again.
     const std::string out = session("1 1 001 1 010 6 1");
     EXPECT_TRUE(endsWith(out, kPrompt + kEmptyHome)) << out;
     EXPECT_EQ(occurrences(out, " 2\t  beer\t  150\t\t  1\t\t  150\n"), 1u);
-    EXPECT_EQ(readFile(kToday), stock);
+    EXPECT_EQ(readFile(kStockFile), stock);
     EXPECT_TRUE(fs::is_empty("sale"));
     EXPECT_TRUE(fs::is_empty("saleinfo"));
 }
@@ -278,7 +278,7 @@ TEST_F(Terminal, NewDayWithoutStockFileCarriesTheRunningStock) {
     sellOneFruitThenPowerOff(input);
     input.add(" 1 1 001 3 100 1", [] { pos::day.store(28); });  // sell another on day 28
     session(input);
-    EXPECT_EQ(readFile(kToday), "fruit 100 001 99\r\nbeer 150 010 100");
+    EXPECT_EQ(readFile(kStockFile), "fruit 100 001 99\r\nbeer 150 010 100");
     EXPECT_EQ(readFile(pos::stockFilePathOf("20170928")), "fruit 100 001 98\r\nbeer 150 010 100");
 }
 
