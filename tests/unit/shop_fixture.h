@@ -26,7 +26,6 @@
 #include "clock.h"
 #include "console.h"
 #include "fileio.h"
-#include "records.h"
 #include "refund.h"
 #include "salelist.h"
 #include "salerecords.h"
@@ -40,10 +39,10 @@ namespace fs = std::filesystem;
 
 // The records of the day the tests run on, 2017-09-27, and the bytes of the
 // default stock file.
-inline const std::string kStockFile = pos::stockFilePathOf("20170927");
-inline const std::string kSaleLog = pos::saleLogPathOf("20170927");
-inline const std::string kRefundLog = pos::refundLogPathOf("20170927");
-inline const std::string kSettlement = pos::settlementPathOf("20170927");
+inline const std::string kStockFile = "stock/20170927_product.txt";
+inline const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
+inline const std::string kRefundLog = "refundinfo/20170927_refund_management.txt";
+inline const std::string kSettlement = "settle/settle_20170927.txt";
 inline const std::string kDefaultStockBytes = "fruit 100 001 100\r\nbeer 150 010 100";
 
 // A screen's rule line, and a menu's first entry, the one that goes back.
