@@ -115,10 +115,12 @@ test: setup-test
 	cd build-tsan && $(CTEST) $(CTEST_FLAGS) -L clock
 	@./scripts/slowest-tests.sh build build-asan build-tsan
 
-# Only the clock's tests run under ThreadSanitizer, so only they are built.
+# Only the clock's tests run under ThreadSanitizer, so only they are built;
+# beside the ASan build, whose last files leave cores idle.
 sanitizer-builds:
-	$(CMAKE) --build build-asan -j $(JOBS)
-	$(CMAKE) --build build-tsan -j $(JOBS) --target clock_test
+	$(CMAKE) --build build-tsan -j $(JOBS) --target clock_test & tsan=$$!; \
+	$(CMAKE) --build build-asan -j $(JOBS); asan=$$?; \
+	wait $$tsan && exit $$asan
 
 test-normal: setup-test
 	$(build-normal)
