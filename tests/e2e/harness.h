@@ -343,6 +343,9 @@ struct Line {
     int32_t quantity;
 };
 
+// A sale of one fruit at 100.
+inline const std::vector<Line> kFruit{{"fruit", 100, 1}};
+
 // The sum of the lines' amounts (price times quantity).
 int64_t totalOf(const std::vector<Line>& lines);
 

@@ -30,6 +30,7 @@ namespace text = pos::text;
 using e2e::cashierScreen;
 using e2e::customerScreen;
 using e2e::homeTurn;
+using e2e::kFruit;
 using e2e::kReceipt;
 using e2e::kRefundFile;
 using e2e::kRefundLog;
@@ -45,7 +46,6 @@ using e2e::str;
 
 const std::string kReceiptNumber = "201709270010";
 
-const std::vector<Line> kFruit{{"fruit", 100, 1}};
 
 // The receipt of one fruit sold at 00:10 on day 27.
 std::string fruitReceipt() { return e2e::receiptFile(kFruit, "27", "00", "10"); }

@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 namespace text = pos::text;
 using e2e::Clock;
 using e2e::homeTurn;
+using e2e::kFruit;
 using e2e::kReceipt;
 using e2e::kSaleLog;
 using e2e::kStockFile;
 using e2e::Line;
 using e2e::str;
 
-const std::vector<Line> kFruit{{"fruit", 100, 1}};
 
 // Power on, sell one fruit paid exactly, answer the back prompt.
 const std::string kSale = "1\n1\n001\n3\n100\n1\n";

@@ -23,13 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 namespace text = pos::text;
 using e2e::Clock;
+using e2e::kFruit;
 using e2e::kReceipt;
 using e2e::kSaleLog;
 using e2e::kStockFile;
 using e2e::Line;
 using e2e::str;
 
-const std::vector<Line> kFruit{{"fruit", 100, 1}};
 
 // One fruit paid exactly, up to the checkout's back prompt.
 const std::string kSaleToBackPrompt = "1\n001\n3\n100\n";

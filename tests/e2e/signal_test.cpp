@@ -20,6 +20,7 @@ namespace {
 
 using e2e::Console;
 using e2e::kClear;
+using e2e::kFruit;
 using e2e::Line;
 using e2e::str;
 namespace text = pos::text;
@@ -45,7 +46,6 @@ e2e::RunOptions frozenOn(Console console) {
 }
 
 // One fruit, paid with 100: power on, scan 001, pay.
-const std::vector<Line> kFruit{{"fruit", 100, 1}};
 constexpr std::string_view kUpToCash = "1\n1\n001\n3\n";
 const std::string kCheckout = std::string(kUpToCash) + "100\n";
 
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopStartedIgnored, testing::ValuesIn(kStops),
 
 // ==== A stop signal at other prompts ====
 
-struct Prompt {
+struct StopPrompt {
     std::string name;
     std::string input;
     std::vector<std::string_view> shown;  // what the dialogue prints, in order, up to the prompt
@@ -143,7 +143,7 @@ struct Prompt {
 
 struct PromptCase {
     std::string name;
-    Prompt prompt;
+    StopPrompt prompt;
     Stop stop;
     Console console;
 };
@@ -151,7 +151,7 @@ void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PromptCase> promptCases() {
     const std::string sold = kCheckout + "1\n";
-    const Prompt prompts[] = {
+    const StopPrompt prompts[] = {
         {"PowerOn", "", {text::powerOn}},
         {"HomeMenu", "1\n", {text::menuLine}},
         {"Scan", "1\n1\n", {text::scanPrompt}},
@@ -161,7 +161,7 @@ std::vector<PromptCase> promptCases() {
         {"RefundConfirm", sold + "4\n201709270010\n", {text::backPrompt, text::receiptPrompt, text::refundConfirm}},
     };
     std::vector<PromptCase> cases;
-    for (const Prompt& prompt : prompts) {
+    for (const StopPrompt& prompt : prompts) {
         for (const Stop& stop : kStops) {
             for (const ConsoleKind& console : kConsoles) {
                 cases.push_back({prompt.name + stop.name + console.name, prompt, stop, console.console});
