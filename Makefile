@@ -30,8 +30,12 @@ all: build
 
 # The tests' builds treat warnings as errors; what a user builds to run or
 # install does not (POS_WERROR).
-define build-normal
+define configure-normal
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_WERROR=ON
+endef
+
+define build-normal
+	$(configure-normal)
 	$(CMAKE) --build build -j $(JOBS)
 endef
 
@@ -139,13 +143,17 @@ test-tsan: setup-test
 bench: build
 	./bench/run.sh
 
-# The quick loop: the normal build and its tests, without the sanitizer
-# builds, the tmux screen test, the valgrind run, the browser test, the
-# power-cut replays and the slow tests (kills at every step, checkouts until
-# a day change or a full disk, the Debian package and lintian).
+# The quick loop: the normal build's tests labelled `quick`, which are all but
+# the tmux screen test, the valgrind run, the browser test, the power-cut
+# replays and the slow tests (kills at every step, checkouts until a day
+# change or a full disk, the Debian package and lintian); no sanitizer
+# builds. It builds only the programs those tests run (check_programs;
+# tests/CMakeLists.txt says which labels are left out).
 .PHONY: check
-check: build
-	cd build && $(CTEST) $(CTEST_FLAGS) -LE "screen|valgrind|browser|powercut|slow"
+check:
+	$(configure-normal)
+	$(CMAKE) --build build -j $(JOBS) --target check_programs
+	cd build && $(CTEST) $(CTEST_FLAGS) -L quick
 
 fuzz:
 	./fuzz/run.sh
