@@ -209,18 +209,22 @@ std::string describeStatus(const RunResult& r) {
 
 // ==== The programs ====
 
+std::string programPath(std::string_view name) {
+    return (fs::canonical("/proc/self/exe").parent_path() / name).string();
+}
+
 const std::string& posterm() {
-    static const std::string path = POSTERM_PATH;
+    static const std::string path = programPath("posterm");
     return path;
 }
 
 const std::string& poscheck() {
-    static const std::string path = POSCHECK_PATH;
+    static const std::string path = programPath("poscheck");
     return path;
 }
 
 const std::string& postermWithCrashPoints() {
-    static const std::string path = POSTERM_CRASHPOINTS_PATH;
+    static const std::string path = programPath("posterm_crashpoints");
     return path;
 }
 
@@ -461,7 +465,7 @@ Shop::Shop() {
     gate_ = base_ + "/clear-gate";
     fs::create_directory(gate_);
     std::error_code error;
-    fs::create_symlink(FAKE_CLEAR_PATH, bin_ + "/clear", error);
+    fs::create_symlink(programPath("fake_clear"), bin_ + "/clear", error);
     if (error) ADD_FAILURE() << "cannot link the fake clear: " << error.message();
 }
 

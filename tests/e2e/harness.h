@@ -80,7 +80,12 @@ namespace e2e {
 
 // ==== The programs and their environment ====
 
-// Paths of the programs under test, as the build made them.
+// The path of the program `name` of this build: the build puts every program
+// in one folder (bin/), so the programs under test are beside the test
+// program that runs them, in every build.
+std::string programPath(std::string_view name);
+
+// Paths of the programs under test.
 const std::string& posterm();
 const std::string& poscheck();
 // posterm built with crash points (POS_CRASH_AT=n ends it, status 86, right

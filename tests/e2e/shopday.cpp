@@ -80,7 +80,7 @@ bool runShopDay(const Shop& shop) {
 }
 
 const std::string& posreport() {
-    static const std::string path = POSREPORT_PATH;
+    static const std::string path = programPath("posreport");
     return path;
 }
 
