@@ -210,7 +210,8 @@ std::string describeStatus(const RunResult& r) {
 // ==== The programs ====
 
 std::string programPath(std::string_view name) {
-    return (fs::canonical("/proc/self/exe").parent_path() / name).string();
+    static const fs::path folder = fs::canonical("/proc/self/exe").parent_path();
+    return (folder / name).string();
 }
 
 const std::string& posterm() {
