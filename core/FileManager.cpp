@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <set>
 
-#include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "records.h"
 #include "texts.h"
@@ -50,7 +50,7 @@ void makeStockList(StockList& list, int32_t fileDay) {
 
 std::string makesnum3(int32_t n) { return makesnum2(n); }
 
-std::string stockFilePathForDay(int32_t fileDay) { return stockFilePathOf("201709" + makesnum3(fileDay)); }
+std::string stockFilePathForDay(int32_t fileDay) { return stockFilePathOf(stampOfDay(fileDay).date()); }
 
 namespace {
 

@@ -31,8 +31,9 @@ StockFileStatus readStockFile(const std::string& path, StockList& list);
 // to the stock file of `day`.
 void makeStockList(StockList& list, int32_t day);
 
-// The path of the stock file of `day`: "stock/201709" + DD + "_product.txt"
-// (stockFilePathOf, records.h, names the file of any date stamp).
+// The path of the stock file of `day`: "stock/" + the day's date stamp +
+// "_product.txt" (stockFilePathOf, records.h, names the file of any date
+// stamp).
 std::string stockFilePathForDay(int32_t day);
 
 // A stock file that a power-on found there but could not read holds the

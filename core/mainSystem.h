@@ -31,7 +31,7 @@
 //   rmProduct             unlinks a line and frees it
 //   initSaleList          empties the sale: no lines, total, cash and change 0
 //   setChange             sets the change to cash minus total (nothing calls it)
-// The simulated clock and date stamps (clock.h)
+// The simulated clock (clock.h) and date stamps (datestamp.h)
 //   myClock               the clock thread: six simulated minutes per wall-clock second, flags day changes
 //   makesnum2             a number as text of at least two digits: "07", "27", "100"
 //   makeY                 the year text, "2017"
@@ -92,6 +92,7 @@
 #include "checkout.h"
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "intent.h"
 #include "quantity.h"
 #include "records.h"

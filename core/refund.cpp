@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "intent.h"
 #include "records.h"
@@ -115,7 +116,7 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
         return -1;
     }
 
-    const std::string saleDayPath = stockFilePathOf(y + m + table.day());
+    const std::string saleDayPath = stockFilePathOf(StampTexts{y, m, table.day(), "", ""}.date());
     showSummary(table);
     return refund(table, y, m, saleDayPath, stockList);
 }

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "numbers.h"
 #include "records.h"
@@ -11,10 +12,9 @@
 namespace pos {
 namespace {
 
-// "영수증 번호 : 2017.09.DD.hh.mm" without a line end.
-std::string receiptNumberLine(const std::string& dd, const std::string& hh, const std::string& mm) {
-    return std::string(text::receiptNumberLabel) + std::string(text::fixedYearMonth) + dd + "." + hh +
-           "." + mm;
+// "영수증 번호 : YYYY.MM.DD.hh.mm" without a line end.
+std::string receiptNumberLine(const StampTexts& at) {
+    return std::string(text::receiptNumberLabel) + at.dottedMinute();
 }
 
 // The item lines and the total line; `separator` goes between fields and the
@@ -41,37 +41,52 @@ std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std:
     return body;
 }
 
+std::string receiptBytes(const SaleList& saleList, const StampTexts& at) {
+    int64_t sum = 0;
+    return receiptNumberLine(at) + ".\r\n" + std::string(text::dateLabel) + at.dottedDate() + ".\r\n" +
+           itemsAndTotal(saleList, ", ", "", sum);
+}
+
+std::string logEntryBytes(const SaleList& saleList, const StampTexts& at) {
+    int64_t sum = 0;
+    return receiptNumberLine(at) + "\r\n" + itemsAndTotal(saleList, ",\t", "\r\n", sum);
+}
+
+// The day, hour and minute texts in the calendar's year and month.
+StampTexts textsOf(const std::string& dd, const std::string& hh, const std::string& mm) {
+    return {makeY(), makeM(), dd, hh, mm};
+}
+
 }  // namespace
 
 std::string receiptContent(const SaleList& saleList, const std::string& dd, const std::string& hh,
                            const std::string& mm) {
-    int64_t sum = 0;
-    return receiptNumberLine(dd, hh, mm) + ".\r\n" + std::string(text::dateLabel) +
-           std::string(text::fixedYearMonth) + dd + ".\r\n" + itemsAndTotal(saleList, ", ", "", sum);
+    return receiptBytes(saleList, textsOf(dd, hh, mm));
 }
 
 std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const std::string& hh,
                          const std::string& mm) {
-    int64_t sum = 0;
-    return receiptNumberLine(dd, hh, mm) + "\r\n" + itemsAndTotal(saleList, ",\t", "\r\n", sum);
+    return logEntryBytes(saleList, textsOf(dd, hh, mm));
 }
 
-std::string receiptPathAt(const CalendarReading& at) { return receiptPathOf(makeDate(at)); }
+std::string receiptPathAt(const CalendarReading& at) { return receiptPathOf(stampAt(at).receiptNumber()); }
 
-std::string saleLogPathAt(const CalendarReading& at) { return saleLogPathOf(makeCalendar(at)); }
+std::string saleLogPathAt(const CalendarReading& at) { return saleLogPathOf(stampAt(at).date()); }
 
 std::string receiptContent(const SaleList& saleList, const CalendarReading& at) {
-    return receiptContent(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
+    return receiptBytes(saleList, stampAt(at).texts());
 }
 
 std::string saleLogEntry(const SaleList& saleList, const CalendarReading& at) {
-    return saleLogEntry(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
+    return logEntryBytes(saleList, stampAt(at).texts());
 }
 
 SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at) {
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    const Operation::Write receipt = operation.replace(receiptPathAt(at), receiptContent(saleList, at));
-    const Operation::Write log = operation.append(saleLogPathAt(at), saleLogEntry(saleList, at));
+    const DateStamp stamp = stampAt(at);
+    const Operation::Write receipt =
+        operation.replace(receiptPathOf(stamp.receiptNumber()), receiptBytes(saleList, stamp.texts()));
+    const Operation::Write log = operation.append(saleLogPathOf(stamp.date()), logEntryBytes(saleList, stamp.texts()));
     return {receipt, log};
 }
 

@@ -19,7 +19,8 @@
 
 namespace pos {
 
-// The receipt's bytes for the sale at day, hour and minute texts dd, hh, mm.
+// The receipt's bytes for the sale at day, hour and minute texts dd, hh, mm
+// (put in as given) of the calendar's year and month.
 std::string receiptContent(const SaleList& saleList, const std::string& dd, const std::string& hh,
                            const std::string& mm);
 

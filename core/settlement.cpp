@@ -7,6 +7,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "intent.h"
 #include "numbers.h"
@@ -194,8 +195,8 @@ void appendSection(std::string& out, const Section& section, std::string_view su
 }
 
 // The report's date line and the sales section's word.
-std::string reportHead(const std::string& y, const std::string& m, const std::string& dd) {
-    return std::string(text::dateLabel) + y + "." + m + "." + dd + "\r\n" + std::string(text::soldSection);
+std::string reportHead(const StampTexts& date) {
+    return std::string(text::dateLabel) + date.dottedDate() + "\r\n" + std::string(text::soldSection);
 }
 
 }  // namespace
@@ -221,7 +222,7 @@ const std::vector<SettledItem>& SettlementTally::sold() const { return sections_
 
 std::string SettlementTally::report(const std::string& y, const std::string& m, const std::string& dd,
                                     bool saleLogRead, bool refundLogRead) const {
-    std::string content = reportHead(y, m, dd);
+    std::string content = reportHead({y, m, dd, "", ""});
     if (saleLogRead) appendSection(content, sections_->sales, text::salesSumLabel);
     content += text::refundedSection;
     if (refundLogRead) appendSection(content, sections_->refunds, text::refundSumLabel);
@@ -231,19 +232,17 @@ std::string SettlementTally::report(const std::string& y, const std::string& m, 
 int createTotal(SaleList& sale, StockList& stockList) { return createTotal(sale, stockList, day.load()); }
 
 int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettle) {
-    const std::string dd = makesnum2(dayToSettle);
-    const std::string y = makeY();
-    const std::string m = makeM();
-    const std::string reportPath = settlementPathOf(y + m + dd);
+    const StampTexts settled = stampOfDay(dayToSettle).texts();
+    const std::string reportPath = settlementPathOf(settled.date());
     if (!Appender(reportPath).isOpen()) {
         say(text::fileNotOpened);
         return 1;
     }
-    std::string content = reportHead(y, m, dd);
+    std::string content = reportHead(settled);
     LogRows rows;
     {
         Section sales;
-        if (readLog(saleLogPathOf(y + m + dd), kSaleLogLayout, rows, sales)) {
+        if (readLog(saleLogPathOf(settled.date()), kSaleLogLayout, rows, sales)) {
             appendSection(content, sales, text::salesSumLabel);
         } else {
             say(text::fileNotOpened);
@@ -251,7 +250,7 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     }
     content += text::refundedSection;
     Section refunds;
-    if (readLog(refundLogPathOf(y + m + dd), kRefundLogLayout, rows, refunds)) {
+    if (readLog(refundLogPathOf(settled.date()), kRefundLogLayout, rows, refunds)) {
         appendSection(content, refunds, text::refundSumLabel);
     } else {
         say(text::fileNotOpened);

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "records.h"
 #include "texts.h"
@@ -10,14 +11,10 @@ namespace pos {
 
 int stockView(SaleList& /*saleList*/, StockList& stockList) {
     // One reading of the calendar names the file and dates its header.
-    const CalendarReading now = readCalendar();
-    const std::string date = makeCalendar(now);
-    const std::string dd = makesnum2(now.day);
-    const std::string hh = makesnum2(now.hour);
-    const std::string mm = makesnum2(now.min);
+    const DateStamp now = stampAt(readCalendar());
+    const std::string date = now.date();
     std::string listing(text::stockTitle);
-    std::string report = std::string(text::dateLabel) + makeY() + "." + makeM() + "." + dd + "." + hh + "." + mm +
-                         "\r\n";
+    std::string report = std::string(text::dateLabel) + now.texts().dottedMinute() + "\r\n";
     for (const Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
         const std::string line = s->name + ", " + std::to_string(s->price) + ", " + std::to_string(s->quantity);
         listing += line + "\n";

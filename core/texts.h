@@ -50,7 +50,6 @@ inline constexpr std::string_view cashShort =
 inline constexpr std::string_view receiptNumberLabel =
     "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : ";         // "영수증 번호 : "
 inline constexpr std::string_view dateLabel = "\xB3\xAF\xC2\xA5 : ";  // "날짜 : "
-inline constexpr std::string_view fixedYearMonth = "2017.09.";
 inline constexpr std::string_view soldSection = "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n";  // 판매상품
 inline constexpr std::string_view totalLabel = "\xC3\xD1\xBE\xD7  ";  // "총액  "
 inline constexpr std::string_view refundedSection =

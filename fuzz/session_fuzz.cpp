@@ -125,7 +125,7 @@ void checkReceipt(const std::vector<Block>& sales) {
     }
     const Block& last = sales.back();
     const std::string_view stamp = last.number.substr(pos::text::receiptNumberLabel.size());  // 2017.09.DD.hh.mm
-    if (stamp.size() != 16 || !startsWith(stamp, pos::text::fixedYearMonth)) {
+    if (stamp.size() != 16 || !startsWith(stamp, "2017.09.")) {
         posfuzz::fail("a sale-log entry with another stamp");
     }
     const std::string name = "sale_" + replaced(stamp, ".", "") + ".txt";

@@ -684,16 +684,16 @@ std::string items(const std::vector<Line>& lines, std::string_view separator) {
 }
 
 std::string receiptNumber(std::string_view dd, std::string_view hh, std::string_view mm) {
-    return std::string(pos::text::receiptNumberLabel) + std::string(pos::text::fixedYearMonth) + std::string(dd) +
-           "." + std::string(hh) + "." + std::string(mm);
+    return std::string(pos::text::receiptNumberLabel) + std::string(kYearMonth) + std::string(dd) + "." +
+           std::string(hh) + "." + std::string(mm);
 }
 }  // namespace
 
 std::string receiptFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
                         std::string_view mm) {
-    return receiptNumber(dd, hh, mm) + ".\r\n" + std::string(pos::text::dateLabel) +
-           std::string(pos::text::fixedYearMonth) + std::string(dd) + ".\r\n" + std::string(pos::text::soldSection) +
-           items(lines, ", ") + std::string(pos::text::totalLabel) + std::to_string(totalOf(lines));
+    return receiptNumber(dd, hh, mm) + ".\r\n" + std::string(pos::text::dateLabel) + std::string(kYearMonth) +
+           std::string(dd) + ".\r\n" + std::string(pos::text::soldSection) + items(lines, ", ") +
+           std::string(pos::text::totalLabel) + std::to_string(totalOf(lines));
 }
 
 std::string saleLogEntry(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,

@@ -299,6 +299,8 @@ inline const std::string kRefundFile = pos::refundFilePathOf("201709270010");
 inline const std::string kRefundLog = pos::refundLogPathOf("20170927");
 inline const std::string kSettleFile = pos::settlementPathOf("20170927");
 inline const std::string kStockReport = pos::stockReportPathOf("20170927");
+// The simulated calendar's year and month as record headers write them, before the day.
+inline constexpr std::string_view kYearMonth = "2017.09.";
 
 // ==== A stocked shop, for fixtures ====
 
