@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "datestamp.h"
 #include "fileio.h"
 #include "intent.h"
 #include "numbers.h"
@@ -24,10 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNotRegular = "It is not a regular file, so it was not read.";
 
-bool isDigits(std::string_view word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The whole of a record file (a regular file only); false when it cannot be read.
 bool readWhole(const std::string& path, std::string& content) {
     RecordFile file;
@@ -39,29 +36,33 @@ bool readWhole(const std::string& path, std::string& content) {
 // A record file found in a folder: the stamp its name carries and whether it
 // is a regular file.
 struct Found {
-    std::string stamp;
+    DateStamp at;
+    std::string stamp;  // as the name spells it
     std::string path;
     bool regular;
 };
 
-// The files of `folder` named prefix + a stamp of `digits` digits + suffix,
-// in stamp order; other names (temporaries among them) are passed over.
-std::vector<Found> listRecords(const char* folder, std::string_view prefix, std::size_t digits,
-                               std::string_view suffix) {
+// How a kind of record's name carries its stamp: a date stamp or a receipt number.
+using StampReader = std::optional<DateStamp> (*)(std::string_view);
+
+// The files of `folder` named prefix + a stamp that `read` reads + suffix,
+// in stamp order (by the day's number: day 100 after day 99); other names
+// (temporaries among them) are passed over.
+std::vector<Found> listRecords(const char* folder, std::string_view prefix, StampReader read, std::string_view suffix) {
     std::vector<Found> found;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + digits + suffix.size() || !name.starts_with(prefix) ||
-            !name.ends_with(suffix)) {
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
             continue;
         }
-        const std::string stamp = name.substr(prefix.size(), digits);
-        if (!isDigits(stamp)) continue;
+        const std::string stamp = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const std::optional<DateStamp> at = read(stamp);
+        if (!at) continue;
         std::error_code kind;
-        found.push_back({stamp, std::string(folder) + "/" + name, it->is_regular_file(kind)});
+        found.push_back({*at, stamp, std::string(folder) + "/" + name, it->is_regular_file(kind)});
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.stamp < b.stamp; });
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
     return found;
 }
 
@@ -79,8 +80,10 @@ std::string rowsText(const std::vector<int64_t>& rows, int64_t count) {
 
 // "2017.09.27 00:10" for a receipt number.
 std::string whenOf(const std::string& number) {
-    return number.substr(0, 4) + "." + number.substr(4, 2) + "." + number.substr(6, 2) + " " + number.substr(8, 2) +
-           ":" + number.substr(10, 2);
+    const std::optional<DateStamp> at = readReceiptNumber(number);
+    if (!at) return number;
+    const StampTexts parts = at->texts();
+    return parts.dottedDate() + " " + parts.hour + ":" + parts.minute;
 }
 
 // The last settlement report in a settlement file's bytes: from the last line
@@ -125,21 +128,25 @@ struct ReceiptUse {
 
 class Builder {
 public:
-    explicit Builder(const ReportOptions& options) : options_(options) { report_.low = options.low; }
+    explicit Builder(const ReportOptions& options)
+        : from_(readDateStamp(options.from)), to_(readDateStamp(options.to)) {
+        report_.low = options.low;
+    }
 
     Report build() {
-        std::map<std::string, std::pair<const Found*, const Found*>> days;
-        const std::vector<Found> saleLogs = listRecords(kSaleLogFolder, "", 8, "_sale_management.txt");
-        const std::vector<Found> refundLogs = listRecords(kRefundLogFolder, "", 8, "_refund_management.txt");
+        std::map<DateStamp, std::pair<const Found*, const Found*>> days;
+        const std::vector<Found> saleLogs = listRecords(kSaleLogFolder, "", readDateStamp, "_sale_management.txt");
+        const std::vector<Found> refundLogs =
+            listRecords(kRefundLogFolder, "", readDateStamp, "_refund_management.txt");
         for (const Found& f : saleLogs) {
-            if (inPeriod(f.stamp)) days[f.stamp].first = &f;
+            if (inPeriod(f.at)) days[f.at].first = &f;
         }
         for (const Found& f : refundLogs) {
-            if (inPeriod(f.stamp)) days[f.stamp].second = &f;
+            if (inPeriod(f.at)) days[f.at].second = &f;
         }
-        for (const auto& [date, logs] : days) readDay(date, logs.first, logs.second);
-        report_.from = !options_.from.empty() ? options_.from : days.empty() ? "" : days.begin()->first;
-        report_.to = !options_.to.empty() ? options_.to : days.empty() ? "" : days.rbegin()->first;
+        for (const auto& [date, logs] : days) readDay(date.date(), logs.first, logs.second);
+        report_.from = from_ ? from_->date() : days.empty() ? "" : days.begin()->first.date();
+        report_.to = to_ ? to_->date() : days.empty() ? "" : days.rbegin()->first.date();
         checkReceiptFiles();
         checkRefundFiles();
         checkIntent();
@@ -148,8 +155,10 @@ public:
     }
 
 private:
-    bool inPeriod(const std::string& date) const {
-        return (options_.from.empty() || date >= options_.from) && (options_.to.empty() || date <= options_.to);
+    // Whether the day of `at` is one of the period's.
+    bool inPeriod(const DateStamp& at) const {
+        const DateStamp date = at.dayStamp();
+        return (!from_ || date >= *from_) && (!to_ || date <= *to_);
     }
 
     void find(Finding::Kind kind, std::string text, std::vector<std::string> files) {
@@ -260,8 +269,10 @@ private:
         ++report_.filesRead;
         const std::string_view last = lastReport(content);
         if (last.empty()) return;
-        const std::string now =
-            tally.report(d.date.substr(0, 4), d.date.substr(4, 2), d.date.substr(6, 2), d.saleLog, d.refundLog);
+        const std::optional<DateStamp> date = readDateStamp(d.date);
+        if (!date) return;
+        const StampTexts stamp = date->texts();
+        const std::string now = tally.report(stamp.year, stamp.month, stamp.day, d.saleLog, d.refundLog);
         d.settled = last == now ? Settled::agrees : Settled::differs;
     }
 
@@ -322,20 +333,18 @@ private:
         }
     }
 
-    bool stampInPeriod(const std::string& stamp) const { return inPeriod(stamp.substr(0, 8)); }
-
     // The files of `folder` named prefix + a receipt number of the period
     // that no log entry of `logged` names: each a finding of `kind`, beside
     // the log (`logOf` the day's stamp) that should name it.
     void checkAgainstLogs(const char* folder, std::string_view prefix, const std::set<std::string>& logged,
                           Finding::Kind kind, const std::string& what, std::string (*logOf)(const std::string&)) {
-        for (const Found& f : listRecords(folder, prefix, 12, ".txt")) {
-            if (!stampInPeriod(f.stamp)) continue;
+        for (const Found& f : listRecords(folder, prefix, readReceiptNumber, ".txt")) {
+            if (!inPeriod(f.at)) continue;
             if (!f.regular) {
                 find(Finding::Kind::unreadable, kNotRegular, {f.path});
             } else if (!logged.contains(f.stamp)) {
                 find(kind, "The " + what + " of " + whenOf(f.stamp) + " has no entry of its number in the log.",
-                     {f.path, logOf(f.stamp.substr(0, 8))});
+                     {f.path, logOf(f.at.date())});
             }
         }
     }
@@ -360,9 +369,9 @@ private:
     }
 
     void readNewestStock() {
-        const std::vector<Found> files = listRecords(kStockFolder, "", 8, "_product.txt");
+        const std::vector<Found> files = listRecords(kStockFolder, "", readDateStamp, "_product.txt");
         for (auto it = files.rbegin(); it != files.rend(); ++it) {
-            if (!inPeriod(it->stamp)) continue;
+            if (!inPeriod(it->at)) continue;
             std::string content;
             if (!it->regular || !readWhole(it->path, content)) {
                 find(Finding::Kind::unreadable, it->regular ? "The file could not be read." : kNotRegular, {it->path});
@@ -379,7 +388,8 @@ private:
         }
     }
 
-    ReportOptions options_;
+    std::optional<DateStamp> from_;  // the period's first and last days, when given
+    std::optional<DateStamp> to_;
     Report report_;
     std::unordered_map<std::string, std::size_t> itemIndex_;
     std::set<std::string> saleNumbers_;
@@ -387,13 +397,6 @@ private:
 };
 
 }  // namespace
-
-bool isDateStamp(std::string_view word) {
-    if (word.size() != 8 || !isDigits(word)) return false;
-    const int month = (word[4] - '0') * 10 + (word[5] - '0');
-    const int dayOfMonth = (word[6] - '0') * 10 + (word[7] - '0');
-    return month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31;
-}
 
 bool isShopFolder() {
     for (const char* folder : kShopFolders) {
@@ -419,25 +422,23 @@ std::string receiptNumberOf(std::string_view marker) {
     std::string_view rest = marker;
     nextToken(rest);
     nextToken(rest);
-    std::string number;
-    constexpr std::size_t kWidths[] = {4, 2, 2, 2, 2};
-    for (const std::size_t width : kWidths) {
+    StampTexts parts;
+    for (std::string* part : {&parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute}) {
         std::string_view token = nextToken(rest);
         while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.remove_suffix(1);
-        if (token.size() != width || !isDigits(token)) return "";
-        number += token;
+        part->assign(token);
     }
-    return number;
+    return readStampTexts(parts) ? parts.receiptNumber() : "";
 }
 
 std::string receiptOfEntry(std::string_view marker, std::string_view body) {
     if (!marker.ends_with("\r\n") || !body.ends_with("\r\n")) return "";
-    const std::string number = receiptNumberOf(marker);
-    if (number.empty()) return "";
+    const std::optional<DateStamp> at = readReceiptNumber(receiptNumberOf(marker));
+    if (!at) return "";
     std::string receipt(marker.substr(0, marker.size() - 2));
     receipt += ".\r\n";
     receipt += text::dateLabel;
-    receipt += number.substr(0, 4) + "." + number.substr(4, 2) + "." + number.substr(6, 2) + ".\r\n";
+    receipt += at->texts().dottedDate() + ".\r\n";
     // The log's item lines put ",\t" between fields where the receipt has ", ".
     body.remove_suffix(2);
     for (std::size_t i = 0; i < body.size(); ++i) {

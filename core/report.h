@@ -12,14 +12,10 @@
 namespace pos {
 
 struct ReportOptions {
-    std::string from;  // the first day, YYYYMMDD; empty for the earliest
-    std::string to;    // the last day, YYYYMMDD; empty for the latest
+    std::string from;  // the first day's date stamp (readDateStamp); empty for the earliest
+    std::string to;    // the last day's; empty for the latest
     int32_t low = 10;  // stock at or below this is low
 };
-
-// Whether `word` is a date stamp YYYYMMDD (eight digits, a month of 01 to 12
-// and a day of 01 to 31).
-bool isDateStamp(std::string_view word);
 
 // Whether the working folder is a shop folder: it holds at least one of the
 // eight record folders.
@@ -36,7 +32,7 @@ enum class Settled {
 // are the settlement's sums of the logs' total lines; refunds count under the
 // day of the sale they refund, as the refund logs do.
 struct DayFigures {
-    std::string date;        // YYYYMMDD
+    std::string date;        // the date stamp: "20170927", "201709100"
     bool saleLog = false;    // the day has a sale log that could be read
     bool refundLog = false;  // and a refund log
     int64_t sales = 0;       // whole sale-log entries
@@ -86,10 +82,10 @@ struct Finding {
 };
 
 struct Report {
-    std::string from;  // the period as asked, or as found when not asked
+    std::string from;  // the period's date stamps as asked, or as found when not asked
     std::string to;
     int32_t low = 10;
-    std::vector<DayFigures> days;     // in date order
+    std::vector<DayFigures> days;     // in date order (day 100 after day 99)
     std::vector<ItemFigures> items;   // every name sold, in first-seen order
     std::vector<std::string> unsold;  // stock names with no sale in the period
     std::string stockFile;            // the newest stock file of the period, or ""
@@ -114,8 +110,8 @@ Report buildReport(const ReportOptions& options);
 // layout.
 std::string receiptOfEntry(std::string_view marker, std::string_view body);
 
-// The receipt number (YYYYMMDDhhmm) a log entry's marker line names, or ""
-// when it names none.
+// The receipt number (YYYYMMDDhhmm, the day as wide as it is) a log entry's
+// marker line names, or "" when it names none.
 std::string receiptNumberOf(std::string_view marker);
 
 }  // namespace pos

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "datestamp.h"
+
 namespace pos {
 namespace {
 
@@ -66,9 +68,12 @@ private:
 
 std::string text(std::string_view recordBytes) { return escapeHtml(fromCp949(recordBytes)); }
 
+// "2017-09-27" for a date stamp ("2017-09-100" from day 100 on).
 std::string dateText(const std::string& stamp) {
-    if (stamp.size() != 8) return stamp;
-    return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2);
+    const std::optional<DateStamp> at = readDateStamp(stamp);
+    if (!at) return stamp;
+    const StampTexts parts = at->texts();
+    return parts.year + "-" + parts.month + "-" + parts.day;
 }
 
 std::string num(int64_t value) { return groupedNumber(value); }

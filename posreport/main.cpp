@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "datestamp.h"
 #include "fileio.h"
 #include "numbers.h"
 #include "records.h"
@@ -82,7 +83,7 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         } else if (arg == "--from" || arg == "--to") {
             std::string date;
             if (!value(date)) return badArgument(std::string(arg) + " wants a date YYYYMMDD");
-            if (!pos::isDateStamp(date)) {
+            if (!pos::readDateStamp(date)) {
                 return badArgument(std::string(arg) + " wants a date YYYYMMDD, not \"" + date + "\"");
             }
             (arg == "--from" ? args.options.from : args.options.to) = date;
@@ -106,7 +107,9 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
             shopGiven = true;
         }
     }
-    if (!args.options.from.empty() && !args.options.to.empty() && args.options.from > args.options.to) {
+    // By the days' numbers: 201709100 comes after 20170932.
+    if (!args.options.from.empty() && !args.options.to.empty() &&
+        pos::readDateStamp(args.options.from) > pos::readDateStamp(args.options.to)) {
         return badArgument("--from " + args.options.from + " is after --to " + args.options.to);
     }
     return std::nullopt;

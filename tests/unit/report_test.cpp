@@ -50,6 +50,10 @@ const Sale kMorning{{{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}}, "27", "
 const Sale kNoon{{{"001", "fruit", 100, 1}}, "27", "12", "00"};                              // 100
 const Sale kSameMinute{{{"010", "beer", 150, 3}}, "27", "12", "00"};                         // 450
 const Sale kNextDay{{{"010", "beer", 150, 2}, {"002", "<b>&", 10, 5}}, "28", "23", "59"};    // 350
+// The calendar runs on past day 31, and from day 100 on its stamps have a digit more.
+const Sale kDay32{{{"001", "fruit", 100, 1}}, "32", "10", "00"};    // 100
+const Sale kDay99{{{"010", "beer", 150, 1}}, "99", "23", "54"};     // 150
+const Sale kDay100{{{"001", "fruit", 100, 3}}, "100", "00", "10"};  // 300
 
 // Appends the sale to its day's log and writes its receipt.
 void sell(const Sale& sale) {
@@ -145,6 +149,78 @@ TEST_F(Report, ItemsAndTheNewestStockFile) {
     EXPECT_EQ(r.stock[2].quantity, -2);
     EXPECT_EQ(r.unsold, std::vector<std::string>{"milk"});
     EXPECT_EQ(build({"", "20170927", 10}).stockFile, "stock/20170927_product.txt");
+}
+
+// Days 32, 99 and 100 are read like any other, in the order of their numbers
+// (not of their names as texts), and the newest stock file is day 100's.
+TEST_F(Report, DaysFrom32And100OnAreReadInTheirOrder) {
+    for (const Sale* sale : {&kDay100, &kMorning, &kDay99, &kDay32}) sell(*sale);
+    refund(kDay100);
+    writeFile("stock/20170999_product.txt", "fruit 100 001 96");
+    writeFile("stock/201709100_product.txt", "fruit 100 001 93\r\nmilk 90 003 5");
+    const pos::Report r = build();
+    std::vector<std::string> days;
+    for (const pos::DayFigures& d : r.days) days.push_back(d.date);
+    EXPECT_EQ(days, (std::vector<std::string>{"20170927", "20170932", "20170999", "201709100"}));
+    ASSERT_EQ(r.days.size(), 4u);
+    EXPECT_EQ(r.days[3].sales, 1);
+    EXPECT_EQ(r.days[3].revenue, 300);
+    EXPECT_EQ(r.days[3].refunded, 300);
+    EXPECT_EQ(r.days[3].salesPerHour[0], 1);
+    EXPECT_EQ(r.revenue(), 350 + 100 + 150 + 300);
+    EXPECT_EQ(r.from, "20170927");
+    EXPECT_EQ(r.to, "201709100");
+    EXPECT_EQ(r.stockFile, "stock/201709100_product.txt");
+    EXPECT_EQ(r.unsold, std::vector<std::string>{"milk"});
+    EXPECT_TRUE(r.findings.empty()) << r.findings.front().text;
+
+    // A settlement written on day 100 agrees with day 100's logs.
+    const postest::CalendarAt at(100, 13, 0);
+    pos::SaleList sale;
+    pos::StockList stock;
+    pos::createTotal(sale, stock);
+    EXPECT_EQ(build().days.at(3).settled, pos::Settled::agrees);
+}
+
+// A period from or to a day of 32 or more takes the days between by their
+// numbers, and the newest stock file among them.
+TEST_F(Report, APeriodOfDaysFrom32And100On) {
+    for (const Sale* sale : {&kMorning, &kDay32, &kDay99, &kDay100}) sell(*sale);
+    writeFile("stock/20170927_product.txt", "fruit 100 001 98");
+    writeFile("stock/20170999_product.txt", "fruit 100 001 96");
+    writeFile("stock/201709100_product.txt", "fruit 100 001 93");
+    struct Period {
+        std::string from, to;
+        std::vector<std::string> days;
+        std::string stockFile;
+    };
+    for (const Period& p : std::vector<Period>{
+             {"20170932", "", {"20170932", "20170999", "201709100"}, "stock/201709100_product.txt"},
+             {"201709100", "", {"201709100"}, "stock/201709100_product.txt"},
+             {"", "20170999", {"20170927", "20170932", "20170999"}, "stock/20170999_product.txt"},
+             {"20170928", "20170998", {"20170932"}, ""},
+             {"201709101", "", {}, ""},
+         }) {
+        const pos::Report r = build({p.from, p.to, 10});
+        std::vector<std::string> got;
+        for (const pos::DayFigures& d : r.days) got.push_back(d.date);
+        EXPECT_EQ(got, p.days) << p.from << ".." << p.to;
+        EXPECT_EQ(r.stockFile, p.stockFile) << p.from << ".." << p.to;
+        EXPECT_TRUE(r.findings.empty()) << p.from << ".." << p.to << ": " << r.findings.front().text;
+    }
+}
+
+// A finding of day 100 names its minute and its day's log by day 100's stamps.
+TEST_F(Report, AFindingOfDay100NamesItsDay) {
+    sell(kDay100);
+    const Sale later{{{"001", "fruit", 100, 1}}, "100", "12", "00"};
+    writeFile("sale/sale_2017091001200.txt", later.receipt());
+    const pos::Report r = build();
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].kind, Kind::receiptWithoutEntry);
+    EXPECT_NE(r.findings[0].text.find("2017.09.100 12:00"), std::string::npos) << r.findings[0].text;
+    EXPECT_EQ(r.findings[0].files,
+              (std::vector<std::string>{"sale/sale_2017091001200.txt", "saleinfo/201709100_sale_management.txt"}));
 }
 
 // The day's last settlement against what choice 7 would write now.
@@ -265,6 +341,25 @@ const std::vector<FindingCase> kFindingCases = {
          std::filesystem::create_directory("refundinfo/20170927_refund_management.txt");
      },
      {Kind::unreadable}},
+    {"AllAgreeOnDay100",
+     [] {
+         sell(kDay100);
+         refund(kDay100);
+     },
+     {}},
+    {"ReceiptMissingOnDay100",
+     [] {
+         sell(kDay100);
+         std::filesystem::remove("sale/sale_2017091000010.txt");
+     },
+     {Kind::missingReceipt}},
+    {"RefundFileWithoutABlockOnDay100",
+     [] {
+         sell(kDay100);
+         refund(kDay100);
+         std::filesystem::remove("refundinfo/201709100_refund_management.txt");
+     },
+     {Kind::refundWithoutBlock}},
     {"LinesOutsideAnEntry",
      [] {
          sell(kMorning);
@@ -292,7 +387,8 @@ TEST_F(Report, AReplacedReceiptIsExplained) {
 // The receipt a sale-log entry was written with is the receipt checkout
 // wrote for the same sale, byte for byte.
 TEST(ReceiptOfEntry, IsTheReceiptTheWriterWrote) {
-    for (const Sale& sale : {kMorning, kNoon, kNextDay, Sale{{{"9", "\xC6\xC7", -5, 3}}, "01", "00", "00"}}) {
+    for (const Sale& sale :
+         {kMorning, kNoon, kNextDay, kDay32, kDay100, Sale{{{"9", "\xC6\xC7", -5, 3}}, "01", "00", "00"}}) {
         const std::string entry = sale.logEntry();
         const std::size_t markerEnd = entry.find('\n') + 1;
         EXPECT_EQ(pos::receiptOfEntry(entry.substr(0, markerEnd), entry.substr(markerEnd)), sale.receipt());
@@ -303,16 +399,10 @@ TEST(ReceiptOfEntry, IsTheReceiptTheWriterWrote) {
 TEST(ReceiptOfEntry, MarkersThatNameNoReceipt) {
     const std::string label(pos::text::receiptNumberLabel);
     for (const std::string& marker : {label + "2017.09.27.10\r\n", label + "2017.09.27.10.3\r\n",
-                                      label + "2017.09.27.10.3x\r\n", std::string(pos::text::receiptWord) + "\r\n"}) {
+                                      label + "2017.09.27.10.3x\r\n", label + "2017.09.7.10.30\r\n",
+                                      label + "2017.09.027.10.30\r\n", std::string(pos::text::receiptWord) + "\r\n"}) {
         EXPECT_EQ(pos::receiptNumberOf(marker), "") << marker;
         EXPECT_EQ(pos::receiptOfEntry(marker, "x\r\n"), "") << marker;
-    }
-}
-
-TEST(DateStamp, EightDigitsOfARealMonthAndDay) {
-    for (const char* good : {"20170927", "20170101", "20171231"}) EXPECT_TRUE(pos::isDateStamp(good)) << good;
-    for (const char* bad : {"2017092", "201709270", "2017-09-", "20171301", "20170900", "20170932", "2017092x", ""}) {
-        EXPECT_FALSE(pos::isDateStamp(bad)) << bad;
     }
 }
 
