@@ -59,14 +59,13 @@ std::string summaryOfTheFruit() {
 }
 
 std::string shownStock() {
-    return started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" + str(text::backPrompt) +
-           homeTurn();
+    return started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" + str(text::backPrompt) + homeTurn();
 }
 
 struct FailureCase {
     std::string name;
     std::function<void(const e2e::Shop&)> prepare;  // what the shop lacks or holds in a record's place
-    std::string fullDisk;                             // where the disk is full: the start of the paths that fail
+    std::string fullDisk;                           // where the disk is full: the start of the paths that fail
     std::string input;
     std::string out;  // the whole console, as without the line on standard error
     std::string err;  // the whole of standard error
@@ -106,8 +105,7 @@ std::vector<FailureCase> failureCases() {
         {"FullDiskAtTheRefundFile",
          [](const e2e::Shop& shop) { shop.write(e2e::kReceipt, e2e::receiptFile(kFruit, "27", "00", "10")); },
          "refund/", kRefundTheFruit,
-         started() + str(text::receiptPrompt) + str(text::refundConfirm) + summaryOfTheFruit() + notOpened +
-             homeTurn(),
+         started() + str(text::receiptPrompt) + str(text::refundConfirm) + summaryOfTheFruit() + notOpened + homeTurn(),
          namedFailure(e2e::kRefundFile, kNoSpace)},
 
         // ---- A record folder that is missing, or a file ----
@@ -132,8 +130,8 @@ std::vector<FailureCase> failureCases() {
          ""},
 
         // ---- The intent of an interrupted operation ----
-        {"IntentIsAFolder", [](const e2e::Shop& shop) { fs::create_directory(shop.path(".posterm-intent")); }, "",
-         "", "T" + e2e::powerOnPrompt(),
+        {"IntentIsAFolder", [](const e2e::Shop& shop) { fs::create_directory(shop.path(".posterm-intent")); }, "", "",
+         "T" + e2e::powerOnPrompt(),
          "posterm: the record of an interrupted sale or refund (.posterm-intent) cannot be read (Is a directory); "
          "left as it is\n"},
     };
@@ -173,8 +171,8 @@ TEST(FailureLineAsAnotherUser, NamesWhatThePermissionsRefuse) {
     shop.write(e2e::kReceipt, e2e::receiptFile(kFruit, "27", "00", "10"));
     ASSERT_EQ(::chmod(shop.path(e2e::kReceipt).c_str(), 0), 0);
 
-    const e2e::RunResult r = shop.run(e2e::kSetpriv, kShowStock + "4\n201709270010\n1\n",
-                                      e2e::asNobody({e2e::posterm()}));
+    const e2e::RunResult r =
+        shop.run(e2e::kSetpriv, kShowStock + "4\n201709270010\n1\n", e2e::asNobody({e2e::posterm()}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // On the machine's clock the stock report carries the day it is made on.
     EXPECT_EQ(shop.list("std"), std::vector<std::string>{});
