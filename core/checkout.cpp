@@ -75,7 +75,10 @@ void calcView(SaleList& saleList, StockList& stockList) {
     // The stock goes to the file of the day the prompt was answered on.
     const std::string answeredDayStock = stockFilePathForDay(day.load());
     sale.retarget(stock, answeredDayStock, !isKeptStockFile(answeredDayStock));
-    if (!sale.carryOut(stock)) say(text::fileNotOpenedSpaced);
+    if (!sale.carryOut(stock)) {
+        say(text::fileNotOpenedSpaced);
+        reportStockFileNotWritten(answeredDayStock, sale.failureOf(stock));
+    }
     initSaleList(saleList);
 }
 

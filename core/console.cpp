@@ -2,11 +2,14 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 #include "numbers.h"
 #include "stopsignal.h"
@@ -25,6 +28,19 @@ struct Console {
 Console& current() {
     static Console console;
     return console;
+}
+
+std::string& programName() {
+    static std::string name = "posterm";
+    return name;
+}
+
+// Whether the folder `path` lies in is there (the working folder for a bare name).
+bool folderExists(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string_view::npos ? std::string(".") : std::string(path.substr(0, slash));
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool isSpace(int c) {
@@ -151,5 +167,32 @@ void backView() {
 }
 
 bool inputEnded() { return current().ended; }
+
+void setProgramName(std::string_view name) { programName() = name; }
+
+void reportFile(std::string_view path, std::string_view why) {
+    current().out->flush();
+    std::string line = programName();
+    line += ": ";
+    line += path;
+    line += ": ";
+    line += why;
+    line += '\n';
+    std::cerr << line;
+    std::cerr.flush();
+}
+
+std::string reasonOf(int error) {
+    if (error == EINVAL) return std::string(text::notARegularFile);
+    if (error == 0) return std::string(text::failedForNoKnownReason);
+    return std::strerror(error);
+}
+
+void reportFileError(std::string_view path, int error) { reportFile(path, reasonOf(error)); }
+
+void reportReadError(std::string_view path, int error) {
+    if (error == ENOENT && folderExists(path)) return;
+    reportFileError(path, error);
+}
 
 }  // namespace pos

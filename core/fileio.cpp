@@ -61,18 +61,37 @@ void traceStep(const char* /*step*/, const std::string& /*path*/, int64_t /*numb
 void traceWrite(int /*fd*/, std::string_view /*bytes*/) {}
 #endif
 
+std::function<bool(const std::string&)>& writeFault() {
+    static std::function<bool(const std::string&)> hook;
+    return hook;
+}
+
 std::function<std::optional<std::size_t>(const std::string&)>& writeLimit() {
     static std::function<std::optional<std::size_t>(const std::string&)> hook;
     return hook;
 }
+
+#ifdef POS_CRASH_POINTS
+// The test builds' full disk from outside: with POS_WRITE_FAULT naming the
+// start of a path, every write to such a path fails with ENOSPC, through the
+// write-fault seam, so a test of the real program meets a full disk there.
+[[maybe_unused]] const bool kFaultFromEnvironment = [] {
+    const char* start = std::getenv("POS_WRITE_FAULT");
+    if (start == nullptr || *start == '\0') return false;
+    setWriteFault([prefix = std::string(start)](const std::string& path) { return path.starts_with(prefix); });
+    return true;
+}();
+#endif
 
 // A write the test seam does not limit. A plain size rather than an empty
 // optional: at -O2 the optional's test and its payload's are merged, and
 // valgrind then reports the unset payload on every write.
 constexpr std::size_t kNoLimit = SIZE_MAX;
 
-// How many bytes a write to `path` may make before the test seam fails it.
+// How many bytes a write to `path` may make before the test seam fails it:
+// none for a faulted path, whatever a limit says.
 std::size_t limitFor(const std::string& path) {
+    if (writeFault() && writeFault()(path)) return 0;
     if (!writeLimit()) return kNoLimit;
     const std::optional<std::size_t> limit = writeLimit()(path);
     return limit.has_value() ? *limit : kNoLimit;
@@ -301,12 +320,20 @@ bool forEachLine(const std::string& path, const std::function<void(const std::st
 
 Appender::Appender(const std::string& path)
     : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)) {
+    // A FIFO that no one reads refuses the open with ENXIO: like any other
+    // place that is no regular file, it says EINVAL (as openRecord does).
+    if (fd_ < 0 && errno == ENXIO) errno = EINVAL;
+    if (fd_ < 0) return;
     struct stat info {};
-    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+    const bool looked = ::fstat(fd_, &info) == 0;
+    if (!looked || !S_ISREG(info.st_mode)) {
+        const int why = looked ? EINVAL : errno;
         ::close(fd_);
         fd_ = -1;
+        errno = why;
+        return;
     }
-    if (fd_ >= 0) traceStep("create", path_);
+    traceStep("create", path_);
 }
 
 Appender::~Appender() {
@@ -406,16 +433,7 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
     return ok;
 }
 
-void setWriteFault(std::function<bool(const std::string& path)> hook) {
-    if (!hook) {
-        writeLimit() = nullptr;
-        return;
-    }
-    writeLimit() = [fault = std::move(hook)](const std::string& path) -> std::optional<std::size_t> {
-        if (fault(path)) return 0;
-        return std::nullopt;
-    };
-}
+void setWriteFault(std::function<bool(const std::string& path)> hook) { writeFault() = std::move(hook); }
 
 void setWriteLimit(std::function<std::optional<std::size_t>(const std::string& path)> hook) {
     writeLimit() = std::move(hook);

@@ -76,6 +76,8 @@ bool appendFile(const std::string& path, std::string_view content);
 
 // An append target opened before its content is ready, for reports that
 // must know first whether their file can be opened. Closed when it goes.
+// When it is not open, errno says why (EINVAL for a place that is no
+// regular file, a FIFO among them).
 class Appender {
 public:
     explicit Appender(const std::string& path);
@@ -126,7 +128,11 @@ bool syncFolder(const std::string& folder);
 void removeFile(const std::string& path);
 
 // Test seam: when set, a write to a path for which the hook returns true
-// fails as if the disk refused it. Pass nullptr to clear.
+// fails with ENOSPC before any byte, as a full disk does. Pass nullptr to
+// clear. Independent of setWriteLimit: setting or clearing one leaves the
+// other as it is, and a faulted path fails whatever its limit. In the test
+// builds with crash points (below), POS_WRITE_FAULT=<start of a path> in the
+// environment sets it for every path that starts so.
 void setWriteFault(std::function<bool(const std::string& path)> hook);
 
 // Test seam: when set, a write to a path for which the hook returns a number

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <iostream>
 #include <iterator>
 
+#include "console.h"
 #include "fileio.h"
 #include "records.h"
 
@@ -208,9 +210,12 @@ void Operation::begin() {
 
 bool Operation::carryOut(Write write) {
     Planned& p = planned_[write];
+    p.failure = 0;
     if (!p.made) return false;
     const bool written = p.write.logLength < 0 ? replaceFile(p.write.path, p.write.bytes)
                                                : appendFile(p.write.path, p.write.bytes);
+    // Kept before the intent is rewritten, whose own steps set errno anew.
+    if (!written) p.failure = errno;
     if (!written && p.recorded) {
         p.recorded = false;
         record();
@@ -254,7 +259,8 @@ void completeInterruptedOperation(std::string_view program) {
     if (::lstat(kIntentPath, &info) != 0) return;  // nothing was interrupted
     RecordFile file;
     if (!openRecord(kIntentPath, file)) {
-        report(program, "the record of an interrupted sale or refund (.posterm-intent) cannot be read; left as it is");
+        report(program, "the record of an interrupted sale or refund (.posterm-intent) cannot be read (" +
+                            reasonOf(errno) + "); left as it is");
         return;
     }
     const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -78,6 +78,11 @@ public:
     // dropped) leaves its file as it was, and the intent forgets it.
     bool carryOut(Write write);
 
+    // The path a write goes to, and why its carryOut last failed: the errno
+    // of the failing step, or 0 when it was dropped (or has not failed).
+    const std::string& pathOf(Write write) const { return planned_[write].write.path; }
+    int failureOf(Write write) const { return planned_[write].failure; }
+
     // Moves a replacement not yet made to `path` (kept when `enabled`, else
     // dropped), rewriting the intent when that changes anything.
     void retarget(Write write, const std::string& path, bool enabled);
@@ -87,6 +92,7 @@ private:
         IntentWrite write;
         bool made = true;      // carryOut makes it
         bool recorded = true;  // the intent names it
+        int failure = 0;       // errno of its last failed carryOut
     };
     void record();
     void finish();

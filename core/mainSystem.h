@@ -48,7 +48,7 @@
 //   findBarcode           finds the stock entry of a whole barcode
 //   getStockList          reads a day's stock file; the default stock when it is missing or unreadable
 //   makeStockList         appends the default stock (fruit, beer) and writes the day's stock file
-//   syncStockFile         writes a stock list to the stock file of a day
+//   syncStockFile         writes a stock list to the stock file of a day, synced to disk
 //   fixStockFile          adds returned quantities to the stock by name and writes the stock file
 //   makesnum3             the day text of a stock file name, as makesnum2
 //   getMyClockFile        reads and echoes the time file's first word, at start-up

@@ -92,7 +92,10 @@ SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarRead
 
 bool writeRecord(Operation& operation, Operation::Write write) {
     const bool written = operation.carryOut(write);
-    if (!written) say(text::fileNotOpened);
+    if (!written) {
+        say(text::fileNotOpened);
+        reportFileError(operation.pathOf(write), operation.failureOf(write));
+    }
     return written;
 }
 

@@ -1,5 +1,6 @@
 #include "settlement.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -235,32 +236,46 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
     const StampTexts settled = stampOfDay(dayToSettle).texts();
     const std::string reportPath = settlementPathOf(settled.date());
     if (!Appender(reportPath).isOpen()) {
+        const int failure = errno;
         say(text::fileNotOpened);
+        reportFileError(reportPath, failure);
         return 1;
     }
     std::string content = reportHead(settled);
     LogRows rows;
+    // A day without sales or refunds has no log of them: that alone is not
+    // named on standard error.
+    const auto unread = [](const std::string& log) {
+        const int failure = errno;
+        say(text::fileNotOpened);
+        reportReadError(log, failure);
+    };
     {
         Section sales;
-        if (readLog(saleLogPathOf(settled.date()), kSaleLogLayout, rows, sales)) {
+        const std::string saleLog = saleLogPathOf(settled.date());
+        if (readLog(saleLog, kSaleLogLayout, rows, sales)) {
             appendSection(content, sales, text::salesSumLabel);
         } else {
-            say(text::fileNotOpened);
+            unread(saleLog);
         }
     }
     content += text::refundedSection;
     Section refunds;
-    if (readLog(refundLogPathOf(settled.date()), kRefundLogLayout, rows, refunds)) {
+    const std::string refundLog = refundLogPathOf(settled.date());
+    if (readLog(refundLog, kRefundLogLayout, rows, refunds)) {
         appendSection(content, refunds, text::refundSumLabel);
     } else {
-        say(text::fileNotOpened);
+        unread(refundLog);
     }
     // All or nothing, as a sale: a cut append would leave half a report
     // that the next settlement is glued to.
     Operation settle(OperationKind::settlement);
     const Operation::Write report = settle.append(reportPath, std::move(content));
     settle.begin();
-    if (!settle.carryOut(report)) say(text::fileNotOpened);
+    if (!settle.carryOut(report)) {
+        say(text::fileNotOpened);
+        reportFileError(reportPath, settle.failureOf(report));
+    }
     return 1;
 }
 

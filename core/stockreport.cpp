@@ -1,5 +1,7 @@
 #include "stockreport.h"
 
+#include <cerrno>
+
 #include "clock.h"
 #include "console.h"
 #include "datestamp.h"
@@ -21,8 +23,10 @@ int stockView(SaleList& /*saleList*/, StockList& stockList) {
         report += line + "\r\n";
     }
     say(listing);
-    // A report that cannot be written leaves the listing and the prompt as they are.
-    static_cast<void>(replaceFile(stockReportPathOf(date), report));
+    // A report that cannot be written leaves the listing and the prompt as
+    // they are; only standard error says so.
+    const std::string path = stockReportPathOf(date);
+    if (!replaceFile(path, report)) reportFileError(path, errno);
     backView();
     return 1;
 }

@@ -17,6 +17,11 @@ inline constexpr std::string_view backPrompt = "1. \xB5\xDA\xB7\xCE ";  // 1. ë’
 // ---- Failure lines ----
 inline constexpr std::string_view fileNotOpened = "file not opened!\n";
 inline constexpr std::string_view fileNotOpenedSpaced = " file not opened\n";
+// Reasons on standard error, after the failed file's name, where the system
+// gives none of its own.
+inline constexpr std::string_view notARegularFile = "not a regular file";
+inline constexpr std::string_view keptUnread = "left as it is, since power-on could not read it";
+inline constexpr std::string_view failedForNoKnownReason = "failed";
 
 // ---- Screens ----
 inline constexpr std::string_view rule =

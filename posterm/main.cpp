@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     // Caught before the shop is taken, so a stop during start-up's
     // completion of an interrupted sale lets that completion finish first.
     pos::catchStopSignals();
+    pos::setProgramName("posterm");
     if (!pos::takeShop("posterm")) return 1;
     pos::StopAwareInput input;  // standard input, interrupted by a stop signal
     std::istream in(&input);

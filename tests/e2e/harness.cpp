@@ -584,6 +584,37 @@ StockedShop::StockedShop() {
 
 RunResult StockedShop::run(std::string_view input) const { return shop.run(posterm(), input, onClock(Clock::frozen)); }
 
+// ==== Running as another user ====
+
+RunOptions asNobody(std::vector<std::string> command) {
+    RunOptions options;
+    options.args = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    options.args.insert(options.args.end(), command.begin(), command.end());
+    return options;
+}
+
+std::string handToNobody(const Shop& shop, const std::string& program) {
+    if (::geteuid() != 0) return "running posterm as another user needs root";
+    if (::access(kSetpriv, X_OK) != 0) return std::string(kSetpriv) + " is not installed";
+    // The user must reach the shop folder, run the fake `clear`, and write
+    // the record folders and the shop folder itself (the intent record).
+    const fs::path base = fs::path(shop.root()).parent_path();
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(base / "bin", fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(base / "bin" / "clear", fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    if (::chown(shop.root().c_str(), 65534, 65534) != 0) return "cannot give the shop folder to user 65534";
+    for (const char* folder : kShopFolders) {
+        if (::chown(shop.path(folder).c_str(), 65534, 65534) != 0) return "cannot give the record folders to user 65534";
+    }
+    const RunResult probe = shop.run(kSetpriv, "", asNobody({"/usr/bin/test", "-x", program}));
+    if (probe.exitCode != 0) {
+        return "user 65534 cannot run " + program + " through setpriv (status " + std::to_string(probe.exitCode) +
+               ", " + probe.err + ")";
+    }
+    return "";
+}
+
 // ==== Walking the simulated days ====
 
 bool reportStockUntil(Session& session, const std::function<bool()>& condition, std::string_view what) {

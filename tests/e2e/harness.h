@@ -317,6 +317,25 @@ protected:
     Shop shop;
 };
 
+// ==== Running as another user ====
+// Root passes every permission check, so a test of a file the terminal may
+// not read or write runs the program as the unprivileged user 65534 through
+// setpriv. On the machine's own clock: preloaded into setpriv, libfaketime
+// makes a semaphore for its children that the other user may not open, and
+// the program fails.
+
+inline constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+// The options that run `command` (a program and its arguments) as user 65534
+// when setpriv is the program run.
+RunOptions asNobody(std::vector<std::string> command);
+
+// Gives user 65534 the shop folder and its record folders and lets it reach
+// the shop and run the fake `clear`. Returns why that user cannot run
+// `program` there (not root, no setpriv, refused), for the test to skip
+// with, or "" when it can.
+std::string handToNobody(const Shop& shop, const std::string& program);
+
 // ==== Walking the simulated days ====
 
 // At the home menu, runs harmless stock reports (choice 5, then 1 at its back

@@ -217,8 +217,54 @@ INSTANTIATE_TEST_SUITE_P(
          },
          ENOSPC},
         {"SyncOfAMissingFolder", [] { return pos::syncFolder("missing"); }, ENOENT},
+        // A FIFO no one reads refuses a plain open with ENXIO; a record says
+        // it is no regular file, however it was to be opened.
+        {"AppendToAFifo",
+         [] {
+             ::mkfifo(kPath.c_str(), 0600);
+             return pos::appendFile(kPath, "x");
+         },
+         EINVAL},
+        {"OpenAFifo",
+         [] {
+             ::mkfifo(kPath.c_str(), 0600);
+             pos::RecordFile file;
+             return pos::openRecord(kPath, file);
+         },
+         EINVAL},
     }),
     testcommon::CaseName());
+
+using WriteSeams = ShopTest;
+
+// The fault and the limit are two seams: setting or clearing one leaves the
+// other as it was, and a faulted path fails before any byte whatever its limit.
+TEST_F(WriteSeams, FaultAndLimitLeaveEachOtherAsTheyWere) {
+    const std::string limited = pos::saleLogPathOf("20170927");
+    const std::string faulted = pos::refundLogPathOf("20170927");
+    const auto fails = [](const std::string& path) {
+        errno = 0;
+        const bool failed = !pos::appendFile(path, "an entry\r\n");
+        return failed && errno == ENOSPC;
+    };
+    pos::setWriteLimit([&limited](const std::string& path) -> std::optional<std::size_t> {
+        if (path == limited) return 3;
+        return std::nullopt;
+    });
+    pos::setWriteFault([&faulted](const std::string& path) { return path == faulted; });
+    EXPECT_TRUE(fails(limited)) << "the fault cleared the limit";
+    EXPECT_TRUE(fails(faulted));
+
+    pos::setWriteFault(nullptr);
+    EXPECT_TRUE(fails(limited)) << "clearing the fault cleared the limit";
+    EXPECT_FALSE(fails(faulted));
+
+    pos::setWriteFault([&limited](const std::string& path) { return path == limited; });
+    pos::setWriteLimit(nullptr);
+    EXPECT_TRUE(fails(limited)) << "clearing the limit cleared the fault";
+    pos::setWriteFault(nullptr);
+    EXPECT_FALSE(fails(limited));
+}
 
 using OpenRecord = ShopTest;
 

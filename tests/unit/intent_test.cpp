@@ -369,6 +369,25 @@ TEST_F(CheckoutIntent, AFailedWriteIsNotNamedAnyMore) {
     EXPECT_EQ(readFile(kStock27), kStockAfterSale);
 }
 
+// The line on standard error gives the failed record's own cause, though
+// forgetting it in the intent then fails for another (a full disk).
+TEST_F(CheckoutIntent, AFailedWriteIsNamedWithItsOwnCause) {
+    writeFile(kSaleLog, kEntry);
+    pos::setWriteFault([](const std::string& path) {
+        // The receipt is written: the log turns into a folder, and the disk fills up.
+        if (path == kReceiptFile) {
+            fs::remove(kSaleLog);
+            fs::create_directory(kSaleLog);
+        }
+        return path == pos::kIntentPath && fs::is_directory(kSaleLog);
+    });
+    CapturedErrors errors;
+    const std::string printed = checkOut([] {});
+    EXPECT_NE(printed.find(text::fileNotOpened), std::string::npos);
+    EXPECT_EQ(errors.text(), "posterm: " + kSaleLog + ": Is a directory\n");
+    EXPECT_EQ(readFile(kStock27), kStockAfterSale);
+}
+
 TEST_F(CheckoutIntent, AKeptStockFileIsNeitherNamedNorWritten) {
     pos::keepStockFile(kStock27);
     std::vector<IntentWrite> atPrompt;

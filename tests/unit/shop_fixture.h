@@ -173,13 +173,16 @@ private:
     std::unique_ptr<pos::ConsoleScope> scope_;
 };
 
-// Clears the write fault hook however the test ends.
+// Clears both write seams (fault and limit) however the test ends.
 struct WriteFaultGuard {
-    ~WriteFaultGuard() { pos::setWriteFault(nullptr); }
+    ~WriteFaultGuard() {
+        pos::setWriteFault(nullptr);
+        pos::setWriteLimit(nullptr);
+    }
 };
 
 // A test in a fresh shop folder of its own, with a console that reads nothing
-// and records what is printed; the write fault hook is cleared afterwards.
+// and records what is printed; the write seams are cleared afterwards.
 class ShopTest : public testing::Test {
 protected:
     ShopFolder shop_;
