@@ -1,5 +1,6 @@
 // poscheck: runs the self-checks against the core and exits with the number
 // of failed checks.
+#include "descriptors.h"
 #include "shop.h"
 #include "test.h"
 
@@ -11,6 +12,7 @@ constexpr int kShopTaken = 75;
 }  // namespace
 
 int main() {
+    pos::openStandardDescriptors();
     if (!pos::takeShop("poscheck")) return kShopTaken;
     return poscheck::runChecks();
 }

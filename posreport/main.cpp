@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "descriptors.h"
 #include "fileio.h"
 #include "numbers.h"
 #include "records.h"
@@ -137,6 +138,7 @@ bool inARecordFolder(const fs::path& file, const fs::path& shop) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pos::openStandardDescriptors();
     Arguments args;
     if (const std::optional<int> status = readArguments(argc, argv, args)) return *status;
 
