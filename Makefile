@@ -24,6 +24,14 @@ TEST_TMPDIR ?= $(shell d=$$(mktemp -d /dev/shm/posterm-probe.XXXXXX 2>/dev/null)
     [ -n "$$d" ] && rm -rf "$$d")
 CTEST = $(if $(TEST_TMPDIR),TMPDIR=$(TEST_TMPDIR) )ctest
 
+# A relative PREFIX names no one place (the install reads it from whatever
+# folder it runs in): refused before anything is built.
+ifneq ($(filter install,$(MAKECMDGOALS)),)
+ifeq ($(filter /%,$(PREFIX)),)
+$(error make install: PREFIX must be an absolute path, not "$(PREFIX)")
+endif
+endif
+
 .PHONY: all build run report install deb setup-run setup-test setup-deb test sanitizer-builds test-normal test-asan test-tsan bench fuzz format clean
 
 all: build
@@ -73,8 +81,10 @@ deb: setup-deb
 	cd build-deb && cpack -G DEB -B "$(CURDIR)/build-deb/deb"
 	cp build-deb/deb/posterm_*.deb .
 
-# The sales report of the shop of `make run`, built the same way.
+# The sales report of the shop of `make run`, built the same way; the shop
+# folder is prepared as `make run` prepares it, so a fresh clone has one.
 report: setup-run
+	./scripts/posterm-shop --prepare -- "$(SHOP)"
 	$(configure-user)
 	$(CMAKE) --build build-run -j $(JOBS) --target posreport
 	build-run/bin/posreport -o $(SHOP)/report.html $(SHOP)

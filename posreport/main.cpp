@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "datestamp.h"
+#include "descriptors.h"
 #include "fileio.h"
 #include "numbers.h"
 #include "records.h"
@@ -140,6 +141,7 @@ bool inARecordFolder(const fs::path& file, const fs::path& shop) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pos::openStandardDescriptors();
     Arguments args;
     if (const std::optional<int> status = readArguments(argc, argv, args)) return *status;
 

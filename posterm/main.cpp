@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "descriptors.h"
 #include "mainSystem.h"
 
 namespace {
@@ -49,6 +50,7 @@ std::optional<int> handleArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pos::openStandardDescriptors();
     if (const std::optional<int> status = handleArguments(argc, argv)) return *status;
     std::ios::sync_with_stdio(false);
     // Caught before the shop is taken, so a stop during start-up's

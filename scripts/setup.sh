@@ -68,7 +68,8 @@ missing() {
 
 utf8_console() {
     case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
-        *UTF-8*|*utf8*|*UTF8*|*utf-8*) return 0 ;;
+        # The codeset in any spelling, as posterm-shop reads it.
+        *[Uu][Tt][Ff]-8*|*[Uu][Tt][Ff]8*) return 0 ;;
     esac
     return 1
 }

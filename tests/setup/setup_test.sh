@@ -141,6 +141,8 @@ check user_installs_through_sudo test 1000 yes "cmake g++ make libgtest-dev fake
 check run_on_utf8_installs_build_tools_and_luit run 0 no "make xfonts-encodings" 0 \
     "$update$nl$install cmake g++ luit" "setup: installing cmake g++ luit${nl}setup: installed cmake g++ luit" "" \
     LANG=en_US.utf8
+check run_on_utf8_in_any_spelling_installs_luit run 0 no "cmake g++ make xfonts-encodings" 0 \
+    "$update$nl$install luit" "setup: installing luit${nl}setup: installed luit" "" LANG=ko_KR.Utf8
 check failed_update_still_installs test 0 no "cmake g++ make libgtest-dev faketime luit xfonts-encodings $pkg" 0 \
     "$update$nl$install tmux" "setup: installing tmux${nl}setup: installed tmux" "" APT_UPDATE=100
 check tests_get_the_package_and_manual_page_tools test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings" 0 \
