@@ -77,11 +77,11 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
     bool optionsEnded = false;  // after "--" every argument is SHOP
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (optionsEnded || arg == "--") {
-            if (!optionsEnded) {
-                optionsEnded = true;
-                continue;
-            }
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg.size() <= 1 || arg[0] != '-') {
             if (shopGiven) return badArgument("unexpected argument \"" + std::string(arg) + "\"");
             args.shop = std::string(arg);
             shopGiven = true;
@@ -112,13 +112,8 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         } else if (arg == "-o") {
             if (!value(args.output) || args.output.empty())
                 return badArgument("-o wants a file name, or - for standard output");
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return badArgument("unknown option \"" + std::string(arg) + "\"");
-        } else if (shopGiven) {
-            return badArgument("unexpected argument \"" + std::string(arg) + "\"");
         } else {
-            args.shop = std::string(arg);
-            shopGiven = true;
+            return badArgument("unknown option \"" + std::string(arg) + "\"");
         }
     }
     if (!args.options.from.empty() && !args.options.to.empty() && args.options.from > args.options.to) {
