@@ -1,6 +1,7 @@
 // posreport: the shop's sales at a glance, one page drawn from the record
 // files alone. Argument handling and output only; the reading lives in
 // core/report, the drawing in core/reportpage.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,7 +43,10 @@ constexpr std::string_view kUsage =
     "  --low N          stock at or below N is marked low (default 10)\n"
     "  --csv            write the days table as CSV instead of the page\n"
     "  -o FILE          where to write (default: report.html, or report.csv with\n"
-    "                   --csv, in the current folder); - for standard output\n"
+    "                   --csv, in the current folder); - for standard output.\n"
+    "                   A device, FIFO or terminal is written in place, a link\n"
+    "                   is followed; the shop's records are never written over\n"
+    "  --               the next argument is SHOP, even when it starts with -\n"
     "  --help           print this text and exit\n"
     "  --version        print the version and exit\n"
     "\n"
@@ -72,8 +76,19 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         return 0;
     }
     bool shopGiven = false;
+    bool optionsEnded = false;  // after "--" every argument is SHOP
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg.size() <= 1 || arg[0] != '-') {
+            if (shopGiven) return badArgument("unexpected argument \"" + std::string(arg) + "\"");
+            args.shop = std::string(arg);
+            shopGiven = true;
+            continue;
+        }
         const auto value = [&](std::string& into) -> bool {
             if (i + 1 >= argc) return false;
             into = argv[++i];
@@ -99,13 +114,8 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         } else if (arg == "-o") {
             if (!value(args.output) || args.output.empty())
                 return badArgument("-o wants a file name, or - for standard output");
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return badArgument("unknown option \"" + std::string(arg) + "\"");
-        } else if (shopGiven) {
-            return badArgument("unexpected argument \"" + std::string(arg) + "\"");
         } else {
-            args.shop = std::string(arg);
-            shopGiven = true;
+            return badArgument("unknown option \"" + std::string(arg) + "\"");
         }
     }
     // By the days' numbers: 201709100 comes after 20170932.
@@ -125,17 +135,39 @@ std::string madeAt() {
     return text;
 }
 
-// Whether `file` would land in one of the shop's record folders.
-bool inARecordFolder(const fs::path& file, const fs::path& shop) {
+// Why the page must not be written to `output`: a refusal, or "" when it
+// may. What the output's links lead to counts, the way writeOutput follows
+// them, and the shop's record table says which paths its records use.
+std::string refusalOf(const fs::path& output, const fs::path& shop) {
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
-    if (ec) return false;
-    for (const char* name : pos::kShopFolders) {
-        std::error_code other;
-        const fs::path record = fs::weakly_canonical(shop / name, other);
-        if (!other && record == folder) return true;
+    const fs::path folder = fs::canonical(shop, ec);
+    if (ec) return "";
+    const std::string target = pos::outputTarget(output.string());
+    const std::string root = folder.string();
+    std::string relative;
+    if (target == root) {
+        relative = pos::kShopRoot;
+    } else if (target.starts_with(root == "/" ? root : root + "/")) {
+        relative = target.substr(root == "/" ? 1 : root.size() + 1);
+    } else {
+        return "";
     }
-    return false;
+    const std::size_t slash = relative.find('/');
+    if (slash != std::string::npos && pos::findRecordFolder(relative.substr(0, slash)) != nullptr) {
+        return "will not write into a record folder of the shop: " + target;
+    }
+    if (pos::isShopRecordPath(relative)) return "will not write over a record of the shop: " + target;
+    return "";
+}
+
+// The system's reason for a failed write of `output`, as the user reads it.
+std::string reasonOf(int cause, const fs::path& output) {
+    std::string reason = std::strerror(cause);
+    struct stat info {};
+    if (cause == ENXIO && ::stat(output.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        reason += " (nothing is reading this FIFO)";
+    }
+    return reason;
 }
 
 }  // namespace
@@ -159,9 +191,7 @@ int main(int argc, char** argv) {
     fs::path output;
     if (!toStandardOutput) {
         output = fs::absolute(args.output.empty() ? (args.csv ? "report.csv" : "report.html") : args.output, ec);
-        if (inARecordFolder(output, shop)) {
-            return badArgument("will not write into a record folder of the shop: " + output.string());
-        }
+        if (const std::string refusal = refusalOf(output, shop); !refusal.empty()) return badArgument(refusal);
     }
     if (::chdir(shop.c_str()) != 0) {
         std::cerr << "posreport: " << args.shop << ": " << std::strerror(errno) << "\n";
@@ -182,8 +212,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (!pos::replaceFile(output.string(), content)) {
-        std::cerr << "posreport: " << output.string() << ": could not be written\n";
+    if (!pos::writeOutput(output.string(), content)) {
+        const int cause = errno;
+        std::cerr << "posreport: " << output.string() << ": " << reasonOf(cause, output) << "\n";
         return 1;
     }
     return 0;
