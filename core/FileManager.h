@@ -32,9 +32,8 @@ StockFileStatus readStockFile(const std::string& path, StockList& list);
 // to the stock file of `day`.
 void makeStockList(StockList& list, int32_t day);
 
-// The path of the stock file of `day`: "stock/" + the day's date stamp +
-// "_product.txt" (stockFilePathOf, records.h, names the file of any date
-// stamp).
+// The path of the stock file of `day`, named by the day's date stamp
+// (stockFilePathOf, records.h, names the file of any date stamp).
 std::string stockFilePathForDay(int32_t day);
 
 // A stock file that a power-on found there but could not read holds the
@@ -66,11 +65,11 @@ void fixStockFile(const StockList& returned, StockList& stockList, const std::st
 // makes, under the stock file code's own name.
 std::string makesnum3(int32_t n);
 
-// Prints and returns the first word of "time/time.txt"; prints
+// Prints and returns the first word of the time file; prints
 // " file not opened" and returns "" when it cannot be read.
 std::string getMyClockFile();
 
-// Replaces "time/time.txt" with `text`; prints " file not opened" on failure.
+// Replaces the time file with `text`; prints " file not opened" on failure.
 void setMyClockFile(std::string_view text);
 
 }  // namespace pos

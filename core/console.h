@@ -72,7 +72,7 @@ bool inputEnded();
 // ==== Failures on standard error ====
 // Beside the console's own short failure lines, a record file that fails is
 // named on standard error with the reason, one line each, as in
-// "posterm: saleinfo/20170927_sale_management.txt: No space left on device".
+// "posterm: " + the sale log's path + ": No space left on device".
 // The console is flushed first, so on one screen the lines keep their order.
 
 // The program name those lines begin with: "posterm" until a program sets its own.

@@ -23,10 +23,13 @@ bool isRecordPath(std::string_view path) {
     if (slash == std::string_view::npos) return false;
     const std::string_view folder = path.substr(0, slash);
     const std::string_view name = path.substr(slash + 1);
-    // Only the folders an operation writes into: an intent naming anything
-    // else was not written by this program and is never acted on.
-    const RecordFolder* known = findRecordFolder(folder);
-    if (known == nullptr || !known->operationWrites || name.empty() || name[0] == '.') return false;
+    // Only the folders of the kinds an operation writes: an intent naming
+    // anything else was not written by this program and is never acted on.
+    // The name may be any a refund makes of a receipt's own tokens.
+    const bool written = std::any_of(kRecordKinds.begin(), kRecordKinds.end(), [folder](const RecordKind* kind) {
+        return kind->writer == RecordWriter::operation && folder == kind->folder;
+    });
+    if (!written || name.empty() || name[0] == '.') return false;
     for (char c : name) {
         if (c == '/' || c == '\n' || c == '\0') return false;
     }
@@ -91,8 +94,8 @@ bool readKind(std::string_view& in, std::optional<OperationKind>& kind) {
 // writes' folders say.
 std::string_view whatWasStopped(const IntentRecord& intent) {
     if (intent.kind) return kindName(*intent.kind);
-    const std::string refunds = std::string(kRefundFolder) + "/";
-    const std::string settlements = std::string(kSettlementFolder) + "/";
+    const std::string refunds = std::string(kRefundFileRecord.folder) + "/";
+    const std::string settlements = std::string(kSettlementRecord.folder) + "/";
     for (const IntentWrite& w : intent.writes) {
         if (w.path.starts_with(refunds)) return "refund";
         if (w.path.starts_with(settlements)) return "settlement";
@@ -105,7 +108,7 @@ std::string_view whatWasStopped(const IntentRecord& intent) {
 void removeIntent() {
     removeFile(kIntentPath);
     crashPoint("intent removed");
-    syncFolder(".");
+    syncFolder(kIntentRecord.folder);
 }
 
 // "posterm intent 1\n", then "operation " + its kind + "\n" (which an intent
@@ -259,14 +262,16 @@ void completeInterruptedOperation(std::string_view program) {
     if (::lstat(kIntentPath, &info) != 0) return;  // nothing was interrupted
     RecordFile file;
     if (!openRecord(kIntentPath, file)) {
-        report(program, "the record of an interrupted sale or refund (.posterm-intent) cannot be read (" +
-                            reasonOf(errno) + "); left as it is");
+        const std::string reason = reasonOf(errno);
+        report(program, "the record of an interrupted sale or refund (" + std::string(kIntentPath) +
+                            ") cannot be read (" + reason + "); left as it is");
         return;
     }
     const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const std::optional<IntentRecord> intent = file.bad() ? std::nullopt : parseIntentRecord(content);
     if (!intent) {
-        report(program, "the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is");
+        report(program, "the record of an interrupted sale or refund (" + std::string(kIntentPath) +
+                            ") is damaged; left as it is");
         return;
     }
     bool complete = true;

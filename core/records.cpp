@@ -7,32 +7,8 @@
 namespace pos {
 namespace {
 
-// A folder holds temporaries exactly when a record replaced whole lives there.
-constexpr bool temporariesMatchTheKinds() {
-    for (const RecordFolder& folder : kShopFolderTable) {
-        bool replaced = false;
-        for (const RecordKind* kind : kRecordKinds) {
-            replaced =
-                replaced || (std::string_view(kind->folder) == folder.name && kind->write == RecordWrite::replaced);
-        }
-        if (replaced != folder.holdsTemporaries) return false;
-    }
-    return true;
-}
-static_assert(temporariesMatchTheKinds(), "a folder's holdsTemporaries disagrees with its record kinds");
-
 bool isStamp(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool isNameOf(const RecordKind& kind, std::string_view name) {
-    if (kind.stamp == RecordStamp::none) return name == kind.prefix;
-    const std::string_view prefix = kind.prefix;
-    const std::string_view suffix = kind.suffix;
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
-        return false;
-    }
-    return isStamp(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
 }
 
 }  // namespace
@@ -47,9 +23,28 @@ std::string recordPath(const RecordKind& kind, std::string_view stamp) {
     return std::string(kind.folder) + "/" + name;
 }
 
+std::string recordPattern(const RecordKind& kind) {
+    return recordPath(kind, kind.stamp == RecordStamp::receiptNumber ? "YYYYMMDDhhmm" : "YYYYMMDD");
+}
+
+std::optional<std::string_view> recordStamp(const RecordKind& kind, std::string_view name) {
+    if (kind.stamp == RecordStamp::none) {
+        if (name != kind.prefix) return std::nullopt;
+        return std::string_view();
+    }
+    const std::string_view prefix = kind.prefix;
+    const std::string_view suffix = kind.suffix;
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    const std::string_view stamp = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (!isStamp(stamp)) return std::nullopt;
+    return stamp;
+}
+
 const RecordKind* findRecordKind(std::string_view folder, std::string_view name) {
     for (const RecordKind* kind : kRecordKinds) {
-        if (folder == kind->folder && isNameOf(*kind, name)) return kind;
+        if (folder == kind->folder && recordStamp(*kind, name)) return kind;
     }
     return nullptr;
 }

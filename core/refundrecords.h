@@ -22,10 +22,10 @@ std::string refundFileContent(const ReceiptTable& table, int rows, const std::st
 std::string refundLogBlock(const ReceiptTable& table, int rows, const std::string& y,
                            const std::string& m);
 
-// "refund/refund_" + y + m + the sale's day, hour and minute + ".txt".
+// The refund file named by y + m + the sale's day, hour and minute.
 std::string refundFilePathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m);
 
-// "refundinfo/" + y + m + the sale's day + "_refund_management.txt".
+// The refund log named by y + m + the sale's day.
 std::string refundLogPathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m);
 
 // A refund's two records as writes of one operation.
@@ -46,13 +46,13 @@ RefundWrites planRefund(Operation& operation, const ReceiptTable& table, int row
 // after "file not opened!", when it could not be written.
 bool writeRefundFile(Operation& operation, Operation::Write file);
 
-// Writes "refund/refund_" + the sale's time stamp + ".txt" (replacing it),
+// Writes the refund file of the sale's time stamp (replacing it),
 // then appends the log block. Returns false (after "file not opened!") when
 // the refund file could not be written; the log is then left alone.
 bool createRefund(const ReceiptTable& table, int rows);
 
-// Appends the refund's block to "refundinfo/" + the sale's date stamp +
-// "_refund_management.txt". Prints "file not opened!" on failure.
+// Appends the refund's block to the refund log of the sale's date stamp.
+// Prints "file not opened!" on failure.
 void setRefundmanage(const ReceiptTable& table, int rows);
 
 }  // namespace pos

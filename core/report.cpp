@@ -42,25 +42,22 @@ struct Found {
     bool regular;
 };
 
-// How a kind of record's name carries its stamp: a date stamp or a receipt number.
-using StampReader = std::optional<DateStamp> (*)(std::string_view);
-
-// The files of `folder` named prefix + a stamp that `read` reads + suffix,
-// in stamp order (by the day's number: day 100 after day 99); other names
+// The files of `kind` in its folder whose names carry a stamp the calendar
+// writes (a date stamp or a receipt number, as the kind's names carry), in
+// stamp order (by the day's number: day 100 after day 99); other names
 // (temporaries among them) are passed over.
-std::vector<Found> listRecords(const char* folder, std::string_view prefix, StampReader read, std::string_view suffix) {
+std::vector<Found> listRecords(const RecordKind& kind) {
+    const auto read = kind.stamp == RecordStamp::receiptNumber ? readReceiptNumber : readDateStamp;
     std::vector<Found> found;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(kind.folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
-            continue;
-        }
-        const std::string stamp = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-        const std::optional<DateStamp> at = read(stamp);
+        const std::optional<std::string_view> stamp = recordStamp(kind, name);
+        if (!stamp) continue;
+        const std::optional<DateStamp> at = read(*stamp);
         if (!at) continue;
-        std::error_code kind;
-        found.push_back({*at, stamp, std::string(folder) + "/" + name, it->is_regular_file(kind)});
+        std::error_code regular;
+        found.push_back({*at, std::string(*stamp), recordPath(kind, *stamp), it->is_regular_file(regular)});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
     return found;
@@ -135,9 +132,8 @@ public:
 
     Report build() {
         std::map<DateStamp, std::pair<const Found*, const Found*>> days;
-        const std::vector<Found> saleLogs = listRecords(kSaleLogFolder, "", readDateStamp, "_sale_management.txt");
-        const std::vector<Found> refundLogs =
-            listRecords(kRefundLogFolder, "", readDateStamp, "_refund_management.txt");
+        const std::vector<Found> saleLogs = listRecords(kSaleLogRecord);
+        const std::vector<Found> refundLogs = listRecords(kRefundLogRecord);
         for (const Found& f : saleLogs) {
             if (inPeriod(f.at)) days[f.at].first = &f;
         }
@@ -333,12 +329,12 @@ private:
         }
     }
 
-    // The files of `folder` named prefix + a receipt number of the period
-    // that no log entry of `logged` names: each a finding of `kind`, beside
-    // the log (`logOf` the day's stamp) that should name it.
-    void checkAgainstLogs(const char* folder, std::string_view prefix, const std::set<std::string>& logged,
-                          Finding::Kind kind, const std::string& what, std::string (*logOf)(const std::string&)) {
-        for (const Found& f : listRecords(folder, prefix, readReceiptNumber, ".txt")) {
+    // The records of `record` (named by a receipt number) of the period that
+    // no log entry of `logged` names: each a finding of `kind`, beside the log
+    // (`logOf` the day's stamp) that should name it.
+    void checkAgainstLogs(const RecordKind& record, const std::set<std::string>& logged, Finding::Kind kind,
+                          const std::string& what, std::string (*logOf)(const std::string&)) {
+        for (const Found& f : listRecords(record)) {
             if (!inPeriod(f.at)) continue;
             if (!f.regular) {
                 find(Finding::Kind::unreadable, kNotRegular, {f.path});
@@ -350,13 +346,12 @@ private:
     }
 
     void checkReceiptFiles() {
-        checkAgainstLogs(kSaleFolder, "sale_", saleNumbers_, Finding::Kind::receiptWithoutEntry, "receipt",
-                         saleLogPathOf);
+        checkAgainstLogs(kReceiptRecord, saleNumbers_, Finding::Kind::receiptWithoutEntry, "receipt", saleLogPathOf);
     }
 
     void checkRefundFiles() {
-        checkAgainstLogs(kRefundFolder, "refund_", refundNumbers_, Finding::Kind::refundWithoutBlock,
-                         "refund file of the sale", refundLogPathOf);
+        checkAgainstLogs(kRefundFileRecord, refundNumbers_, Finding::Kind::refundWithoutBlock, "refund file of the sale",
+                         refundLogPathOf);
     }
 
     void checkIntent() {
@@ -369,7 +364,7 @@ private:
     }
 
     void readNewestStock() {
-        const std::vector<Found> files = listRecords(kStockFolder, "", readDateStamp, "_product.txt");
+        const std::vector<Found> files = listRecords(kStockFileRecord);
         for (auto it = files.rbegin(); it != files.rend(); ++it) {
             if (!inPeriod(it->at)) continue;
             std::string content;

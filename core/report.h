@@ -17,8 +17,8 @@ struct ReportOptions {
     int32_t low = 10;  // stock at or below this is low
 };
 
-// Whether the working folder is a shop folder: it holds at least one of the
-// eight record folders.
+// Whether the working folder is a shop folder: it holds at least one of its
+// record folders (records.h).
 bool isShopFolder();
 
 // How the day's last settlement report compares with its logs now.

@@ -28,8 +28,8 @@ std::string receiptContent(const SaleList& saleList, const std::string& dd, cons
 std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const std::string& hh,
                          const std::string& mm);
 
-// "sale/sale_" + receipt number + ".txt" and "saleinfo/" + date stamp +
-// "_sale_management.txt" of a sale at `at`.
+// The receipt (named by its receipt number) and the sale log (by its date
+// stamp) of a sale at `at`.
 std::string receiptPathAt(const CalendarReading& at);
 std::string saleLogPathAt(const CalendarReading& at);
 
@@ -53,13 +53,12 @@ SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarRead
 // fails. True once it is on disk.
 bool writeRecord(Operation& operation, Operation::Write write);
 
-// Writes "sale/sale_" + receipt number + ".txt" (replacing it) and stores the
+// Writes the receipt of the receipt number (replacing it) and stores the
 // total computed from the lines. Prints "file not opened!" on failure.
 void createReceipt(SaleList& saleList);
 
-// Appends the sale's entry to "saleinfo/" + date stamp +
-// "_sale_management.txt" and stores the computed total. Prints
-// "file not opened!" on failure.
+// Appends the sale's entry to the sale log of the date stamp and stores the
+// computed total. Prints "file not opened!" on failure.
 void setSalemanage(SaleList& saleList);
 
 // ==== The receipt read back ====

@@ -12,8 +12,8 @@
 
 namespace pos {
 
-// Appends the settlement of the current day to "settle/settle_" + date stamp
-// + ".txt" (menu choice 7). Returns 1.
+// Appends the settlement of the current day to the settlement file of its
+// date stamp (menu choice 7). Returns 1.
 int createTotal(SaleList& sale, StockList& stockList);
 
 // The same for the given day (a day that has just ended). Returns 1.

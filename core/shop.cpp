@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 
@@ -26,10 +27,15 @@ void removeShopTemporaries(Temporaries which) {
             removeStaleTemporaries({folder}, ours);
         }
     };
-    for (const RecordFolder& folder : kShopFolderTable) {
-        if (folder.holdsTemporaries) remove(folder.name);
+    // Each folder that holds a record replaced whole, once: the shop folder
+    // among them (the intent's).
+    for (std::size_t i = 0; i < kRecordKinds.size(); ++i) {
+        const RecordKind& kind = *kRecordKinds[i];
+        const bool seen = std::any_of(kRecordKinds.begin(), kRecordKinds.begin() + i, [&kind](const RecordKind* k) {
+            return std::string_view(k->folder) == kind.folder && k->write == RecordWrite::replaced;
+        });
+        if (kind.write == RecordWrite::replaced && !seen) remove(kind.folder);
     }
-    remove(kShopRoot);  // the intent record's
 }
 
 bool takeShop(std::string_view program) {

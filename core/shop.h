@@ -21,8 +21,8 @@ enum class Temporaries {
 };
 
 // Removes the temporaries of the shop's whole-file record writes from the
-// record folders that get them (those the folder table marks, see records.h)
-// and from the shop folder itself: every one when this process holds the
+// folders of the record kinds replaced whole (records.h), the shop folder
+// itself among them: every one when this process holds the
 // shop, otherwise only those of processes that are gone (a session run
 // in-process, beside whatever else runs). A temporary of any other name
 // (another program's output, say) is never touched.

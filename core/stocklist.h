@@ -1,6 +1,6 @@
 // The shop's stock list and the daily stock file's format.
 //
-// Daily stock file "stock/YYYYMMDD_product.txt": one record per entry,
+// The daily stock file (records.h names it): one record per entry,
 // "name price barcode quantity", records separated by CR LF, none after the
 // last. Korean names are CP949 bytes. Which file holds a day's stock, and
 // when it is written, is FileManager's.

@@ -6,7 +6,7 @@
 
 namespace pos {
 
-// Lists the stock ("재고 확인"), replaces "std/stock_" + date stamp + ".txt"
+// Lists the stock ("재고 확인"), replaces the stock report of the date stamp
 // and waits at the back prompt. Returns 1.
 int stockView(SaleList& saleList, StockList& stockList);
 

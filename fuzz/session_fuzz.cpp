@@ -116,7 +116,7 @@ std::string replaced(std::string_view text, std::string_view from, std::string_v
 // last log entry's stamp, and its items are that entry's with ", " for ",\t".
 void checkReceipt(const std::vector<Block>& sales) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("sale")) {
+    for (const auto& entry : std::filesystem::directory_iterator(pos::kReceiptRecord.folder)) {
         names.push_back(entry.path().filename().string());
     }
     if (sales.empty()) {
@@ -128,13 +128,15 @@ void checkReceipt(const std::vector<Block>& sales) {
     if (stamp.size() != 16 || !startsWith(stamp, "2017.09.")) {
         posfuzz::fail("a sale-log entry with another stamp");
     }
-    const std::string name = "sale_" + replaced(stamp, ".", "") + ".txt";
-    if (names.size() != 1 || names[0] != name) posfuzz::fail("the receipt is not named by the last entry's stamp");
+    const std::string path = pos::receiptPathOf(replaced(stamp, ".", ""));
+    if (names.size() != 1 || std::string(pos::kReceiptRecord.folder) + "/" + names[0] != path) {
+        posfuzz::fail("the receipt is not named by the last entry's stamp");
+    }
     std::string receipt = std::string(last.number) + ".\r\n" + std::string(pos::text::dateLabel) +
                           std::string(stamp.substr(0, 11)) + "\r\n" + std::string(pos::text::soldSection);
     for (std::string_view item : last.items) receipt += replaced(item, ",\t", ", ") + "\r\n";
     receipt += last.total;
-    if (contentOf("sale/" + name) != receipt) posfuzz::fail("the receipt differs from the last sale-log entry");
+    if (contentOf(path) != receipt) posfuzz::fail("the receipt differs from the last sale-log entry");
 }
 
 }  // namespace

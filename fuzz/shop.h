@@ -1,6 +1,6 @@
 // The shop folder every fuzz target works in, and a console that discards.
 //
-// Each process makes one temporary shop (the eight record folders under a
+// Each process makes one temporary shop (the record folders under a
 // private parent in $TMPDIR) and works inside it. A run starts with
 // freshShop() and ends with checkShop(), which aborts, so the fuzzer keeps
 // the input, when a file appeared outside the record folders or a temporary

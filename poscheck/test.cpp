@@ -17,7 +17,9 @@
 namespace poscheck {
 namespace {
 
-constexpr const char* kStockPath = "stock/20170927_product.txt";
+// The stock file of the first simulated day, 2017-09-27, whatever the
+// calendar says.
+const std::string kStockPath = pos::stockFilePathOf("20170927");
 constexpr int kStockDay = 27;
 
 struct Counts {

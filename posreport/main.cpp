@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     }
     if (!pos::isShopFolder()) {
         std::cerr << "posreport: " << args.shop
-                  << " is not a shop folder (none of its eight record folders is there)\n";
+                  << " is not a shop folder (none of its record folders is there)\n";
         return 1;
     }
 

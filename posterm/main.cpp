@@ -2,6 +2,7 @@
 // itself lives in the core.
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "descriptors.h"
@@ -9,35 +10,62 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: posterm [--help | --version]\n"
-    "\n"
-    "posterm is the point-of-sale terminal of a small shop: the cashier powers\n"
-    "it on, scans items by barcode, takes cash, refunds past sales and settles\n"
-    "each day. Its Korean texts, on screen and in the records, are CP949.\n"
-    "\n"
-    "It works in the current folder, which must hold its eight record folders:\n"
-    "  stock sale saleinfo refund refundinfo settle std time\n"
-    "It never creates them: `make run` in the source tree prepares them in\n"
-    "./shop and starts the terminal there.\n"
-    "\n"
-    "It reads the cashier's choices from standard input. Choice 6 powers the\n"
-    "terminal off (the power-on prompt comes back); the program ends at the end\n"
-    "of its input (Ctrl-D on an empty line) or with Ctrl-C.\n"
-    "\n"
-    "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n";
+// The usage, with the record folders named from the folder table.
+std::string usage() {
+    std::string folders;
+    for (const char* folder : pos::kShopFolders) folders += std::string(folders.empty() ? "" : " ") + folder;
+    return "Usage: posterm [--help | --version | --folders | --records]\n"
+           "\n"
+           "posterm is the point-of-sale terminal of a small shop: the cashier powers\n"
+           "it on, scans items by barcode, takes cash, refunds past sales and settles\n"
+           "each day. Its Korean texts, on screen and in the records, are CP949.\n"
+           "\n"
+           "It works in the current folder, which must hold its record folders:\n"
+           "  " + folders + "\n"
+           "It never creates them: `make run` in the source tree prepares them in\n"
+           "./shop and starts the terminal there.\n"
+           "\n"
+           "It reads the cashier's choices from standard input. Choice 6 powers the\n"
+           "terminal off (the power-on prompt comes back); the program ends at the end\n"
+           "of its input (Ctrl-D on an empty line) or with Ctrl-C.\n"
+           "\n"
+           "  --help     print this text and exit\n"
+           "  --version  print the version and exit\n"
+           "  --folders  print the names of the record folders, one a line, and exit\n"
+           "  --records  print each kind of record, a tab and its path in the shop\n"
+           "             folder (YYYYMMDD a date, hhmm a time), one a line, and exit\n";
+}
 
-// The command line, read before anything starts: --help or --version alone
+// The record folders, one a line: what a script makes a shop folder from.
+std::string folderLines() {
+    std::string lines;
+    for (const char* folder : pos::kShopFolders) lines += std::string(folder) + "\n";
+    return lines;
+}
+
+// Each kind of record and its path, as "what<TAB>path" lines.
+std::string recordLines() {
+    std::string lines;
+    for (const pos::RecordKind* kind : pos::kRecordKinds) {
+        lines += std::string(kind->what) + "\t" + pos::recordPattern(*kind) + "\n";
+    }
+    return lines;
+}
+
+// The command line, read before anything starts: one of the options alone
 // prints and ends the program with 0; any other argument ends it with 2 and
 // a line on standard error. Returns no status when the terminal should start.
 std::optional<int> handleArguments(int argc, char** argv) {
     if (argc < 2) return std::nullopt;
     const std::string_view first = argv[1];
-    const bool known = first == "--help" || first == "--version";
+    const bool known = first == "--help" || first == "--version" || first == "--folders" || first == "--records";
     if (known && argc == 2) {
         if (first == "--help") {
-            std::cout << kUsage;
+            std::cout << usage();
+        } else if (first == "--folders") {
+            std::cout << folderLines();
+        } else if (first == "--records") {
+            std::cout << recordLines();
         } else {
             std::cout << "posterm " POSTERM_VERSION "\n";
         }

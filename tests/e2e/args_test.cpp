@@ -33,7 +33,7 @@ protected:
 
     void expectTerminalNotStarted() const {
         EXPECT_FALSE(shop.exists(kStockFile)) << "the terminal started";
-        EXPECT_EQ(shop.list("stock"), std::vector<std::string>{});
+        EXPECT_EQ(shop.list(pos::kStockFolder), std::vector<std::string>{});
     }
 
     e2e::Shop shop;
@@ -43,9 +43,9 @@ TEST_F(Arguments, HelpPrintsTheUsageAndStartsNothing) {
     const e2e::RunResult r = run({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("Usage: posterm [--help | --version]\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\n  stock sale saleinfo refund refundinfo settle std time\n"), std::string::npos) << r.out;
-    for (const char* said : {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version"}) {
+    EXPECT_EQ(r.out.rfind("Usage: posterm [--help | --version | --folders | --records]\n", 0), 0u) << r.out;
+    for (const char* said :
+         {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--folders", "--records"}) {
         EXPECT_NE(r.out.find(said), std::string::npos) << "the usage does not mention " << said;
     }
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); }))
@@ -88,6 +88,8 @@ const std::vector<RefusedCase> kRefused = {
     {"Empty", {""}, ""},
     {"HelpWithMore", {"--help", "extra"}, "extra"},
     {"VersionThenHelp", {"--version", "--help"}, "--help"},
+    {"FoldersWithMore", {"--folders", "extra"}, "extra"},
+    {"RecordsThenFolders", {"--records", "--folders"}, "--folders"},
 };
 
 class RefusedArguments : public Arguments, public testing::WithParamInterface<RefusedCase> {};

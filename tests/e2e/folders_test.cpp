@@ -50,7 +50,7 @@ TEST(ShopFolderNames, TheHelpTextNamesTheTable) {
     e2e::RunOptions help;
     help.args = {"--help"};
     const std::string out = shop.run(e2e::posterm(), "", help).out;
-    const std::string intro = "must hold its eight record folders:\n";
+    const std::string intro = "must hold its record folders:\n";
     const std::size_t at = out.find(intro);
     ASSERT_NE(at, std::string::npos) << out;
     const std::size_t end = out.find('\n', at + intro.size());

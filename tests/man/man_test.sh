@@ -28,6 +28,8 @@ else
     echo "skipped: posreport's page (posreport is not built)"
 fi
 version=$("$bin/posterm" --version)
+folders=$("$bin/posterm" --folders)
+[ -n "$folders" ] || { echo "FAILED: posterm --folders names no folder"; exit 1; }
 
 # The page's sections NAME..., one after the other, roff requests kept.
 section() {
@@ -47,7 +49,7 @@ options_of() {
 # A ready shop folder.
 new_shop() {
     mkdir -p "$1"
-    for folder in stock sale saleinfo refund refundinfo settle std time; do mkdir -p "$1/$folder"; done
+    for folder in $folders; do mkdir -p "$1/$folder"; done
 }
 
 # Waits (up to 30 s) until the file holds the text.
