@@ -80,8 +80,32 @@ printf '#!/bin/sh\nexit 0\n' >"$work/stub/clear"
 chmod +x "$work/stub/clear"
 STUBPATH=$work/stub:$PATH
 
+# The shop's folders and record paths as the terminal measured names them
+# (posterm --folders and --records); record WHAT STAMP is the path of a
+# record in a shop folder.
+folders=$("$POSTERM" --folders)
+record() {
+    "$POSTERM" --records | awk -F '\t' -v what="$1" -v stamp="${2-}" \
+        '$1 == what { sub(/YYYYMMDD(hhmm)?/, stamp, $2); print $2 }'
+}
+stock_file=$(record "stock file" 20170927)
+sale_log=$(record "sale log" 20170927)
+refund_log=$(record "refund log" 20170927)
+settlement=$(record settlement 20170927)
+stock_report=$(record "stock report" 20170927)
+receipts=$(dirname "$(record receipt 201709270010)")
+stock_files=$(dirname "$stock_file")
+sale_logs=$(dirname "$sale_log")
+refund_logs=$(dirname "$refund_log")
+settlements=$(dirname "$settlement")
+stock_reports=$(dirname "$stock_report")
+if [ -z "$folders" ] || [ -z "$stock_file" ] || [ -z "$stock_report" ] || [ -z "$receipts" ]; then
+    echo "bench: $POSTERM does not name its folders and records (posterm --folders, --records)" >&2
+    exit 1
+fi
+
 mkshop() {
-    for f in stock sale saleinfo refund refundinfo settle std time; do mkdir -p "$1/$f"; done
+    for f in $folders; do mkdir -p "$1/$f"; done
 }
 
 now() { date +%s.%N; }
@@ -204,9 +228,9 @@ sleep 9.5
 sleep_to_fraction 0.5
 t_stamp=$(now)
 printf '5\n' >&3
-report=$(ls "$shop"/std/stock_*.txt 2>/dev/null | head -n 1)
-wait_for_file "${report:-$shop/std/stock_20170927.txt}"
-report=$(ls "$shop"/std/stock_*.txt 2>/dev/null | head -n 1)
+report=$(ls "$shop/$stock_reports"/* 2>/dev/null | head -n 1)
+wait_for_file "${report:-$shop/$stock_report}"
+report=$(ls "$shop/$stock_reports"/* 2>/dev/null | head -n 1)
 printf '1\n' >&3
 exec 3>&-
 wait $pid
@@ -233,7 +257,7 @@ echo "3. Stock-file load: start, load the stock, power-on prompt, end of input"
 if [ $have_hyperfine = yes ]; then
     for n in 200000 400000; do
         mkshop "$work/load$n"
-        LC_ALL=C awk -v n=$n -f "$bench/stock.awk" >"$work/load$n/stock/20170927_product.txt"
+        LC_ALL=C awk -v n=$n -f "$bench/stock.awk" >"$work/load$n/$stock_file"
     done
     mkshop "$work/load0"
     (cd "$work/load0" && PATH=$STUBPATH "$POSTERM" </dev/null >/dev/null)  # the default stock
@@ -250,7 +274,7 @@ if [ $have_hyperfine = yes ]; then
     fi
     # Every entry arrives: the stock report of the larger file lists them all.
     (cd "$work/load400000" && printf '1\n5\n1\n' | PATH=$STUBPATH "$POSTERM" >/dev/null 2>&1)
-    echo "   stock report of the larger file: $(($(wc -l <"$work/load400000/std/stock_20170927.txt") - 1)) entries"
+    echo "   stock report of the larger file: $(($(wc -l <"$work/load400000/$stock_report") - 1)) entries"
     rm -rf "$work"/load*
 else
     skip "hyperfine is not installed (Debian package hyperfine)"
@@ -281,7 +305,7 @@ if [ $have_hyperfine = yes ]; then
         ft=
         echo "   faketime is not installed (Debian package faketime): the simulated clock runs"
     fi
-    prep="rm -f '$shop'/sale/* '$shop'/saleinfo/* '$shop'/stock/*"
+    prep="rm -f '$shop/$receipts'/* '$shop/$sale_logs'/* '$shop/$stock_files'/*"
     # run ENVIRONMENT PROGRAM SCRIPT
     run() { echo "cd '$shop' && $1 $ft '$2' <'$work/$3.in' >/dev/null"; }
     real_clear="TERM=\${TERM:-xterm}"
@@ -338,13 +362,13 @@ if [ $have_hyperfine = yes ]; then
     # f2 the same with 1,000 names, s0 both logs empty.
     mklogs() {  # folder entries names
         mkshop "$1"
-        LC_ALL=C $AWK -v n="$2" -v names="$3" -v sale="$1/saleinfo/20170927_sale_management.txt" \
-            -v refund="$1/refundinfo/20170927_refund_management.txt" -f "$bench/salelog.awk"
+        LC_ALL=C $AWK -v n="$2" -v names="$3" -v sale="$1/$sale_log" \
+            -v refund="$1/$refund_log" -f "$bench/salelog.awk"
     }
     mklogs "$work/s0" 0 1
-    : >"$work/s0/saleinfo/20170927_sale_management.txt"; : >"$work/s0/refundinfo/20170927_refund_management.txt"
+    : >"$work/s0/$sale_log"; : >"$work/s0/$refund_log"
     mklogs "$work/s1" $e1 $names; mklogs "$work/s2" $e2 $names
-    mb() { du -b "$1"/saleinfo/* "$1"/refundinfo/* | awk '{ s += $1 } END { printf "%.1f MB", s / 1e6 }'; }
+    mb() { du -b "$1/$sale_logs"/* "$1/$refund_logs"/* | awk '{ s += $1 } END { printf "%.1f MB", s / 1e6 }'; }
     echo "   logs: $(mb "$work/s1") and $(mb "$work/s2"); awk is $AWK; hyperfine medians of 5 runs"
     printf '1\n7\n' >"$work/settle.in"
     before_posterm
@@ -354,22 +378,22 @@ if [ $have_hyperfine = yes ]; then
     pos() { echo "cd '$work/$2' && PATH='$STUBPATH' exec '$1' <'$work/settle.in' >/dev/null"; }
     agg() {
         l=$work/$1
-        echo "LC_ALL=C exec $AWK -f '$bench/settle.awk' S=1 P=2 Q=3 K=2 'FS=,\t' '$l/saleinfo/20170927_sale_management.txt' S=2 P=3 Q=2 K=3 'FS=, ' '$l/refundinfo/20170927_refund_management.txt'"
+        echo "LC_ALL=C exec $AWK -f '$bench/settle.awk' S=1 P=2 Q=3 K=2 'FS=,\t' '$l/$sale_log' S=2 P=3 Q=2 K=3 'FS=, ' '$l/$refund_log'"
     }
-    readall() { echo "exec cat '$work/$1'/saleinfo/* '$work/$1'/refundinfo/*"; }
+    readall() { echo "exec cat '$work/$1/$sale_logs'/* '$work/$1/$refund_logs'/*"; }
     # The yardstick's own check: posterm writes what awk prints, byte for
     # byte, under the report's date line.
     sh -c "$(agg s1)" >"$work/awk.out"
     same() {
-        rm -f "$work"/s1/settle/*
+        rm -f "$work/s1/$settlements"/*
         sh -c "$(pos "$1" s1)"
-        if tail -n +2 "$work/s1/settle/settle_20170927.txt" | cmp -s - "$work/awk.out"; then echo "the same"; else echo "NOT the same"; fi
+        if tail -n +2 "$work/s1/$settlement" | cmp -s - "$work/awk.out"; then echo "the same"; else echo "NOT the same"; fi
     }
     checked="now: $(same "$POSTERM")"
     [ -z "$before" ] || checked="$checked; before: $(same "$before")"
     [ -z "$durable" ] || checked="$checked; $(printf %.7s "$DURABLE"): $(same "$durable")"
     echo "   $(wc -l <"$work/awk.out") lines of report by awk and by posterm ($checked)"
-    prep="rm -f '$work'/s*/settle/*"
+    prep="rm -f '$work'/s*/'$settlements'/*"
     set -- "$(pos "$POSTERM" s0)" "$(pos "$POSTERM" s1)" "$(pos "$POSTERM" s2)" \
         "$(agg s1)" "$(agg s2)" "$(readall s1)" "$(readall s2)"
     [ -z "$before" ] || set -- "$@" "$(pos "$before" s0)" "$(pos "$before" s1)" "$(pos "$before" s2)"
@@ -388,7 +412,7 @@ if [ $have_hyperfine = yes ]; then
         if [ $have_time = yes ]; then
             mklogs "$work/f1" $e1 1000; mklogs "$work/f2" $e2 1000
             # Peak resident memory, VmHWM, as the kernel reports it at the end.
-            mem() { rm -f "$work"/s*/settle/* "$work"/f*/settle/*; /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; }
+            mem() { rm -f "$work"/s*/"$settlements"/* "$work"/f*/"$settlements"/*; /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; }
             mem_now1=$(mem "$(pos "$POSTERM" s1)"); mem_now2=$(mem "$(pos "$POSTERM" s2)")
             mem_awk1=$(mem "$(agg s1)"); mem_awk2=$(mem "$(agg s2)")
             few_now="$(mem "$(pos "$POSTERM" f1)") / $(mem "$(pos "$POSTERM" f2)")"
@@ -505,29 +529,29 @@ else
     # one such day each for 30 settlements.
     r1=$work/r1; r30=$work/r30
     mkshop "$r1"
-    LC_ALL=C $AWK -v n="$ENTRIES" -v names="$names" -v sale="$r1/saleinfo/20170927_sale_management.txt" \
-        -v refund="$r1/refundinfo/20170927_refund_management.txt" -f "$bench/salelog.awk"
+    LC_ALL=C $AWK -v n="$ENTRIES" -v names="$names" -v sale="$r1/$sale_log" \
+        -v refund="$r1/$refund_log" -f "$bench/salelog.awk"
     mkshop "$r30"
     d=1
     while [ $d -le 30 ]; do
         dd=$(printf %02d $d)
-        ln "$r1/saleinfo/20170927_sale_management.txt" "$r30/saleinfo/201709${dd}_sale_management.txt"
-        ln "$r1/refundinfo/20170927_refund_management.txt" "$r30/refundinfo/201709${dd}_refund_management.txt"
+        ln "$r1/$sale_log" "$r30/$(record "sale log" "201709$dd")"
+        ln "$r1/$refund_log" "$r30/$(record "refund log" "201709$dd")"
         mkshop "$work/s30/$dd"
-        ln "$r1/saleinfo/20170927_sale_management.txt" "$work/s30/$dd/saleinfo/"
-        ln "$r1/refundinfo/20170927_refund_management.txt" "$work/s30/$dd/refundinfo/"
+        ln "$r1/$sale_log" "$work/s30/$dd/$sale_logs/"
+        ln "$r1/$refund_log" "$work/s30/$dd/$refund_logs/"
         d=$((d + 1))
     done
     printf '1\n7\n' >"$work/settle.in"
-    mb=$(du -b "$r1"/saleinfo/* "$r1"/refundinfo/* | awk '{ s += $1 } END { printf "%.1f MB", s / 1e6 }')
+    mb=$(du -b "$r1/$sale_logs"/* "$r1/$refund_logs"/* | awk '{ s += $1 } END { printf "%.1f MB", s / 1e6 }')
     echo "   one day's logs: $mb; hyperfine medians (5 runs of one day, 3 of 30 days)"
     settle1="cd '$r1' && PATH='$STUBPATH' exec '$POSTERM' <'$work/settle.in' >/dev/null"
     settle30="for d in '$work'/s30/*; do (cd \"\$d\" && PATH='$STUBPATH' '$POSTERM' <'$work/settle.in' >/dev/null); done"
     report1="exec '$POSREPORT' -o - '$r1' >/dev/null"
     report30="exec '$POSREPORT' -o - '$r30' >/dev/null"
-    cat1="exec cat '$r1'/saleinfo/* '$r1'/refundinfo/* >/dev/null"
-    cat30="exec cat '$r30'/saleinfo/* '$r30'/refundinfo/* >/dev/null"
-    prep="rm -f '$r1'/settle/* '$work'/s30/*/settle/*"
+    cat1="exec cat '$r1/$sale_logs'/* '$r1/$refund_logs'/* >/dev/null"
+    cat30="exec cat '$r30/$sale_logs'/* '$r30/$refund_logs'/* >/dev/null"
+    prep="rm -f '$r1/$settlements'/* '$work'/s30/*/'$settlements'/*"
     if t1=$(timed 5 1 "$prep" "$report1" "$settle1" "$cat1") && t30=$(timed 3 1 "$prep" "$report30" "$settle30" "$cat30"); then
         set -- $t1; rep1=$1 set1=$2 cat1=$3
         set -- $t30; rep30=$1 set30=$2 cat30=$3

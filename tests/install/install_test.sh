@@ -75,15 +75,18 @@ shop="$work/a shop"
 printf '1\n1\n001\n3\n1000\n1\n' | env LANG=C LC_ALL=C "$bin/posterm-shop" "$shop" >"$work/day.out" 2>"$work/day.err"
 status=$?
 if [ "$status" -eq 0 ]; then ok "the scripted sale ends with 0"; else bad "the scripted sale ended with $status"; fi
+# The folders and the receipt as the installed posterm names them.
 folders=$(cd "$shop" && LC_ALL=C ls | tr '\n' ' ')
-if [ "$folders" = "refund refundinfo sale saleinfo settle std stock time " ]; then
-    ok "posterm-shop made the eight record folders"
+expected=$("$bin/posterm" --folders | LC_ALL=C sort | tr '\n' ' ')
+if [ -n "$expected" ] && [ "$folders" = "$expected" ]; then
+    ok "posterm-shop made the record folders"
 else
-    bad "the shop folder holds: $folders"
+    bad "the shop folder holds: $folders; posterm --folders: $expected"
 fi
-receipts=$(cd "$shop/sale" && ls)
+receipt=$("$bin/posterm" --records | awk -F '\t' '$1 == "receipt" { print $2 }')
+receipts=$(cd "$shop/$(dirname "$receipt")" && ls)
 case $receipts in
-    sale_2017092700[0-9][0-9].txt) ok "the sale's receipt: $receipts" ;;
+    "$(basename "${receipt%%YYYYMMDDhhmm*}")"2017092700[0-9][0-9]"${receipt#*YYYYMMDDhhmm}") ok "the sale's receipt: $receipts" ;;
     *) bad "receipts: $receipts"; cat "$work/day.err" ;;
 esac
 

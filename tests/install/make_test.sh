@@ -42,8 +42,12 @@ case $what in
             bad "make report failed:$nl$(tail -n 20 "$work/make.log")"
         fi
         folders=$(cd "$shop" 2>/dev/null && LC_ALL=C ls | tr '\n' ' ')
-        if [ "$folders" = "refund refundinfo report.html sale saleinfo settle std stock time " ]; then
-            ok "the shop folder holds its eight record folders and the page"
+        # The launcher's list of the folders, which a test of the terminal
+        # compares with its own.
+        record_folders=$(sed -n 's/^folders="\(.*\)"$/\1/p' "$repo/scripts/posterm-shop")
+        expected=$(printf '%s\n' $record_folders report.html | LC_ALL=C sort | tr '\n' ' ')
+        if [ -n "$expected" ] && [ "$folders" = "$expected" ]; then
+            ok "the shop folder holds its record folders and the page"
         else
             bad "the shop folder holds: $folders"
         fi

@@ -37,11 +37,34 @@ wait_for() {
     return 1
 }
 
-# Waits until a file matching the pattern exists in a shop folder.
+# The record of the kind WHAT ("receipt") as the terminal names it
+# (posterm --records), split at its stamp: $before, the stamp, $after.
+# `make run` has built the posterm by the time the power-on prompt shows.
+record_parts() {
+    pattern=$("$repo/build-run/bin/posterm" --records | awk -F '\t' -v what="$1" '$1 == what { print $2 }')
+    before=${pattern%%YYYYMMDD*}
+    after=${pattern#"$before"YYYYMMDD}
+    after=${after#hhmm}
+    [ -n "$pattern" ]
+}
+
+# The stamps of the records of the kind WHAT in the shop, one a line, in
+# order.
+stamps_of() {
+    record_parts "$1" || return
+    for path in "$shop/$before"*"$after"; do
+        stamp=${path#"$shop/$before"}
+        stamp=${stamp%"$after"}
+        case $stamp in '' | *[!0-9]*) ;; *) echo "$stamp" ;; esac
+    done
+}
+
+# Waits until the shop holds a record of the kind WHAT whose stamp starts
+# with PREFIX.
 wait_file() {
     i=0
     while [ "$i" -lt 300 ]; do
-        ls "$shop/$1" 2>/dev/null | grep -q -- "$2" && return 0
+        stamps_of "$1" | grep -q -- "^$2" && return 0
         sleep 0.1
         i=$((i + 1))
     done
@@ -82,7 +105,7 @@ one_screen() {
 
 # The last receipt number, from the newest receipt file's name.
 receipt_number() {
-    ls "$shop/sale" 2>/dev/null | sed -n 's/^sale_\([0-9]*\)\.txt$/\1/p' | tail -n 1
+    stamps_of receipt | tail -n 1
 }
 
 # Not under the make that runs the tests: its job server is not ours.
@@ -133,7 +156,7 @@ expect "refund prompt in Korean" "영수증 번호를 입력하세요. (YYYYMMDD
 type_line "$number"
 expect "refund confirmation in Korean" "정말 환불하시겠습니까 yes=1 no=-1?"
 type_line 1
-if wait_file refund "^refund_$number.txt$"; then ok "refund file written"; else bad "refund file written"; fi
+if wait_file "refund file" "$number\$"; then ok "refund file written"; else bad "refund file written"; fi
 expect "home menu after the refund" "Total Buy : 0"
 
 type_line 5
@@ -145,9 +168,11 @@ if wait_gone "재고 확인"; then ok "report cleared away"; else bad "report cl
 expect "home menu after the report" "Total Buy : 0"
 
 type_line 7
-if wait_file settle '^settle_2017092[0-9]*\.txt$'; then ok "settlement written"; else bad "settlement written"; fi
+if wait_file settlement '2017092[0-9]*$'; then ok "settlement written"; else bad "settlement written"; fi
 expect "home menu after settling" "Total Buy : 0"
-settled() { iconv -f CP949 -t UTF-8 "$shop"/settle/*.txt 2>/dev/null | grep -F -q "판매금액 : 500"; }
+settled() {
+    record_parts settlement && iconv -f CP949 -t UTF-8 "$shop/$before"*"$after" 2>/dev/null | grep -F -q "판매금액 : 500"
+}
 if eventually settled; then
     ok "settlement reads correctly"
 else

@@ -52,7 +52,15 @@ echo "posterm from PATH" >>"$FAKE_LOG"
 EOF
 chmod +x "$stubs/luit" "$stubs/posterm"
 
-folders="refund refundinfo sale saleinfo settle std stock time"
+# The launcher's own lists of the record folders (a test of the terminal
+# compares them with its table), and one folder the terminal writes, the
+# last of them.
+launcher_list() { sed -n "s/^$1=\"\(.*\)\"\$/\1/p" "$repo/scripts/posterm-shop"; }
+record_folders=$(launcher_list folders)
+only_read=$(launcher_list only_read)
+[ -n "$record_folders" ] && [ -n "$only_read" ] || { echo "FAILED: the launcher's folder lists are not found"; exit 1; }
+folders=$(printf '%s\n' $record_folders | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+written=$(for f in $record_folders; do case " $only_read " in *" $f "*) ;; *) echo "$f" ;; esac; done | tail -n 1)
 
 # Counts and prints one result: NAME passed when PROBLEMS is empty.
 result() {
@@ -147,10 +155,10 @@ check() {
     result "$name" "$problems"
 }
 
-# Whether the case's folder holds the shop folder DIR with its eight folders.
+# Whether the case's folder holds the shop folder DIR with its record folders.
 has_shop() {
     have=$(cd "$work/cases/$1/$2" 2>/dev/null && LC_ALL=C ls | tr '\n' ' ')
-    result "$1: the eight record folders" "$([ "$have" = "$folders " ] || echo "the shop folder holds: $have")"
+    result "$1: the record folders" "$([ "$have" = "$folders " ] || echo "the shop folder holds: $have")"
 }
 
 # Whether the launcher's probes of the folders are all gone again.
@@ -175,10 +183,10 @@ check folder_given no 0 "posterm in @CASE@/till" "" LANG=C -- till
 has_shop folder_given till
 check folder_that_starts_with_a_dash no 0 "posterm in @CASE@/-till" "" LANG=C -- -- -till
 has_shop folder_that_starts_with_a_dash -till
-mkdir -p "$work/cases/ready_shop_keeps_its_records/shop/sale"
-printf 'receipt' >"$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt"
+mkdir -p "$work/cases/ready_shop_keeps_its_records/shop/$written"
+printf 'receipt' >"$work/cases/ready_shop_keeps_its_records/shop/$written/a-record.txt"
 check ready_shop_keeps_its_records no 0 "posterm in @CASE@/shop" "" LANG=C --
-have=$(cat "$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt")
+have=$(cat "$work/cases/ready_shop_keeps_its_records/shop/$written/a-record.txt")
 result "ready_shop_keeps_its_records: the receipt is as it was" "$([ "$have" = receipt ] || echo "it holds: $have")"
 check posterm_status_is_the_status no 7 "posterm in @CASE@/shop" "" LANG=C POSTERM_STATUS=7 --
 mkdir -p "$work/alone"
@@ -235,21 +243,22 @@ mkdir -p "$work/cases/folder_is_a_file"
 : >"$work/cases/folder_is_a_file/till"
 check folder_is_a_file no 1 "" 'posterm-shop: cannot create the shop folder "till"' LANG=C -- till
 mkdir -p "$work/cases/record_folder_is_a_file/till"
-: >"$work/cases/record_folder_is_a_file/till/stock"
-check record_folder_is_a_file no 1 "" 'posterm-shop: cannot create the shop folder "till/stock"' LANG=C -- till
+: >"$work/cases/record_folder_is_a_file/till/$written"
+check record_folder_is_a_file no 1 "" "posterm-shop: cannot create the shop folder \"till/$written\"" LANG=C -- till
 # ==== Record folders the terminal could not write: refused, nothing started ====
 for case in record_folder_not_writable shop_folder_not_writable time_folder_read_only; do
-    for folder in stock sale saleinfo refund refundinfo settle std time; do mkdir -p "$work/cases/$case/till/$folder"; done
+    for folder in $record_folders; do mkdir -p "$work/cases/$case/till/$folder"; done
 done
-user_may_not_write record_folder_not_writable till/settle
+user_may_not_write record_folder_not_writable "till/$written"
 check record_folder_not_writable no 1 "" \
-    'posterm-shop: cannot create files in "till/settle": Permission denied' LANG=C AS=user -- till
+    "posterm-shop: cannot create files in \"till/$written\": Permission denied" LANG=C AS=user -- till
 no_probe_left record_folder_not_writable
 user_may_not_write shop_folder_not_writable till
 check shop_folder_not_writable no 1 "" \
     'posterm-shop: cannot create files in "till": Permission denied' LANG=C AS=user -- till
 # The terminal only reads the time file.
-user_may_not_write time_folder_read_only till/time
+# shellcheck disable=SC2086
+user_may_not_write time_folder_read_only $(for f in $only_read; do echo "till/$f"; done)
 check time_folder_read_only no 0 "posterm in @CASE@/till" "" LANG=C AS=user -- till
 no_probe_left time_folder_read_only
 

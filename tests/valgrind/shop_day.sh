@@ -17,11 +17,21 @@ for d in /usr/lib/x86_64-linux-gnu /usr/lib/aarch64-linux-gnu /usr/lib64 /usr/li
 done
 [ -n "$libfaketime" ] || { echo "libfaketime is not installed (scripts/setup.sh test)"; exit 1; }
 
+# The shop's folders and records as posterm names them (--folders, --records);
+# record WHAT STAMP is the path of a record in the shop folder.
+folders=$("$posterm" --folders)
+record() {
+    "$posterm" --records | awk -F '\t' -v what="$1" -v stamp="${2-}" \
+        '$1 == what { sub(/YYYYMMDD(hhmm)?/, stamp, $2); print $2 }'
+}
+time_file=$(record "time file")
+[ -n "$folders" ] && [ -n "$time_file" ] || { echo "posterm does not name its folders and records"; exit 1; }
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 shop=$work/shop
-for folder in stock sale saleinfo refund refundinfo settle std time; do mkdir -p "$shop/$folder"; done
-printf 'T1' >"$shop/time/time.txt"
+for folder in $folders; do mkdir -p "$shop/$folder"; done
+printf 'T1' >"$shop/$time_file"
 # A `clear` that prints nothing, so the run needs no terminal.
 mkdir "$work/bin"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/clear"
@@ -48,10 +58,10 @@ fi
 grep -q 'ERROR SUMMARY: 0 errors' "$work/valgrind.log" || { echo "valgrind reported errors"; fail=1; }
 grep -q 'definitely lost: 0 bytes' "$work/valgrind.log" || grep -q 'All heap blocks were freed' "$work/valgrind.log" ||
     { echo "valgrind found memory definitely lost"; fail=1; }
-for record in sale/sale_201709270010.txt saleinfo/20170927_sale_management.txt \
-    refund/refund_201709270010.txt refundinfo/20170927_refund_management.txt \
-    std/stock_20170927.txt settle/settle_20170927.txt stock/20170927_product.txt; do
-    [ -s "$record" ] || { echo "the day left no $record"; fail=1; }
+for record in "receipt 201709270010" "sale log 20170927" "refund file 201709270010" "refund log 20170927" \
+    "stock report 20170927" "settlement 20170927" "stock file 20170927"; do
+    path=$(record "${record% *}" "${record##* }")
+    [ -n "$path" ] && [ -s "$path" ] || { echo "the day left no $record (${path:-no such record})"; fail=1; }
 done
 if [ "$fail" -ne 0 ]; then
     echo "--- valgrind"
