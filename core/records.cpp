@@ -13,14 +13,18 @@ bool isStamp(std::string_view text) {
 
 }  // namespace
 
-std::string recordPath(const RecordKind& kind, std::string_view stamp) {
+std::string recordName(const RecordKind& kind, std::string_view stamp) {
     std::string name = kind.prefix;
     if (kind.stamp != RecordStamp::none) {
         name += stamp;
         name += kind.suffix;
     }
-    if (std::string_view(kind.folder) == kShopRoot) return name;
-    return std::string(kind.folder) + "/" + name;
+    return name;
+}
+
+std::string recordPath(const RecordKind& kind, std::string_view stamp) {
+    if (std::string_view(kind.folder) == kShopRoot) return recordName(kind, stamp);
+    return std::string(kind.folder) + "/" + recordName(kind, stamp);
 }
 
 std::string recordPattern(const RecordKind& kind) {

@@ -184,6 +184,9 @@ constexpr const RecordFolder* findRecordFolder(std::string_view name) {
 // that carries none), the stamp put in as it is given.
 std::string recordPath(const RecordKind& kind, std::string_view stamp = {});
 
+// The same record's file name, without its folder.
+std::string recordName(const RecordKind& kind, std::string_view stamp = {});
+
 // The path of a record of `kind` as a reader is shown it: its stamp written
 // YYYYMMDD (a date stamp) or YYYYMMDDhhmm (a receipt number).
 std::string recordPattern(const RecordKind& kind);

@@ -350,8 +350,8 @@ private:
     }
 
     void checkRefundFiles() {
-        checkAgainstLogs(kRefundFileRecord, refundNumbers_, Finding::Kind::refundWithoutBlock, "refund file of the sale",
-                         refundLogPathOf);
+        checkAgainstLogs(kRefundFileRecord, refundNumbers_, Finding::Kind::refundWithoutBlock,
+                         "refund file of the sale", refundLogPathOf);
     }
 
     void checkIntent() {

@@ -198,8 +198,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!pos::isShopFolder()) {
-        std::cerr << "posreport: " << args.shop
-                  << " is not a shop folder (none of its record folders is there)\n";
+        std::cerr << "posreport: " << args.shop << " is not a shop folder (none of its record folders is there)\n";
         return 1;
     }
 

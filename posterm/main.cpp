@@ -10,30 +10,35 @@
 
 namespace {
 
-// The usage, with the record folders named from the folder table.
+constexpr std::string_view kUsageHead =
+    "Usage: posterm [--help | --version | --folders | --records]\n"
+    "\n"
+    "posterm is the point-of-sale terminal of a small shop: the cashier powers\n"
+    "it on, scans items by barcode, takes cash, refunds past sales and settles\n"
+    "each day. Its Korean texts, on screen and in the records, are CP949.\n"
+    "\n"
+    "It works in the current folder, which must hold its record folders:\n";
+
+constexpr std::string_view kUsageTail =
+    "It never creates them: `make run` in the source tree prepares them in\n"
+    "./shop and starts the terminal there.\n"
+    "\n"
+    "It reads the cashier's choices from standard input. Choice 6 powers the\n"
+    "terminal off (the power-on prompt comes back); the program ends at the end\n"
+    "of its input (Ctrl-D on an empty line) or with Ctrl-C.\n"
+    "\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n"
+    "  --folders  print the names of the record folders, one a line, and exit\n"
+    "  --records  print each kind of record, a tab and its path in the shop\n"
+    "             folder (YYYYMMDD a date, hhmm a time), one a line, and exit\n";
+
+// The usage, with the record folders named from the folder table between
+// its head and tail.
 std::string usage() {
-    std::string folders;
-    for (const char* folder : pos::kShopFolders) folders += std::string(folders.empty() ? "" : " ") + folder;
-    return "Usage: posterm [--help | --version | --folders | --records]\n"
-           "\n"
-           "posterm is the point-of-sale terminal of a small shop: the cashier powers\n"
-           "it on, scans items by barcode, takes cash, refunds past sales and settles\n"
-           "each day. Its Korean texts, on screen and in the records, are CP949.\n"
-           "\n"
-           "It works in the current folder, which must hold its record folders:\n"
-           "  " + folders + "\n"
-           "It never creates them: `make run` in the source tree prepares them in\n"
-           "./shop and starts the terminal there.\n"
-           "\n"
-           "It reads the cashier's choices from standard input. Choice 6 powers the\n"
-           "terminal off (the power-on prompt comes back); the program ends at the end\n"
-           "of its input (Ctrl-D on an empty line) or with Ctrl-C.\n"
-           "\n"
-           "  --help     print this text and exit\n"
-           "  --version  print the version and exit\n"
-           "  --folders  print the names of the record folders, one a line, and exit\n"
-           "  --records  print each kind of record, a tab and its path in the shop\n"
-           "             folder (YYYYMMDD a date, hhmm a time), one a line, and exit\n";
+    std::string folders = " ";
+    for (const char* folder : pos::kShopFolders) folders += std::string(" ") + folder;
+    return std::string(kUsageHead) + folders + "\n" + std::string(kUsageTail);
 }
 
 // The record folders, one a line: what a script makes a shop folder from.

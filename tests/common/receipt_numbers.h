@@ -2,37 +2,64 @@
 // end-to-end refund tests so the two lists cannot drift apart.
 //
 // Only a number of 1 to 15 decimal digits goes into a receipt path. Each case
-// is a word typed at the receipt prompt and, where the word would reach a
-// file as a path, the bait a test puts there (with any folder the path runs
-// through): a refund must report the receipt missing and never read the bait.
-// Paths are relative to the shop folder.
+// is a word typed at the receipt prompt and whether a receipt-shaped file, the
+// bait, lies where the word would lead as a path (with the folders the path
+// runs through made first): a refund must report the receipt missing and
+// never read the bait. Paths are relative to the shop folder.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "records.h"
 
 namespace testcommon {
 
 struct NoFileNumber {
-    const char* name;    // the case's test name
-    const char* number;  // typed at the receipt prompt
-    const char* folder;  // made first so the bait's path resolves, or ""
-    const char* bait;    // a receipt-shaped file where the word leads, or ""
+    std::string name;    // the case's test name
+    std::string number;  // typed at the receipt prompt
+    bool bait;           // whether a receipt-shaped file lies where the word leads
 };
 
-inline constexpr NoFileNumber kNumbersThatNameNoFile[] = {
-    {"Unknown", "201709270011", "", ""},
-    // sale/sale_/../../x.txt is x.txt in the shop folder.
-    {"UpAndOut", "/../../x", "sale/sale_", "x.txt"},
-    {"UpAndAcross", "../x", "sale/sale_..", "sale/sale_../x.txt"},
-    {"ThroughAFolder", "../sale/sale_201709270010", "sale/sale_../sale", "sale/sale_../sale/sale_201709270010.txt"},
-    {"TrailingLetter", "20170927001x", "", "sale/sale_20170927001x.txt"},
-    {"ShortWithALetter", "12a", "", "sale/sale_12a.txt"},
-    {"SixteenDigits", "2017092700100000", "", "sale/sale_2017092700100000.txt"},
-    {"SixteenCountingDigits", "1234567890123456", "", "sale/sale_1234567890123456.txt"},
-    {"PlusSign", "+201709270010", "", "sale/sale_+201709270010.txt"},
-    {"Negative", "-201709270010", "", "sale/sale_-201709270010.txt"},
-    {"ShortNegative", "-12", "", "sale/sale_-12.txt"},
+// The receipt of the number 201709270010, reached from inside a folder of the
+// receipts' folder: "../" + its path without its suffix.
+inline std::string throughAFolder() {
+    const std::string path = pos::receiptPathOf("201709270010");
+    return "../" + path.substr(0, path.size() - std::string(pos::kReceiptRecord.suffix).size());
+}
+
+inline const std::vector<NoFileNumber> kNumbersThatNameNoFile = {
+    {"Unknown", "201709270011", false},
+    // The receipt path of "/../../x" is a file of the shop folder.
+    {"UpAndOut", "/../../x", true},
+    {"UpAndAcross", "../x", true},
+    {"ThroughAFolder", throughAFolder(), true},
+    {"TrailingLetter", "20170927001x", true},
+    {"ShortWithALetter", "12a", true},
+    {"SixteenDigits", "2017092700100000", true},
+    {"SixteenCountingDigits", "1234567890123456", true},
+    {"PlusSign", "+201709270010", true},
+    {"Negative", "-201709270010", true},
+    {"ShortNegative", "-12", true},
 };
+
+// The folders the receipt path of the word runs through before its first
+// "..", made first so that the path resolves.
+inline std::string folderOf(const NoFileNumber& c) {
+    std::filesystem::path folder;
+    for (const std::filesystem::path& part : std::filesystem::path(pos::receiptPathOf(c.number)).parent_path()) {
+        if (part == "..") break;
+        folder /= part;
+    }
+    return folder.string();
+}
+
+// Where the bait lies: the receipt path of the word, its ".." parts resolved.
+inline std::string baitOf(const NoFileNumber& c) {
+    return std::filesystem::path(pos::receiptPathOf(c.number)).lexically_normal().string();
+}
 
 // Test names, not bytes, in failure messages.
 inline void PrintTo(const NoFileNumber& c, std::ostream* os) { *os << c.name; }

@@ -8,7 +8,7 @@
 
 namespace postest {
 
-// Makes the eight record folders of a shop folder at `root`.
+// Makes the record folders of a shop folder at `root`.
 inline void makeRecordFolders(const std::filesystem::path& root) {
     for (const char* folder : pos::kShopFolders) std::filesystem::create_directory(root / folder);
 }

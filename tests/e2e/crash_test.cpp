@@ -196,7 +196,7 @@ void restartCleansUp(const e2e::Shop& shop, Clock clock, int kill, const std::st
     for (const char* folder : e2e::kShopFolders) {
         EXPECT_EQ(temporariesIn(shop, folder), std::vector<std::string>{}) << "in " << folder;
     }
-    EXPECT_FALSE(shop.exists(".posterm-intent"));
+    EXPECT_FALSE(shop.exists(pos::kIntentPath));
     const fs::path path(file);
     EXPECT_EQ(shop.list(path.parent_path().string()), std::vector<std::string>{path.filename().string()})
         << "after kill " << kill;
@@ -309,7 +309,8 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
     }
     records[0].quantity -= 1;
     ASSERT_TRUE(shop.read(kStockFile) == stockNow()) << "the checkout did not rewrite the stock file";
-    ASSERT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"});
+    ASSERT_EQ(shop.list(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
 
     const unsigned seed = seedOfRun();
     SCOPED_TRACE("E2E_SEED=" + std::to_string(seed));
@@ -323,8 +324,8 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
         // so that many land inside the write itself.
         const bool fromTemporary = kill % 2 == 1;
         const Micros delay = fromTemporary ? moments.inside() : moments.next();
-        ASSERT_NO_FATAL_FAILURE(killDuringWrite(shop, Clock::real, kSaleToBackPrompt, text::backPrompt, "stock", "1\n",
-                                                delay, fromTemporary));
+        ASSERT_NO_FATAL_FAILURE(killDuringWrite(shop, Clock::real, kSaleToBackPrompt, text::backPrompt,
+                                                pos::kStockFolder, "1\n", delay, fromTemporary));
         const std::string now = shop.read(kStockFile);
         const bool isOld = now == before;
         const bool isNew = now == after;
@@ -333,7 +334,7 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
                                     << ": the stock file holds "
                                     << now.size() << " bytes, neither the old " << before.size()
                                     << " nor the new " << after.size();
-        outcomes.add(isOld, isNew, !temporariesIn(shop, "stock").empty());
+        outcomes.add(isOld, isNew, !temporariesIn(shop, pos::kStockFolder).empty());
 
         // The kill came after the back prompt was answered: the sale's
         // intent was on disk, so the restart finishes the stock file.
@@ -417,7 +418,7 @@ TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
         const bool fromTemporary = kill % 2 == 1;
         const Micros delay = fromTemporary ? moments.inside() : moments.next();
         ASSERT_NO_FATAL_FAILURE(killDuringWrite(shop, Clock::frozen, "1\n" + sales[next].scans, text::cashPrompt,
-                                                "sale", cash, delay, fromTemporary));
+                                                pos::kSaleFolder, cash, delay, fromTemporary));
         const std::string now = shop.read(kReceipt);
         const bool isOld = now == sales[current].receipt;
         const bool isNew = now == sales[next].receipt;
@@ -426,7 +427,7 @@ TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
                                     << ": the receipt holds "
                                     << now.size() << " bytes, neither the old nor the new receipt ("
                                     << sales[next].receipt.size() << " bytes)";
-        outcomes.add(isOld, isNew, !temporariesIn(shop, "sale").empty());
+        outcomes.add(isOld, isNew, !temporariesIn(shop, pos::kSaleFolder).empty());
 
         // Whether the sale counts is up to its intent: after the restart the
         // log holds its entry exactly when the receipt is the new one, and
@@ -590,12 +591,12 @@ TEST_P(StoppedOperation, AfterEveryStepIsCompletedOrLeavesNoTrace) {
         const std::string where = "stopped after step " + std::to_string(step);
         // The start that completes is itself stopped after each of its
         // steps in turn, until one gets through.
-        bool leftAnIntent = shop.exists(".posterm-intent");
+        bool leftAnIntent = shop.exists(pos::kIntentPath);
         for (int again = 1; leftAnIntent; ++again) {
             ASSERT_LT(again, 200) << "the completion never ends";
             const e2e::RunResult r = shop.run(e2e::postermWithCrashPoints(), "", stopAt(again));
             if (r.exitCode != kStoppedStatus) break;
-            leftAnIntent = shop.exists(".posterm-intent");
+            leftAnIntent = shop.exists(pos::kIntentPath);
         }
         restartAndCheck(shop, before, after, where);
         const bool whole = filesOf(shop) == after;
@@ -655,7 +656,7 @@ TEST(CrashSafety, KillsAtAnyInstantLeaveTheRecordsInAgreement) {
         ++kills;
         const e2e::RunResult r = shop.run(e2e::posterm(), "", e2e::onClock(Clock::frozen));
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_FALSE(shop.exists(".posterm-intent"));
+        EXPECT_FALSE(shop.exists(pos::kIntentPath));
         const int sales = entriesIn(shop, kSaleLog);
         const int refunds = entriesIn(shop, e2e::kRefundLog);
         EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100 - sales + refunds, 100))

@@ -26,6 +26,8 @@ using e2e::homeTurn;
 using e2e::kFruit;
 using e2e::started;
 using e2e::str;
+using testcommon::inFolder;
+using testcommon::stampOfPath;
 
 // The line that names a failed record, and why.
 std::string namedFailure(const std::string& path, std::string_view why) {
@@ -90,35 +92,35 @@ std::vector<FailureCase> failureCases() {
     const std::string notOpenedSpaced = str(text::fileNotOpenedSpaced);
     return {
         // ---- A full disk, through the write-fault seam ----
-        {"FullDiskAtTheReceipt", noPreparation, "sale/", kSellOneFruit, soldOneFruit(notOpened, ""),
+        {"FullDiskAtTheReceipt", noPreparation, inFolder(pos::kSaleFolder), kSellOneFruit, soldOneFruit(notOpened, ""),
          namedFailure(e2e::kReceipt, kNoSpace)},
-        {"FullDiskAtTheSaleLog", noPreparation, "saleinfo/", kSellOneFruit, soldOneFruit(notOpened, ""),
-         namedFailure(e2e::kSaleLog, kNoSpace)},
-        {"FullDiskAtTheStockFile", noPreparation, "stock/", kSellOneFruit, soldOneFruit("", notOpenedSpaced),
-         namedFailure(e2e::kStockFile, kNoSpace)},
+        {"FullDiskAtTheSaleLog", noPreparation, inFolder(pos::kSaleLogFolder), kSellOneFruit,
+         soldOneFruit(notOpened, ""), namedFailure(e2e::kSaleLog, kNoSpace)},
+        {"FullDiskAtTheStockFile", noPreparation, inFolder(pos::kStockFolder), kSellOneFruit,
+         soldOneFruit("", notOpenedSpaced), namedFailure(e2e::kStockFile, kNoSpace)},
         // The console shows the report as written; only standard error says it was not.
-        {"FullDiskAtTheStockReport", noPreparation, "std/", kShowStock, shownStock(),
+        {"FullDiskAtTheStockReport", noPreparation, inFolder(pos::kStockReportFolder), kShowStock, shownStock(),
          namedFailure(e2e::kStockReport, kNoSpace)},
         // Neither log is there on a day without trade: only the write is named.
-        {"FullDiskAtTheSettlement", noPreparation, "settle/", kSettle,
+        {"FullDiskAtTheSettlement", noPreparation, inFolder(pos::kSettlementFolder), kSettle,
          started() + notOpened + notOpened + notOpened + homeTurn(), namedFailure(e2e::kSettleFile, kNoSpace)},
         {"FullDiskAtTheRefundFile",
          [](const e2e::Shop& shop) { shop.write(e2e::kReceipt, e2e::receiptFile(kFruit, "27", "00", "10")); },
-         "refund/", kRefundTheFruit,
+         inFolder(pos::kRefundFolder), kRefundTheFruit,
          started() + str(text::receiptPrompt) + str(text::refundConfirm) + summaryOfTheFruit() + notOpened + homeTurn(),
          namedFailure(e2e::kRefundFile, kNoSpace)},
 
         // ---- A record folder that is missing, or a file ----
-        {"NoTimeFolder", without("time"), "", "", notOpenedSpaced + e2e::powerOnPrompt(),
+        {"NoTimeFolder", without(pos::kTimeFolder), "", "", notOpenedSpaced + e2e::powerOnPrompt(),
          namedFailure(e2e::kTimeFile, kNoFolder)},
-        {"NoReceiptFolder", without("sale"), "", kSellOneFruit, soldOneFruit(notOpened, ""),
+        {"NoReceiptFolder", without(pos::kSaleFolder), "", kSellOneFruit, soldOneFruit(notOpened, ""),
          namedFailure(e2e::kReceipt, kNoFolder)},
-        {"NoStockReportFolder", without("std"), "", kShowStock, shownStock(),
+        {"NoStockReportFolder", without(pos::kStockReportFolder), "", kShowStock, shownStock(),
          namedFailure(e2e::kStockReport, kNoFolder)},
         // The sale log is simply not there; the refund log's folder is missing.
-        {"NoRefundLogFolder", without("refundinfo"), "", kSettle, started() + notOpened + notOpened + homeTurn(),
-         namedFailure(e2e::kRefundLog, kNoFolder)},
-        {"SaleLogFolderIsAFile", fileForFolder("saleinfo"), "", kSellOneFruit, soldOneFruit(notOpened, ""),
+        {"NoRefundLogFolder", without(pos::kRefundLogFolder), "", kSettle,
+         started() + notOpened + notOpened + homeTurn(), namedFailure(e2e::kRefundLog, kNoFolder)},
+        {"SaleLogFolderIsAFile", fileForFolder(pos::kSaleLogFolder), "", kSellOneFruit, soldOneFruit(notOpened, ""),
          namedFailure(e2e::kSaleLog, "Not a directory")},
 
         // ---- Files that are simply not there: nothing more is said ----
@@ -130,10 +132,10 @@ std::vector<FailureCase> failureCases() {
          ""},
 
         // ---- The intent of an interrupted operation ----
-        {"IntentIsAFolder", [](const e2e::Shop& shop) { fs::create_directory(shop.path(".posterm-intent")); }, "", "",
+        {"IntentIsAFolder", [](const e2e::Shop& shop) { fs::create_directory(shop.path(pos::kIntentPath)); }, "", "",
          "T" + e2e::powerOnPrompt(),
-         "posterm: the record of an interrupted sale or refund (.posterm-intent) cannot be read (Is a directory); "
-         "left as it is\n"},
+         "posterm: the record of an interrupted sale or refund (" + str(pos::kIntentPath) +
+             ") cannot be read (Is a directory); left as it is\n"},
     };
 }
 
@@ -166,8 +168,8 @@ TEST(FailureLineAsAnotherUser, NamesWhatThePermissionsRefuse) {
     }
     shop.write(e2e::kTimeFile, "T");
     shop.write(e2e::kStockFile, e2e::defaultStockFile());
-    ASSERT_EQ(::chown(shop.path("std").c_str(), 0, 0), 0);
-    ASSERT_EQ(::chmod(shop.path("std").c_str(), 0755), 0);
+    ASSERT_EQ(::chown(shop.path(pos::kStockReportFolder).c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(shop.path(pos::kStockReportFolder).c_str(), 0755), 0);
     shop.write(e2e::kReceipt, e2e::receiptFile(kFruit, "27", "00", "10"));
     ASSERT_EQ(::chmod(shop.path(e2e::kReceipt).c_str(), 0), 0);
 
@@ -175,8 +177,10 @@ TEST(FailureLineAsAnotherUser, NamesWhatThePermissionsRefuse) {
         shop.run(e2e::kSetpriv, kShowStock + "4\n201709270010\n1\n", e2e::asNobody({e2e::posterm()}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // On the machine's clock the stock report carries the day it is made on.
-    EXPECT_EQ(shop.list("std"), std::vector<std::string>{});
-    EXPECT_TRUE(r.err.starts_with("posterm: std/stock_201709")) << r.err;
+    EXPECT_EQ(shop.list(pos::kStockReportFolder), std::vector<std::string>{});
+    const std::string named = r.err.substr(0, r.err.find(": Permission denied\n"));
+    const std::optional<std::string> date = stampOfPath(pos::kStockReportRecord, named.substr(named.find(' ') + 1));
+    EXPECT_TRUE(named.starts_with("posterm: ") && date && date->starts_with("201709")) << r.err;
     EXPECT_TRUE(r.err.ends_with(".txt: Permission denied\n" + namedFailure(e2e::kReceipt, "Permission denied")))
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;

@@ -197,7 +197,7 @@ TEST(FullDisk, CheckoutsUntilTheSaleLogIsFullLeaveEveryRecordWhole) {
     for (const char* folder : e2e::kShopFolders) {
         for (const std::string& name : shop.list(folder)) EXPECT_NE(name[0], '.') << folder << "/" << name;
     }
-    EXPECT_FALSE(shop.exists(".posterm-intent"));
+    EXPECT_FALSE(shop.exists(pos::kIntentPath));
 
     // Room again: the next entry follows the last whole one directly.
     ASSERT_EQ(::unlink(filler.c_str()), 0);

@@ -17,11 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include "datestamp.h"
 #include "shop_folders.h"
 #include "texts.h"
 
@@ -630,9 +632,11 @@ bool reportStockUntil(Session& session, const std::function<bool()>& condition, 
 }
 
 bool hasStockReportAfter(const Shop& shop, std::string_view yyyymmdd) {
-    const std::string day = "stock_" + std::string(yyyymmdd) + ".txt";
-    for (const std::string& name : shop.list("std")) {
-        if (name.starts_with("stock_") && name > day) return true;
+    const std::optional<pos::DateStamp> day = pos::readDateStamp(yyyymmdd);
+    for (const std::string& name : shop.list(pos::kStockReportRecord.folder)) {
+        const std::optional<std::string_view> stamp = pos::recordStamp(pos::kStockReportRecord, name);
+        const std::optional<pos::DateStamp> at = stamp ? pos::readDateStamp(*stamp) : std::nullopt;
+        if (at && (!day || *at > *day)) return true;
     }
     return false;
 }

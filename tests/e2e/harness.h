@@ -4,19 +4,19 @@
 //
 // Typical use, in a GoogleTest test:
 //
-//   e2e::Shop shop;                                  // fresh folder, eight sub-folders
-//   shop.write("time/time.txt", "T1");
+//   e2e::Shop shop;                                  // fresh folder, its record folders
+//   shop.write(pos::timeFilePath(), "T1");
 //   e2e::RunResult r = shop.run(e2e::posterm(), "1\n", e2e::onClock(e2e::Clock::frozen));
 //   EXPECT_EQ(r.exitCode, 0);
 //   EXPECT_EQ(r.out, "T1" + std::string(e2e::kClear) + ...);
-//   EXPECT_EQ(shop.read("stock/20170927_product.txt"), e2e::stockFile({...}));
+//   EXPECT_EQ(shop.read(pos::stockFilePathOf("20170927")), e2e::stockFile({...}));
 //
 // or, for a dialogue that must wait on the program:
 //
 //   e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(e2e::Clock::fast));
 //   s.send("1\n");
 //   ASSERT_TRUE(s.expect(pos::text::menuLine));       // output after the last match
-//   ASSERT_TRUE(s.waitForFile("std/stock_20170928.txt"));
+//   ASSERT_TRUE(s.waitForFile(pos::stockReportPathOf("20170928")));
 //   e2e::RunResult r = s.finish();                    // closes stdin, waits for exit
 //
 // Stop signals and a console that goes away (see Console, Session::signal,
@@ -52,7 +52,7 @@
 // - Clock::frozen preloads libfaketime with FAKETIME='2020-01-01 00:00:30'
 //   (what `faketime -f '2020-01-01 00:00:30'` does): the wall clock's seconds
 //   field never changes, so the simulated clock stays at 00:10 on day 27 and
-//   receipt numbers are fixed (sale/sale_201709270010.txt);
+//   receipt numbers are fixed (the receipt of 201709270010);
 // - Clock::fast preloads it with FAKETIME='+0 x40': a simulated day (240
 //   counted seconds) passes in about 6 real seconds.
 //   The library is preloaded directly, not through the `faketime` wrapper
@@ -73,6 +73,7 @@
 #include <vector>
 
 #include "../common/case_name.h"
+#include "../common/record_paths.h"
 #include "fake_clear.h"
 #include "records.h"
 
@@ -340,12 +341,13 @@ std::string handToNobody(const Shop& shop, const std::string& program);
 
 // At the home menu, runs harmless stock reports (choice 5, then 1 at its back
 // prompt) one after another until `condition` holds; each report writes
-// std/stock_<day>.txt, so the condition can watch the simulated day move on.
+// the stock report of its day, so the condition can watch the simulated day
+// move on.
 // A report that does not come back records its failure and ends the walk
 // with true, so a test checks its condition again afterwards.
 bool reportStockUntil(Session& session, const std::function<bool()>& condition, std::string_view what);
 
-// Whether std/ holds a stock report dated after the day `yyyymmdd`.
+// Whether the shop holds a stock report dated after the day `yyyymmdd`.
 bool hasStockReportAfter(const Shop& shop, std::string_view yyyymmdd);
 
 // ==== Expected bytes ====

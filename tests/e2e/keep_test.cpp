@@ -91,7 +91,8 @@ TEST(KeptStockFile, AFifoStaysThroughASaleAndItsRefund) {
     const FileIdentity after = identityOf(shop.path(kStockFile));
     EXPECT_TRUE(S_ISFIFO(after.mode));
     EXPECT_EQ(after.inode, before.inode);
-    EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(shop.list(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
     EXPECT_EQ(shop.read(kReceipt), e2e::receiptFile(kFruit, "27", "00", "10"));
     EXPECT_EQ(shop.read(kSaleLog), e2e::saleLogEntry(kFruit, "27", "00", "10"));
     EXPECT_EQ(shop.read(e2e::kRefundFile), kRefundNumberLine + str(text::dateLabel) + "2017.09.27.\r\n" +
@@ -99,7 +100,7 @@ TEST(KeptStockFile, AFifoStaysThroughASaleAndItsRefund) {
                                                str(text::refundAmountLabel) + "100");
     EXPECT_EQ(shop.read(e2e::kRefundLog),
               kRefundNumberLine + str(text::refundedSection) + kRefundItem + str(text::refundLogTotalLabel) + "100\r\n");
-    EXPECT_FALSE(shop.exists(".posterm-intent"));
+    EXPECT_FALSE(shop.exists(pos::kIntentPath));
 }
 
 // A stock file the terminal's user may not read (mode 0000, owned by root),
@@ -128,19 +129,21 @@ TEST(KeptStockFile, AFileTheTerminalMayNotReadKeepsItsBytesModeAndInode) {
     EXPECT_TRUE(S_ISREG(after.mode));
     EXPECT_EQ(after.inode, before.inode);
     EXPECT_EQ(after.owner, 0u);
-    EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(shop.list(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
     // The sale itself is recorded, by the terminal's user; the clock runs,
     // so the receipt's number is read off its name.
-    const std::vector<std::string> receipts = shop.list("sale");
+    const std::vector<std::string> receipts = shop.list(pos::kReceiptRecord.folder);
     ASSERT_EQ(receipts.size(), 1u);
-    const std::string& receipt = receipts[0];
-    ASSERT_TRUE(receipt.starts_with("sale_20170927") && receipt.ends_with(".txt") && receipt.size() == 21) << receipt;
-    const std::string hh = receipt.substr(13, 2);
-    const std::string mm = receipt.substr(15, 2);
-    EXPECT_EQ(shop.read("sale/" + receipt), e2e::receiptFile(kFruit, "27", hh, mm));
+    const std::optional<std::string_view> number = pos::recordStamp(pos::kReceiptRecord, receipts[0]);
+    ASSERT_TRUE(number && number->starts_with("20170927") && number->size() == 12) << receipts[0];
+    const std::string receipt = pos::receiptPathOf(std::string(*number));
+    const std::string hh(number->substr(8, 2));
+    const std::string mm(number->substr(10, 2));
+    EXPECT_EQ(shop.read(receipt), e2e::receiptFile(kFruit, "27", hh, mm));
     EXPECT_EQ(shop.read(kSaleLog), e2e::saleLogEntry(kFruit, "27", hh, mm));
-    EXPECT_EQ(identityOf(shop.path("sale/" + receipt)).owner, 65534u);
-    EXPECT_FALSE(shop.exists(".posterm-intent"));
+    EXPECT_EQ(identityOf(shop.path(receipt)).owner, 65534u);
+    EXPECT_FALSE(shop.exists(pos::kIntentPath));
 }
 
 }  // namespace

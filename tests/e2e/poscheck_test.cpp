@@ -51,7 +51,9 @@ TEST_F(Poscheck, EmptyStockFolderPassesAndEachRunRaisesTheStock) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, groups({}) + summary(7, 10, 0));
     EXPECT_EQ(shop.read(kStockFile), "fruit 100 001 104\r\nbeer 150 010 102");
-    EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"}) << "no temporary left";
+    EXPECT_EQ(shop.list(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")})
+        << "no temporary left";
 }
 
 // Without beer's "010" the two lookups of it fail; the context is the name the
@@ -73,7 +75,7 @@ TEST_F(Poscheck, StockWithoutBeerFailsTwoChecks) {
 // and every write fails with its line; all checks still pass. Standard error
 // names the stock file at each of those lines, under the program's own name.
 TEST_F(Poscheck, NoStockFolderStillPasses) {
-    shop.remove("stock");
+    shop.remove(pos::kStockFolder);
     const e2e::RunResult r = run();
     EXPECT_EQ(r.exitCode, 0);
     const std::string read = str(text::fileNotOpenedSpaced) + str(text::fileNotOpened);
@@ -83,7 +85,7 @@ TEST_F(Poscheck, NoStockFolderStillPasses) {
     std::string err;
     for (int line = 0; line < 12; ++line) err += named;  // one per failure line above
     EXPECT_EQ(r.err, err);
-    EXPECT_FALSE(shop.exists("stock")) << "the program never makes a folder";
+    EXPECT_FALSE(shop.exists(pos::kStockFolder)) << "the program never makes a folder";
 }
 
 }  // namespace

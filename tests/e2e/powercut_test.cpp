@@ -47,8 +47,8 @@ namespace fs = std::filesystem;
 namespace text = pos::text;
 using e2e::Clock;
 
-// Every regular file of a shop by its path in the shop folder ("sale/x.txt",
-// ".posterm-intent"), with its bytes.
+// Every regular file of a shop by its path in the shop folder (a receipt's
+// folder and name, the intent's name), with its bytes.
 using Files = std::map<std::string, std::string>;
 
 Files filesOf(const e2e::Shop& shop) {
@@ -474,7 +474,8 @@ void acrossMidnight(const e2e::Shop& shop, const e2e::RunOptions& options, bool 
         // The wait is the scenario, not a synchronisation: the cuts are
         // checked against whatever the run did, on whichever day.
         std::cout << "[ powercut ] the back prompt was answered "
-                  << (shop.list("stock").size() > 1 ? "on the next day" : "before midnight (a slow machine)") << "\n";
+                  << (shop.list(pos::kStockFolder).size() > 1 ? "on the next day" : "before midnight (a slow machine)")
+                  << "\n";
     } else {
         s.send(kSellOneFruit.substr(2));
         ASSERT_TRUE(s.expect(text::backPrompt));
@@ -484,7 +485,7 @@ void acrossMidnight(const e2e::Shop& shop, const e2e::RunOptions& options, bool 
         ASSERT_TRUE(s.waitUntil(
             [&] {
                 s.send("9\n");
-                return !s.expect(text::menuLine) || !shop.list("settle").empty();
+                return !s.expect(text::menuLine) || !shop.list(pos::kSettlementFolder).empty();
             },
             "a day's settlement"));
         s.send(kSellOneFruit.substr(2));
@@ -500,24 +501,25 @@ const std::vector<TracedRun> kRuns = {
     {"SaleOnADayWithStockButNoLog", {{kStockFile, e2e::defaultStockFile(90, 90)}}, {}, dialogue(kSellOneFruit)},
     {"RefundOfToday", {}, {kSellOneFruit}, dialogue(kRefundToday)},
     {"SecondRefund",
-     {{"sale/sale_201709270005.txt", e2e::receiptFile({{"beer", 150, 2}}, "27", "00", "05")}},
+     {{pos::receiptPathOf("201709270005"), e2e::receiptFile({{"beer", 150, 2}}, "27", "00", "05")}},
      {kSellOneFruit + "4\n201709270010\n1\n"},
      dialogue("1\n4\n201709270005\n1\n")},
     {"RefundOfAnEarlierDay",
      {{kStockFile, e2e::defaultStockFile()},
-      {"stock/20170926_product.txt", e2e::defaultStockFile(50, 60)},
-      {"sale/sale_201709261200.txt", e2e::receiptFile({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")},
-      {"saleinfo/20170926_sale_management.txt",
-       e2e::saleLogEntry({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")}},
+      {pos::stockFilePathOf("20170926"), e2e::defaultStockFile(50, 60)},
+      {pos::receiptPathOf("201709261200"), e2e::receiptFile({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")},
+      {pos::saleLogPathOf("20170926"), e2e::saleLogEntry({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")}},
      {},
      dialogue("1\n4\n201709261200\n1\n")},
     {"ChoiceSeven", {}, {kSellOneFruit + kRefundToday}, dialogue("1\n7\n")},
-    {"DayChangeWithASaleAfterIt", {}, {}, [](const e2e::Shop& shop, const e2e::RunOptions& o) {
-         acrossMidnight(shop, o, false);
-     }},
-    {"BackPromptAnsweredAfterMidnight", {}, {}, [](const e2e::Shop& shop, const e2e::RunOptions& o) {
-         acrossMidnight(shop, o, true);
-     }},
+    {"DayChangeWithASaleAfterIt",
+     {},
+     {},
+     [](const e2e::Shop& shop, const e2e::RunOptions& o) { acrossMidnight(shop, o, false); }},
+    {"BackPromptAnsweredAfterMidnight",
+     {},
+     {},
+     [](const e2e::Shop& shop, const e2e::RunOptions& o) { acrossMidnight(shop, o, true); }},
     {"StockReport", {}, {kSellOneFruit}, dialogue("1\n5\n1\n")},
 };
 
@@ -646,8 +648,9 @@ protected:
                     Files byPoscheck = startAfterCut(e2e::poscheck(), "poscheck", state, where + ", poscheck", out);
                     Files byPosterm = left;
                     // poscheck goes on to write the stock of its own checks.
-                    std::erase_if(byPoscheck, [](const auto& f) { return f.first.starts_with("stock/"); });
-                    std::erase_if(byPosterm, [](const auto& f) { return f.first.starts_with("stock/"); });
+                    const std::string stock = testcommon::inFolder(pos::kStockFolder);
+                    std::erase_if(byPoscheck, [&stock](const auto& f) { return f.first.starts_with(stock); });
+                    std::erase_if(byPosterm, [&stock](const auto& f) { return f.first.starts_with(stock); });
                     EXPECT_EQ(byPoscheck, byPosterm) << where << ": poscheck completes otherwise than posterm";
                 }
             }

@@ -72,14 +72,16 @@ std::string refundLogBlock(const std::vector<Line>& lines, std::string_view dd, 
            str(text::refundLogTotalLabel) + std::to_string(totalOf(lines)) + "\r\n";
 }
 
-// The one receipt in "sale", and the number the cashier reads off its name.
+// The one receipt of the shop, and the number the cashier reads off its name.
 std::string receiptNumberOnFile(const e2e::Shop& shop) {
-    const std::vector<std::string> names = shop.list("sale");
-    if (names.size() != 1 || !names[0].starts_with("sale_") || !names[0].ends_with(".txt")) {
-        ADD_FAILURE() << "expected one receipt file in sale/, found " << names.size();
+    const std::vector<std::string> names = shop.list(pos::kReceiptRecord.folder);
+    const std::optional<std::string_view> number =
+        names.size() == 1 ? pos::recordStamp(pos::kReceiptRecord, names[0]) : std::nullopt;
+    if (!number) {
+        ADD_FAILURE() << "expected one receipt file, found " << names.size() << " files";
         return "";
     }
-    return names[0].substr(5, names[0].size() - 5 - 4);
+    return std::string(*number);
 }
 
 // Two fruit and a beer, paid with 400; then the sale is over and the menu back.
@@ -97,8 +99,8 @@ std::string saleOutput() {
 class TerminalRefund : public e2e::StockedShop, public testing::Test {
 protected:
     void expectNoRefundRecords() const {
-        EXPECT_TRUE(shop.list("refund").empty());
-        EXPECT_TRUE(shop.list("refundinfo").empty());
+        EXPECT_TRUE(shop.list(pos::kRefundFolder).empty());
+        EXPECT_TRUE(shop.list(pos::kRefundLogFolder).empty());
     }
 };
 
@@ -118,9 +120,11 @@ TEST_F(TerminalRefund, SaleThenRefundByTheReceiptsNumber) {
     s.send("4\n" + number + "\n1\n");
     ASSERT_TRUE(s.expect(text::refundConfirm));
     ASSERT_TRUE(s.expect(text::menuLine));
-    EXPECT_EQ(shop.list("refund"), std::vector<std::string>{"refund_201709270010.txt"});
+    EXPECT_EQ(shop.list(pos::kRefundFolder),
+              std::vector<std::string>{pos::recordName(pos::kRefundFileRecord, "201709270010")});
     EXPECT_EQ(shop.read(kRefundFile), refundFile(kSold, "27", "00", "10"));
-    EXPECT_EQ(shop.list("refundinfo"), std::vector<std::string>{"20170927_refund_management.txt"});
+    EXPECT_EQ(shop.list(pos::kRefundLogFolder),
+              std::vector<std::string>{pos::recordName(pos::kRefundLogRecord, "20170927")});
     EXPECT_EQ(shop.read(kRefundLog), refundLogBlock(kSold, "27", "00", "10"));
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 100)) << "the refund restocks the day's file";
 
@@ -207,9 +211,9 @@ TEST_P(NeverOpened, ReportsTheReceiptMissing) {
     const NoFileNumber& c = GetParam();
     const std::string receipt = e2e::receiptFile(kSold, "27", "00", "10");
     shop.write(kReceipt, receipt);
-    if (*c.folder != '\0') std::filesystem::create_directories(shop.path(c.folder));
-    if (*c.bait != '\0') shop.write(c.bait, receipt);
-    const e2e::RunResult r = run("1\n4\n" + std::string(c.number) + "\n1\n5\n1\n");
+    std::filesystem::create_directories(shop.path(testcommon::folderOf(c)));
+    if (c.bait) shop.write(testcommon::baitOf(c), receipt);
+    const e2e::RunResult r = run("1\n4\n" + c.number + "\n1\n5\n1\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, started() + str(text::receiptPrompt) + str(text::fileNotOpened) + str(text::refundConfirm) +
                          str(text::nothingToRefund) + homeTurn() + stockListing(100, 100) + homeTurn());
@@ -249,15 +253,19 @@ TEST_P(EarlierDay, IsRecordedAndRestockedOnItsOwnDay) {
                          (c.saleDayStock ? "" : str(text::fileNotOpened)) + homeTurn() + stockListing(100, 100) +
                          homeTurn());
     EXPECT_EQ(shop.read(pos::refundFilePathOf("201709261330")), refundFile(sold, "26", "13", "30"));
-    EXPECT_EQ(shop.list("refundinfo"), std::vector<std::string>{"20170926_refund_management.txt"});
+    EXPECT_EQ(shop.list(pos::kRefundLogFolder),
+              std::vector<std::string>{pos::recordName(pos::kRefundLogRecord, "20170926")});
     EXPECT_EQ(shop.read(pos::refundLogPathOf("20170926")), refundLogBlock(sold, "26", "13", "30"));
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile());
     if (c.saleDayStock) {
         EXPECT_EQ(shop.read(pos::stockFilePathOf("20170926")),
                   e2e::stockFile({{"fruit", 100, "001", 8}, {"beer", 150, "010", 8}}));
-        EXPECT_EQ(shop.list("stock"), (std::vector<std::string>{"20170926_product.txt", "20170927_product.txt"}));
+        EXPECT_EQ(shop.list(pos::kStockFolder),
+                  (std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170926"),
+                                            pos::recordName(pos::kStockFileRecord, "20170927")}));
     } else {
-        EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"});
+        EXPECT_EQ(shop.list(pos::kStockFolder),
+                  std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
     }
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio.h"
 #include "harness.h"
 #include "shopday.h"
 
@@ -364,8 +365,9 @@ class ReportOutputBesideAStart : public e2e::StockedShop, public testing::TestWi
 TEST_P(ReportOutputBesideAStart, KeepsTheReportsTemporary) {
     const std::string pid = std::to_string(::getpid());  // a process that runs
     const std::string page = ".report.html.tmp." + pid;
-    const std::string csv = "std/.report.csv.tmp." + pid;
-    const std::string stale = "stock/.20170927_product.txt.tmp." + pid;
+    const std::string csv =
+        pos::temporaryName(testcommon::inFolder(pos::kStockReportFolder) + "report.csv", ::getpid());
+    const std::string stale = pos::temporaryName(e2e::kStockFile, ::getpid());
     shop.write(page, "<!DOCTYPE html>");
     shop.write(csv, "day,");
     shop.write(stale, "left by a stopped write");

@@ -48,12 +48,13 @@ std::vector<std::string> linesOf(const std::string& bytes) {
 // "2017-09-27" -> figures, from every log of the shop.
 std::map<std::string, Figures> figuresOfTheLogs(const e2e::Shop& shop) {
     std::map<std::string, Figures> days;
-    const auto dateOf = [](const std::string& name) {
-        return name.substr(0, 4) + "-" + name.substr(4, 2) + "-" + name.substr(6, 2);
+    const auto dateOf = [](const pos::RecordKind& kind, const std::string& name) {
+        const std::string stamp(pos::recordStamp(kind, name).value_or(""));
+        return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2);
     };
-    for (const std::string& name : shop.list("saleinfo")) {
-        Figures& f = days[dateOf(name)];
-        for (const std::string& line : linesOf(shop.read("saleinfo/" + name))) {
+    for (const std::string& name : shop.list(pos::kSaleLogRecord.folder)) {
+        Figures& f = days[dateOf(pos::kSaleLogRecord, name)];
+        for (const std::string& line : linesOf(shop.read(testcommon::inFolder(pos::kSaleLogRecord.folder) + name))) {
             if (line.starts_with(text::receiptNumberLabel)) {
                 ++f.sales;
             } else if (line.starts_with(text::totalLabel)) {
@@ -64,9 +65,9 @@ std::map<std::string, Figures> figuresOfTheLogs(const e2e::Shop& shop) {
             }
         }
     }
-    for (const std::string& name : shop.list("refundinfo")) {
-        Figures& f = days[dateOf(name)];
-        for (const std::string& line : linesOf(shop.read("refundinfo/" + name))) {
+    for (const std::string& name : shop.list(pos::kRefundLogRecord.folder)) {
+        Figures& f = days[dateOf(pos::kRefundLogRecord, name)];
+        for (const std::string& line : linesOf(shop.read(testcommon::inFolder(pos::kRefundLogRecord.folder) + name))) {
             if (line.starts_with(text::receiptNumberLabel)) ++f.refunds;
             if (line.starts_with(text::refundLogTotalLabel)) {
                 f.refunded += std::stoll(line.substr(text::refundLogTotalLabel.size()));
@@ -183,7 +184,7 @@ TEST_F(ReportOverAShopDay, TheRecordsCheckNamesTheReplacedReceipt) {
     // Three sales of 00:10 on day 27 (two in the morning, one in the evening).
     EXPECT_NE(page.find("The 3 sale-log entries of 2017.09.27 00:10"), std::string::npos);
     EXPECT_NE(page.find("receipts are numbered by the minute"), std::string::npos);
-    EXPECT_NE(page.find("<code>sale/sale_201709270010.txt</code>"), std::string::npos);
+    EXPECT_NE(page.find("<code>" + pos::receiptPathOf("201709270010") + "</code>"), std::string::npos);
     EXPECT_EQ(page.find("The records agree."), std::string::npos);
     // The one finding: nothing else is wrong with the day's records.
     const std::size_t list = page.find("<ul class=\"findings\">");
@@ -211,12 +212,12 @@ TEST_F(ReportOverAShopDay, APeriodOfOneDay) {
 
 TEST(ReportOfHostileRecords, EscapesThemAndNotesTheCutEntry) {
     e2e::Shop shop;
-    shop.write("stock/20170927_product.txt",
+    shop.write(pos::stockFilePathOf("20170927"),
                "<script> 100 001 5\r\n\"& 10 002 -3\r\n=cmd 1 003 50\r\nbad\xFF\x80 1 004 7");
     const std::string sale = e2e::saleLogEntry({{"<script>", 100, 2}, {"=cmd", 1, 1}}, "27", "00", "10");
     const std::string cut = e2e::saleLogEntry({{"\"&", 10, 1}}, "27", "00", "11");
-    shop.write("saleinfo/20170927_sale_management.txt", sale + cut.substr(0, cut.size() - 5));
-    shop.write("sale/sale_201709270010.txt",
+    shop.write(pos::saleLogPathOf("20170927"), sale + cut.substr(0, cut.size() - 5));
+    shop.write(pos::receiptPathOf("201709270010"),
                e2e::receiptFile({{"<script>", 100, 2}, {"=cmd", 1, 1}}, "27", "00", "10"));
     e2e::RunOptions options;
     options.args = {"-o", "-"};
@@ -256,8 +257,8 @@ void writeALongRun(const e2e::Shop& shop) {
         shop.write(pos::saleLogPathOf("201709" + dd), e2e::saleLogEntry(lines, dd, "10", "00"));
         shop.write(pos::receiptPathOf("201709" + dd + "1000"), e2e::receiptFile(lines, dd, "10", "00"));
     }
-    shop.write("stock/20170999_product.txt", e2e::stockFile({{"fruit", 100, "001", 96}, {"beer", 150, "010", 98}}));
-    shop.write("stock/201709100_product.txt",
+    shop.write(pos::stockFilePathOf("20170999"), e2e::stockFile({{"fruit", 100, "001", 96}, {"beer", 150, "010", 98}}));
+    shop.write(pos::stockFilePathOf("201709100"),
                e2e::stockFile({{"fruit", 100, "001", 96}, {"beer", 150, "010", 97}, {"milk", 90, "003", 5}}));
 }
 
@@ -293,7 +294,7 @@ TEST(ReportOfALongRun, ListsEveryDayInTheOrderOfItsNumber) {
         previous = row;
     }
     EXPECT_NE(page.find("2017-09-27 to 2017-09-100"), std::string::npos);
-    EXPECT_NE(page.find("<code>stock/201709100_product.txt</code>"), std::string::npos);
+    EXPECT_NE(page.find("<code>" + pos::stockFilePathOf("201709100") + "</code>"), std::string::npos);
     EXPECT_NE(page.find("<li>milk</li>"), std::string::npos);  // only day 100's stock file lists it
     EXPECT_NE(page.find("The records agree."), std::string::npos);
 }
@@ -333,13 +334,16 @@ TEST_P(ReportOfALongRunPeriod, TakesTheDaysBetweenByTheirNumbers) {
 INSTANTIATE_TEST_SUITE_P(
     Report, ReportOfALongRunPeriod,
     testing::ValuesIn(std::vector<LongRunPeriod>{
-        {"From32", {"--from", "20170932"}, {"2017-09-32", "2017-09-99", "2017-09-100"}, "stock/201709100_product.txt"},
-        {"From100", {"--from", "201709100"}, {"2017-09-100"}, "stock/201709100_product.txt"},
-        {"To99", {"--to", "20170999"}, {"2017-09-27", "2017-09-32", "2017-09-99"}, "stock/20170999_product.txt"},
+        {"From32",
+         {"--from", "20170932"},
+         {"2017-09-32", "2017-09-99", "2017-09-100"},
+         pos::stockFilePathOf("201709100")},
+        {"From100", {"--from", "201709100"}, {"2017-09-100"}, pos::stockFilePathOf("201709100")},
+        {"To99", {"--to", "20170999"}, {"2017-09-27", "2017-09-32", "2017-09-99"}, pos::stockFilePathOf("20170999")},
         {"From32To100",
          {"--from", "20170932", "--to", "201709100"},
          {"2017-09-32", "2017-09-99", "2017-09-100"},
-         "stock/201709100_product.txt"},
+         pos::stockFilePathOf("201709100")},
     }),
     testcommon::CaseName());
 
@@ -359,7 +363,7 @@ class ReportArguments : public testing::TestWithParam<ArgCase> {};
 TEST_P(ReportArguments, AreRefusedWithOneLine) {
     e2e::Shop shop;
     std::filesystem::create_directory(shop.path("notashop"));
-    shop.write("time/time.txt", "T");
+    shop.write(pos::timeFilePath(), "T");
     e2e::RunOptions options;
     options.args = GetParam().args;
     const e2e::RunResult r = shop.run(posreport(), "", options);
@@ -386,10 +390,13 @@ std::vector<ArgCase> argCases() {
         {"ABadLow", {"--low", "ten"}, 2, "--low wants a whole number, not \"ten\""},
         {"TwoShops", {".", "."}, 2, "unexpected argument \".\""},
         {"HelpWithMore", {"--help", "."}, 2, "--help stands alone"},
-        {"OutputIntoARecordFolder", {"-o", "sale/report.html"}, 2, "will not write into a record folder"},
+        {"OutputIntoARecordFolder",
+         {"-o", testcommon::inFolder(pos::kSaleFolder) + "report.html"},
+         2,
+         "will not write into a record folder"},
         {"AMissingShop", {"nowhere"}, 1, "nowhere: no such folder"},
         {"NotAShop", {"notashop"}, 1, "notashop is not a shop folder"},
-        {"AFileForAShop", {"time/time.txt"}, 1, "time/time.txt is not a folder"},
+        {"AFileForAShop", {pos::timeFilePath()}, 1, pos::timeFilePath() + " is not a folder"},
     };
 }
 INSTANTIATE_TEST_SUITE_P(Report, ReportArguments, testing::ValuesIn(argCases()), testcommon::CaseName());
@@ -425,9 +432,11 @@ TEST(ReportCommandLine, WhereItReadsAndWrites) {
     ASSERT_EQ(shop.run(posreport(), "", options).exitCode, 0);
     EXPECT_EQ(shop.read("report.csv"),
               "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\ntotal,0,0,0,0,0,0,\r\n");
-    options.args = {"-o", "time.html"};  // a file, not the record folder "time"
+    // A file named after a record folder, not in it.
+    const std::string beside = std::string(pos::kTimeFolder) + ".html";
+    options.args = {"-o", beside};
     ASSERT_EQ(shop.run(posreport(), "", options).exitCode, 0);
-    EXPECT_TRUE(shop.exists("time.html"));
+    EXPECT_TRUE(shop.exists(beside));
 }
 
 // ==== Beside a working terminal ====

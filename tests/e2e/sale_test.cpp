@@ -24,8 +24,8 @@ class ShopWithStock : public e2e::StockedShop {
 protected:
     // Nothing was sold: no records, the stock as it was.
     void expectNothingSold() const {
-        EXPECT_TRUE(shop.list("sale").empty());
-        EXPECT_TRUE(shop.list("saleinfo").empty());
+        EXPECT_TRUE(shop.list(pos::kSaleFolder).empty());
+        EXPECT_TRUE(shop.list(pos::kSaleLogFolder).empty());
         EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile());
     }
 };
@@ -48,15 +48,19 @@ TEST_F(Sale, ScriptedSaleFromFirstScanToFreshSale) {
     const std::string dateLabel = "\xB3\xAF\xC2\xA5 : ";                               // 날짜 :
     const std::string soldLine = "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n";                // 판매상품
     const std::string totalLabel = "\xC3\xD1\xBE\xD7  ";                               // 총액
-    EXPECT_EQ(shop.list("sale"), std::vector<std::string>{"sale_201709270010.txt"});
+    EXPECT_EQ(shop.list(pos::kSaleFolder),
+              std::vector<std::string>{pos::recordName(pos::kReceiptRecord, "201709270010")});
     EXPECT_EQ(shop.read(kReceipt), receiptLabel + "2017.09.27.00.10.\r\n" + dateLabel + "2017.09.27.\r\n" + soldLine +
                                        "beer, 150, 1, 150\r\nfruit, 100, 2, 200\r\n" + totalLabel + "350");
-    EXPECT_EQ(shop.list("saleinfo"), std::vector<std::string>{"20170927_sale_management.txt"});
+    EXPECT_EQ(shop.list(pos::kSaleLogFolder),
+              std::vector<std::string>{pos::recordName(pos::kSaleLogRecord, "20170927")});
     EXPECT_EQ(shop.read(kSaleLog), receiptLabel + "2017.09.27.00.10\r\n" + soldLine +
                                        "beer,\t150,\t1,\t150\r\nfruit,\t100,\t2,\t200\r\n" + totalLabel + "350\r\n");
     // Scanned beer first; both stock entries still go down.
     EXPECT_EQ(shop.read(kStockFile), "fruit 100 001 98\r\nbeer 150 010 99");
-    EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"}) << "no temporary left";
+    EXPECT_EQ(shop.list(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")})
+        << "no temporary left";
     // The helpers the other tests use build the same bytes.
     EXPECT_EQ(shop.read(kReceipt), e2e::receiptFile(sold, "27", "00", "10"));
     EXPECT_EQ(shop.read(kSaleLog), e2e::saleLogEntry(sold, "27", "00", "10"));
@@ -72,7 +76,8 @@ TEST_F(Sale, TwoCheckoutsAppendTwoLogEntries) {
     EXPECT_TRUE(r.out.ends_with(customerScreen(300, 300, 0) + str(text::backPrompt) + homeTurn()));
     EXPECT_EQ(shop.read(kSaleLog),
               e2e::saleLogEntry(first, "27", "00", "10") + e2e::saleLogEntry(second, "27", "00", "10"));
-    EXPECT_EQ(shop.list("sale"), std::vector<std::string>{"sale_201709270010.txt"});
+    EXPECT_EQ(shop.list(pos::kSaleFolder),
+              std::vector<std::string>{pos::recordName(pos::kReceiptRecord, "201709270010")});
     EXPECT_EQ(shop.read(kReceipt), e2e::receiptFile(second, "27", "00", "10"));
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(99, 98));
 }

@@ -57,7 +57,8 @@ TEST_F(TerminalSettlement, ChoiceSevenAfterSalesAndARefund) {
                              "fruit, 2, 100, 200\r\n"
                              "beer, 1, 150, 150\r\n"
                              "\xC8\xAF\xBA\xD2\xB1\xDD\xBE\xD7 : 350\r\n";          // 환불금액 :
-    EXPECT_EQ(shop.list("settle"), std::vector<std::string>{"settle_20170927.txt"});
+    EXPECT_EQ(shop.list(pos::kSettlementFolder),
+              std::vector<std::string>{pos::recordName(pos::kSettlementRecord, "20170927")});
     EXPECT_EQ(shop.read(kSettleFile), once + once);
     EXPECT_EQ(once, report("27", soldPart("fruit, 3, 100, 300\r\nbeer, 1, 150, 150\r\n", 450),
                            refundedPart("fruit, 2, 100, 200\r\nbeer, 1, 150, 150\r\n", 350)));
@@ -134,23 +135,25 @@ TEST_F(TerminalSettlement, ADayChangeSettlesTheDayThatEnded) {
     // The sale's day, from its log's name: day 27 unless the machine was slow
     // enough for the first simulated day to end before the checkout; the
     // checks below hold for whichever day it was.
-    const std::vector<std::string> logs = shop.list("saleinfo");
+    const std::vector<std::string> logs = shop.list(pos::kSaleLogRecord.folder);
     ASSERT_EQ(logs.size(), 1u);
-    ASSERT_TRUE(logs[0].starts_with("201709") && logs[0].ends_with("_sale_management.txt")) << logs[0];
-    const std::string saleDay = logs[0].substr(6, 2);
+    const std::optional<std::string_view> logDate = pos::recordStamp(pos::kSaleLogRecord, logs[0]);
+    ASSERT_TRUE(logDate && logDate->starts_with("201709")) << logs[0];
+    const std::string saleDay(logDate->substr(6, 2));
 
     auto aLaterDay = [&] { return e2e::hasStockReportAfter(shop, "201709" + saleDay); };
     ASSERT_TRUE(e2e::reportStockUntil(s, aLaterDay, "a stock report dated after the sale's day"));
     ASSERT_TRUE(aLaterDay());
 
-    const std::string settled = "settle_201709" + saleDay + ".txt";
-    ASSERT_TRUE(shop.exists("settle/" + settled)) << "the day that ended was not settled";
-    EXPECT_EQ(shop.read("settle/" + settled),
-              report(saleDay, soldPart("fruit, 1, 100, 100\r\n", 100), ""));
-    for (const std::string& name : shop.list("settle")) {
-        if (name == settled) continue;
-        ASSERT_TRUE(name.starts_with("settle_201709") && name.size() == 21) << name;
-        EXPECT_EQ(shop.read("settle/" + name), report(name.substr(13, 2), "", "")) << name;
+    const std::string settled = pos::settlementPathOf("201709" + saleDay);
+    ASSERT_TRUE(shop.exists(settled)) << "the day that ended was not settled";
+    EXPECT_EQ(shop.read(settled), report(saleDay, soldPart("fruit, 1, 100, 100\r\n", 100), ""));
+    for (const std::string& name : shop.list(pos::kSettlementRecord.folder)) {
+        const std::optional<std::string_view> date = pos::recordStamp(pos::kSettlementRecord, name);
+        ASSERT_TRUE(date && date->starts_with("201709") && date->size() == 8) << name;
+        if (*date == "201709" + saleDay) continue;
+        EXPECT_EQ(shop.read(pos::settlementPathOf(std::string(*date))), report(std::string(date->substr(6, 2)), "", ""))
+            << name;
     }
     EXPECT_NE(s.output().find(str(e2e::kClear) + str(text::fileNotOpened) + e2e::cashierScreen({})),
               std::string::npos)

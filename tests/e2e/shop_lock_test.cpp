@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileio.h"
 #include "harness.h"
 #include "texts.h"
 
@@ -80,13 +81,13 @@ TEST_P(SecondProgram, IsRefusedAndTouchesNothing) {
     if (c.atBackPrompt) {
         first.send("1\n" + kSaleToBackPrompt);
         ASSERT_TRUE(first.expect(text::backPrompt));
-        ASSERT_TRUE(shop.exists(".posterm-intent"));
+        ASSERT_TRUE(shop.exists(pos::kIntentPath));
     } else {
         ASSERT_TRUE(first.expect(text::powerOn));
     }
     // A temporary some earlier program left: only the folder's holder may
     // call it stale.
-    shop.write("stock/.20170927_product.txt.tmp.1", "left behind");
+    shop.write(pos::temporaryName(e2e::kStockFile, 1), "left behind");
     const std::map<std::string, std::string> before = snapshot(shop);
 
     // Input that would sell, were it read.

@@ -14,9 +14,9 @@ namespace text = pos::text;
 // Whether the newest stock report is dated after 00:10 on day 27, when the
 // frozen clock's sales were made.
 bool pastTheFrozenMinute(const Shop& shop) {
-    const std::vector<std::string> reports = shop.list("std");
+    const std::vector<std::string> reports = shop.list(pos::kStockReportFolder);
     if (reports.empty()) return false;
-    const std::string header = shop.read("std/" + reports.back()).substr(0, 40);
+    const std::string header = shop.read(testcommon::inFolder(pos::kStockReportFolder) + reports.back()).substr(0, 40);
     return header.find("2017.09.27.00.10\r\n") == std::string::npos;
 }
 
@@ -55,8 +55,8 @@ bool runShopDay(const Shop& shop) {
     s.send("1\n010\n1\n010\n1\n020\n3\n1200\n1\n");  // beer 2, 라면 1: 1200
     if (!s.expect(text::backPrompt) || !s.expect(text::menuLine)) return false;
     std::string earlier;
-    for (const std::string& name : shop.list("sale")) {
-        if (name != "sale_201709270010.txt") earlier = name.substr(5, 12);
+    for (const std::string& name : shop.list(pos::kSaleFolder)) {
+        if (name != pos::recordName(pos::kReceiptRecord, "201709270010")) earlier = name.substr(5, 12);
     }
     EXPECT_EQ(earlier.size(), 12u) << "the fast clock's first sale has no receipt";
     if (earlier.size() != 12) return false;

@@ -51,7 +51,8 @@ TEST_P(StartUp, EchoesTheTimeFileAndCreatesTheDefaultStock) {
     EXPECT_EQ(r.out, c.echoed + str(text::fileNotOpened) + powerOnPrompt() + homeTurn());
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile());
     EXPECT_EQ(shop.read(kStockFile).size(), 35u);
-    EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(shop.list(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
     if (c.hasTimeFile) {
         EXPECT_EQ(shop.read(pos::timeFilePath()), c.timeFile) << "start-up only reads it";
     }
@@ -136,8 +137,8 @@ TEST_F(Spine, PowerOffAndOnDiscardsTheSale) {
                          homeTurn({{"fruit", 100, 1}}) + str(text::scanPrompt) + homeTurn(sale) + powerOnPrompt() +
                          powerOnPrompt() + homeTurn());
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile());
-    EXPECT_TRUE(shop.list("sale").empty());
-    EXPECT_TRUE(shop.list("saleinfo").empty());
+    EXPECT_TRUE(shop.list(pos::kSaleFolder).empty());
+    EXPECT_TRUE(shop.list(pos::kSaleLogFolder).empty());
 }
 
 // ==== A new simulated day ====
@@ -169,11 +170,13 @@ TEST_F(Spine, PowerOffOnANewDayCarriesTheRunningStock) {
         << "the running list needs no stock file, and no failure line";
     // The power-on sequence has written the new day's file before the prompt.
     std::vector<std::string> later;
-    for (const std::string& name : shop.list("stock")) {
-        if (name != "20170927_product.txt") later.push_back(name);
+    for (const std::string& name : shop.list(pos::kStockFolder)) {
+        if (name != pos::recordName(pos::kStockFileRecord, "20170927")) later.push_back(name);
     }
     ASSERT_FALSE(later.empty()) << "no stock file for the new day";
-    for (const std::string& name : later) EXPECT_EQ(shop.read("stock/" + name), running) << name;
+    for (const std::string& name : later) {
+        EXPECT_EQ(shop.read(testcommon::inFolder(pos::kStockFolder) + name), running) << name;
+    }
     EXPECT_EQ(shop.read(kStockFile), running);
 
     s.send("1\n");

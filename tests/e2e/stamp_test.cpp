@@ -31,8 +31,9 @@ int32_t quantityOf(std::size_t k) { return static_cast<int32_t>(k % 3) + 1; }
 std::vector<Line> fruit(int32_t quantity) { return {{"fruit", 100, quantity}}; }
 
 bool hasReceiptOfDay28(const e2e::Shop& shop) {
-    for (const std::string& name : shop.list("sale")) {
-        if (name.starts_with("sale_20170928")) return true;
+    for (const std::string& name : shop.list(pos::kReceiptRecord.folder)) {
+        const std::optional<std::string_view> number = pos::recordStamp(pos::kReceiptRecord, name);
+        if (number && number->starts_with("20170928")) return true;
     }
     return false;
 }
@@ -72,10 +73,11 @@ TEST(Stamp, EveryRecordOfACheckoutCarriesOneReadingAcrossADayChange) {
     std::size_t k = 0;
     int32_t soldOnDay27 = 0;
     std::string previous;
-    for (const std::string& name : shop.list("saleinfo")) {
-        ASSERT_TRUE(name.starts_with("201709") && name.ends_with("_sale_management.txt")) << name;
-        const std::string day = name.substr(6, 2);
-        const std::string log = shop.read("saleinfo/" + name);
+    for (const std::string& name : shop.list(pos::kSaleLogRecord.folder)) {
+        const std::optional<std::string_view> date = pos::recordStamp(pos::kSaleLogRecord, name);
+        ASSERT_TRUE(date && date->starts_with("201709")) << name;
+        const std::string day(date->substr(6, 2));
+        const std::string log = shop.read(pos::saleLogPathOf(std::string(*date)));
         for (std::size_t at = 0; at < log.size(); ++k) {
             ASSERT_LT(k, sold.size()) << "more log entries than checkouts, in " << name;
             ASSERT_EQ(log.compare(at, head.size(), head), 0) << "no entry header at byte " << at << " of " << name;
@@ -98,26 +100,30 @@ TEST(Stamp, EveryRecordOfACheckoutCarriesOneReadingAcrossADayChange) {
     // Each receipt is that of the last checkout of its minute, its name's
     // stamp in its header and date line; every logged minute has its receipt.
     std::set<std::string> receiptStamps;
-    for (const std::string& name : shop.list("sale")) {
-        ASSERT_TRUE(name.starts_with("sale_201709") && name.ends_with(".txt") && name.size() == 21) << name;
-        const std::string dd = name.substr(11, 2);
-        const std::string hh = name.substr(13, 2);
-        const std::string mm = name.substr(15, 2);
+    for (const std::string& name : shop.list(pos::kReceiptRecord.folder)) {
+        const std::optional<std::string_view> number = pos::recordStamp(pos::kReceiptRecord, name);
+        ASSERT_TRUE(number && number->starts_with("201709") && number->size() == 12) << name;
+        const std::string dd(number->substr(6, 2));
+        const std::string hh(number->substr(8, 2));
+        const std::string mm(number->substr(10, 2));
         const auto logged = lastOfStamp.find(dd + hh + mm);
         if (logged == lastOfStamp.end()) {
             ADD_FAILURE() << name << " has no log entry of its stamp";
             continue;
         }
-        EXPECT_EQ(shop.read("sale/" + name), e2e::receiptFile(fruit(sold[logged->second]), dd, hh, mm)) << name;
+        EXPECT_EQ(shop.read(pos::receiptPathOf(std::string(*number))),
+                  e2e::receiptFile(fruit(sold[logged->second]), dd, hh, mm))
+            << name;
         receiptStamps.insert(logged->first);
     }
     EXPECT_EQ(receiptStamps.size(), lastOfStamp.size()) << "logged minutes without a receipt";
 
     // The last stock report of each day is dated that day.
-    for (const std::string& name : shop.list("std")) {
-        ASSERT_TRUE(name.starts_with("stock_201709") && name.ends_with(".txt")) << name;
-        const std::string dated = str(text::dateLabel) + str(e2e::kYearMonth) + name.substr(12, 2) + ".";
-        EXPECT_TRUE(shop.read("std/" + name).starts_with(dated)) << name;
+    for (const std::string& name : shop.list(pos::kStockReportRecord.folder)) {
+        const std::optional<std::string_view> date = pos::recordStamp(pos::kStockReportRecord, name);
+        ASSERT_TRUE(date && date->starts_with("201709")) << name;
+        const std::string dated = str(text::dateLabel) + str(e2e::kYearMonth) + std::string(date->substr(6, 2)) + ".";
+        EXPECT_TRUE(shop.read(pos::stockReportPathOf(std::string(*date))).starts_with(dated)) << name;
     }
     EXPECT_TRUE(shop.exists(e2e::kStockReport));
     EXPECT_TRUE(e2e::hasStockReportAfter(shop, "20170927"));

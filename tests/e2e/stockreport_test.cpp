@@ -33,7 +33,9 @@ TEST_F(TerminalStockReport, ListsWritesAndWaitsForOne) {
     EXPECT_EQ(shop.read(kStockReport),
               "\xB3\xAF\xC2\xA5 : 2017.09.27.00.10\r\n"  // 날짜 :
               "milk, 80, 5\r\nfruit, 100, 12\r\nbeer, 150, -3\r\n");
-    EXPECT_EQ(shop.list("std"), std::vector<std::string>{"stock_20170927.txt"}) << "no temporary left";
+    EXPECT_EQ(shop.list(pos::kStockReportFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockReportRecord, "20170927")})
+        << "no temporary left";
     EXPECT_EQ(shop.read(kStockFile), stock);
 }
 
@@ -58,7 +60,8 @@ TEST_F(TerminalStockReport, ASecondReportReplacesTheFirst) {
                          homeTurn() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 98\n" +
                          str(text::backPrompt) + homeTurn());
     EXPECT_EQ(shop.read(kStockReport), header + "fruit, 100, 100\r\nbeer, 150, 98\r\n");
-    EXPECT_EQ(shop.list("std"), std::vector<std::string>{"stock_20170927.txt"});
+    EXPECT_EQ(shop.list(pos::kStockReportFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockReportRecord, "20170927")});
 }
 
 }  // namespace

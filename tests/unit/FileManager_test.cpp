@@ -43,11 +43,11 @@ const std::vector<StockRow> kDefault{{"fruit", "001", 100, 100}, {"beer", "010",
 using StockFile = ShopTest;
 
 TEST_F(StockFile, WithoutStockFolderBothFailureLinesAndTheDefaultList) {
-    fs::remove("stock");
+    fs::remove(pos::kStockFolder);
     const auto list = pos::getStockList(kStockFile, 27);
     EXPECT_EQ(entriesOf(*list), kDefault);
     EXPECT_EQ(console_.printed(), " file not opened\nfile not opened!\n");
-    EXPECT_FALSE(fs::exists("stock"));
+    EXPECT_FALSE(fs::exists(pos::kStockFolder));
 }
 
 // A stock file asked for, of day 27 or another day, read with day 27.
@@ -74,7 +74,7 @@ TEST_P(StockFileMissing, GivesTheDefaultStockAndWritesItForTheGivenDay) {
     EXPECT_EQ(readFile(kStockFile), kDefaultStockBytes);
     EXPECT_EQ(readFile(kStockFile).value_or("").size(), 35u);
     EXPECT_EQ(console_.printed(), "file not opened!\n");
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StockFileMissing, testing::ValuesIn(kPathCases), testcommon::CaseName());
@@ -91,7 +91,7 @@ TEST_P(StockFileUnreadable, GivesTheDefaultListAndIsLeftAlone) {
     EXPECT_EQ(list->count, 2);
     EXPECT_EQ(console_.printed(), "file not opened!\n");
     EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{fs::path(path).filename().string()});
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{fs::path(path).filename().string()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StockFileUnreadable, testing::ValuesIn(kPathCases), testcommon::CaseName());
@@ -162,7 +162,8 @@ TEST_P(StockFileWrite, WritesRecordsThatReadBackTheSame) {
     const auto back = pos::getStockList(kStockFile, 27);
     EXPECT_EQ(entriesOf(*back), GetParam().entries);
     EXPECT_EQ(console_.printed(), "");
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"}) << "no temporary left";
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")})
+        << "no temporary left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +202,7 @@ TEST_F(StockFile, FailedWriteKeepsTheOldFile) {
     pos::syncStockFile(list, 27);
     EXPECT_EQ(console_.printed(), " file not opened\n");
     EXPECT_EQ(readFile(kStockFile), "old 1 001 1");
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
 }
 
 TEST_F(StockFile, CountIsTheNumberOfEntriesAppended) {
@@ -308,7 +309,7 @@ TEST_F(FixStock, AddsReturnedQuantitiesAndWritesThePath) {
     EXPECT_EQ(entriesOf(stock), (std::vector<StockRow>{{"fruit", "001", 100, 103}, {"beer", "010", 150, 102}}));
     EXPECT_EQ(readFile(pos::stockFilePathOf("20170926")), "fruit 100 001 103\r\nbeer 150 010 102");
     EXPECT_EQ(console_.printed(), "");
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170926_product.txt"});
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170926")});
 }
 
 struct FixCase {
@@ -369,7 +370,7 @@ TEST_F(FixStock, UnwritablePathKeepsTheAddedQuantities) {
     postest::fillStock(stock, kDefault);
     pos::StockList returned;
     postest::fillStock(returned, {{"fruit", "", 0, 3}});
-    pos::fixStockFile(returned, stock, "nofolder/20170927_product.txt");
+    pos::fixStockFile(returned, stock, "nofolder/" + pos::recordName(pos::kStockFileRecord, "20170927"));
     EXPECT_EQ(console_.printed(), " file not opened\n");
     EXPECT_EQ(stock.header.next->quantity, 103);
     EXPECT_FALSE(fs::exists("nofolder"));
@@ -385,7 +386,7 @@ TEST_F(FixStock, WriteFaultLeavesTheOldFileByteIdentical) {
     pos::fixStockFile(returned, stock, kStockFile);
     EXPECT_EQ(console_.printed(), " file not opened\n");
     EXPECT_EQ(readFile(kStockFile), kDefaultStockBytes);
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
 }
 
 // ==== The time file ====
@@ -436,7 +437,7 @@ TEST_P(TimeFileUnreadable, PrintsTheFailureLineAndGivesNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, TimeFileUnreadable,
                          testing::ValuesIn(std::vector<TimeUnreadableCase>{
                              {"MissingFile", [] {}},
-                             {"MissingFolder", [] { fs::remove("time"); }},
+                             {"MissingFolder", [] { fs::remove(pos::kTimeFolder); }},
                              {"AFolderInItsPlace", [] { fs::create_directory(pos::timeFilePath()); }},
                          }),
                          testcommon::CaseName());
@@ -447,14 +448,14 @@ TEST_F(TimeFile, SetWritesTheTextAsItStands) {
     EXPECT_EQ(readFile(pos::timeFilePath()), "20170927 x\r\n");
     EXPECT_EQ(console_.printed(), "");
     EXPECT_EQ(pos::getMyClockFile(), "20170927");
-    EXPECT_EQ(namesIn("time"), std::vector<std::string>{"time.txt"});
+    EXPECT_EQ(namesIn(pos::kTimeFolder), std::vector<std::string>{pos::recordName(pos::kTimeFileRecord)});
 }
 
 TEST_F(TimeFile, SetWithoutFolderPrintsTheFailureLine) {
-    fs::remove("time");
+    fs::remove(pos::kTimeFolder);
     pos::setMyClockFile("x");
     EXPECT_EQ(console_.printed(), " file not opened\n");
-    EXPECT_FALSE(fs::exists("time"));
+    EXPECT_FALSE(fs::exists(pos::kTimeFolder));
 }
 
 }  // namespace

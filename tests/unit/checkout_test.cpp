@@ -28,8 +28,8 @@ protected:
     void SetUp() override { postest::fillDefaultStock(stock); }
 
     bool nothingWritten() {
-        return postest::namesIn("sale").empty() && postest::namesIn("saleinfo").empty() &&
-               postest::namesIn("stock").empty();
+        return postest::namesIn(pos::kSaleFolder).empty() && postest::namesIn(pos::kSaleLogFolder).empty() &&
+               postest::namesIn(pos::kStockFolder).empty();
     }
 };
 
@@ -198,7 +198,8 @@ TEST_F(Checkout, TheStockFileIsThatOfTheCurrentDay) {
     postest::fillSale(sale, {{"001", "fruit", 100, 1}});
     Dialogue console;
     pos::calcControl(sale, stock);
-    EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170928_product.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170928")});
 }
 
 TEST_F(Checkout, CalcViewOnAnEmptySaleShowsAndWritesNothing) {

@@ -32,6 +32,9 @@ using postest::ShopTest;
 using postest::writeFile;
 
 const std::string kPath = pos::stockFilePathOf("20170927");
+// The start of the paths in kPath's folder, and in another folder of the shop.
+const std::string kIn = testcommon::inFolder(pos::kStockFolder);
+const std::string kInOther = testcommon::inFolder(pos::kSaleLogFolder);
 const std::string kOld = "fruit 100 001 100\r\nbeer 150 010 100";
 
 using ReplaceFile = ShopTest;
@@ -44,7 +47,7 @@ TEST_F(ReplaceFile, WritesTheContentByteForByte) {
     EXPECT_EQ(readFile(kPath), "x");
     EXPECT_TRUE(pos::replaceFile(kPath, ""));
     EXPECT_EQ(readFile(kPath), "");
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
 }
 
 TEST_F(ReplaceFile, InTheWorkingFolderItself) {
@@ -62,7 +65,7 @@ TEST_F(ReplaceFile, WriteFaultLeavesTheOldFileAndNoTemporary) {
     });
     EXPECT_FALSE(pos::replaceFile(kPath, "new content that must not land"));
     EXPECT_EQ(readFile(kPath), kOld);
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
     EXPECT_EQ(asked, std::vector<std::string>{kPath});
     // Other paths are not hit.
     EXPECT_TRUE(pos::replaceFile(pos::stockFilePathOf("20170928"), "other"));
@@ -76,7 +79,7 @@ TEST_F(ReplaceFile, WriteFaultLeavesTheOldFileAndNoTemporary) {
 TEST_F(ReplaceFile, WriteFaultOnANewFileCreatesNothing) {
     pos::setWriteFault([](const std::string&) { return true; });
     EXPECT_FALSE(pos::replaceFile(kPath, "x"));
-    EXPECT_TRUE(namesIn("stock").empty());
+    EXPECT_TRUE(namesIn(pos::kStockFolder).empty());
 }
 
 TEST_F(ReplaceFile, TemporaryThatCannotBeCreatedFails) {
@@ -90,7 +93,7 @@ TEST_F(ReplaceFile, TemporaryThatCannotBeCreatedFails) {
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(readFile(kPath), kOld);
     EXPECT_TRUE(fs::is_directory(temp));
-    EXPECT_EQ(namesIn("stock").size(), static_cast<std::size_t>(pos::kTemporaryNames) + 1);
+    EXPECT_EQ(namesIn(pos::kStockFolder).size(), static_cast<std::size_t>(pos::kTemporaryNames) + 1);
 }
 
 // Whatever takes the temporary's name (someone who may write the folder can
@@ -119,7 +122,9 @@ TEST_P(PlantedTemporary, IsLeftAloneAndAnotherNameTaken) {
     EXPECT_FALSE(fs::is_symlink(kPath));
     EXPECT_EQ(readFile(kVictim), "not the shop's");
     EXPECT_EQ(namesIn("kept"), std::vector<std::string>{"victim.txt"});
-    EXPECT_EQ(namesIn("stock"), (std::vector<std::string>{fs::path(planted).filename(), "20170927_product.txt"}));
+    EXPECT_EQ(
+        namesIn(pos::kStockFolder),
+        (std::vector<std::string>{fs::path(planted).filename(), pos::recordName(pos::kStockFileRecord, "20170927")}));
     GetParam().check(planted);
 }
 
@@ -157,12 +162,12 @@ TEST_F(ReplaceFile, AFolderInThePlaceOfTheFileIsKept) {
     fs::create_directory(kPath);
     EXPECT_FALSE(pos::replaceFile(kPath, "x"));
     EXPECT_TRUE(fs::is_directory(kPath));
-    EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(namesIn(pos::kStockFolder), std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
 }
 
 TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
-    EXPECT_EQ(pos::temporaryName(pos::stockFilePathOf("20170927"), 123), "stock/.20170927_product.txt.tmp.123");
-    EXPECT_EQ(pos::temporaryName("time.txt", 7), ".time.txt.tmp.7");
+    EXPECT_EQ(pos::temporaryName("folder/name.txt", 123), "folder/.name.txt.tmp.123");
+    EXPECT_EQ(pos::temporaryName("name.txt", 7), ".name.txt.tmp.7");
     EXPECT_EQ(pos::temporaryName("a/b/c", 45678), "a/b/.c.tmp.45678");
     EXPECT_EQ(pos::temporaryName("a/b/c", 45678, 2), "a/b/.c.tmp.45678.2");
 }
@@ -171,7 +176,7 @@ TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
 // clean-up finds each; nothing else reads as a temporary.
 TEST(TemporaryName, ReadsBackAsItsFileAndPid) {
     for (const int attempt : {0, 1, pos::kTemporaryNames - 1}) {
-        for (const std::string& path : {std::string("stock/20170927_product.txt"), std::string(".posterm-intent")}) {
+        for (const std::string& path : {std::string(pos::stockFilePathOf("20170927")), std::string(pos::kIntentPath)}) {
             const std::string name = fs::path(pos::temporaryName(path, 4242, attempt)).filename();
             const std::optional<pos::TemporaryOf> read = pos::readTemporaryName(name);
             ASSERT_TRUE(read.has_value()) << name;
@@ -196,7 +201,7 @@ TEST_F(AppendFile, CreatesAndAppends) {
 }
 
 TEST_F(AppendFile, FaultOrMissingFolderWritesNothing) {
-    const std::string log = "saleinfo/log.txt";
+    const std::string log = kInOther + "log.txt";
     writeFile(log, "kept\r\n");
     pos::setWriteFault([&log](const std::string& path) { return path == log; });
     EXPECT_FALSE(pos::appendFile(log, "lost\r\n"));
@@ -231,17 +236,17 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     const std::string deadTemp = pos::temporaryName(kPath, dead);
     const std::string deadSecond = pos::temporaryName(kPath, dead, 1);
     const std::string deadSale = pos::temporaryName(pos::receiptPathOf("201709270010"), dead);
-    const std::string deadLog = pos::temporaryName("saleinfo/log.txt", dead);  // a folder not asked for
+    const std::string deadLog = pos::temporaryName(kInOther + "log.txt", dead);  // a folder not asked for
     const std::vector<std::string> kept{
         pos::temporaryName(kPath, live),
         pos::temporaryName(kPath, own),
         kPath,
-        "stock/.hidden",
-        "stock/notes.tmp." + std::to_string(dead),  // not a dot file
-        "stock/.x.tmp.",
-        "stock/.x.tmp.12a",
-        "stock/.x.tmp.0",
-        "stock/.x.tmp.-" + std::to_string(dead),
+        kIn + ".hidden",
+        kIn + "notes.tmp." + std::to_string(dead),  // not a dot file
+        kIn + ".x.tmp.",
+        kIn + ".x.tmp.12a",
+        kIn + ".x.tmp.0",
+        kIn + ".x.tmp.-" + std::to_string(dead),
         deadLog,
     };
     for (const std::string& path : kept) writeFile(path, "keep");
@@ -249,7 +254,7 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     writeFile(deadSecond, "stale");
     writeFile(deadSale, "stale");
 
-    pos::removeStaleTemporaries({"stock", "sale", "refund", "nofolder"},
+    pos::removeStaleTemporaries({pos::kStockFolder, pos::kSaleFolder, pos::kRefundFolder, "nofolder"},
                                 [](const std::string&, std::string_view) { return true; });
 
     EXPECT_FALSE(fs::exists(deadTemp));
@@ -263,15 +268,15 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
 TEST_F(StaleTemporaries, GoOnlyWhenClaimed) {
     const long dead = deadPid();
     const std::string ours = pos::temporaryName(kPath, dead);
-    const std::string theirs = pos::temporaryName("stock/report.html", dead);
+    const std::string theirs = pos::temporaryName(kIn + "report.html", dead);
     writeFile(ours, "stale");
     writeFile(theirs, "in use");
     std::vector<std::string> asked;
-    const pos::TemporaryClaim claim = [&asked](const std::string& folder, std::string_view name) {
+    const pos::TemporaryClaim claim = [&asked, &ours](const std::string& folder, std::string_view name) {
         asked.push_back(folder + "/" + std::string(name));
-        return name.starts_with(".2017");
+        return name == fs::path(ours).filename().string();
     };
-    pos::removeAllTemporaries({"stock"}, claim);
+    pos::removeAllTemporaries({pos::kStockFolder}, claim);
     EXPECT_FALSE(fs::exists(ours));
     EXPECT_EQ(readFile(theirs), "in use");
     std::sort(asked.begin(), asked.end());
@@ -377,11 +382,11 @@ using OpenRecord = ShopTest;
 
 // Refused at once, without waiting for a writer or reading a folder as empty.
 TEST_F(OpenRecord, TakesOnlyARegularFile) {
-    ASSERT_EQ(::mkfifo("stock/fifo.txt", 0600), 0);
+    ASSERT_EQ(::mkfifo((kIn + "fifo.txt").c_str(), 0600), 0);
     pos::RecordFile file;
-    EXPECT_FALSE(pos::openRecord("stock/fifo.txt", file));
-    EXPECT_FALSE(pos::openRecord("stock", file));
-    EXPECT_FALSE(pos::openRecord("stock/missing.txt", file));
+    EXPECT_FALSE(pos::openRecord(kIn + "fifo.txt", file));
+    EXPECT_FALSE(pos::openRecord(pos::kStockFolder, file));
+    EXPECT_FALSE(pos::openRecord(kIn + "missing.txt", file));
     writeFile(kPath, kOld);
     ASSERT_TRUE(pos::openRecord(kPath, file));
     const std::string read{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -69,7 +69,8 @@ TEST_P(FullDiskAtTheSaleLog, KeepsTheLogWholeAndTheNextEntryUnglued) {
     EXPECT_EQ(readFile(pos::receiptPathOf("201709271340")), receipt);
     EXPECT_EQ(readFile(pos::stockFilePathOf("20170927")), "fruit 100 001 98\r\nbeer 150 010 99");
     EXPECT_FALSE(postest::fs::exists(pos::kIntentPath));
-    EXPECT_EQ(postest::namesIn("saleinfo"), std::vector<std::string>{"20170927_sale_management.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kSaleLogFolder),
+              std::vector<std::string>{pos::recordName(pos::kSaleLogRecord, "20170927")});
 
     // Room again: the next entry follows the earlier one directly.
     pos::setWriteLimit(nullptr);

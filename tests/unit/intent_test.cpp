@@ -85,27 +85,36 @@ TEST_P(DamagedIntent, IsNotActedOn) { EXPECT_EQ(pos::parseIntent(GetParam().cont
 
 const std::string kGood = pos::intentContent({{pos::receiptPathOf("1"), "xy", -1}});
 
-INSTANTIATE_TEST_SUITE_P(
-    Intent, DamagedIntent,
-    testing::ValuesIn(std::vector<DamagedCase>{
-        {"Empty", ""},
-        {"OtherHeader", "posterm intent 2\nend\n"},
-        {"CutBeforeEnd", kGood.substr(0, kGood.size() - 1)},
-        {"CutInsideBytes", kGood.substr(0, kGood.size() - 6)},
-        {"TrailingBytes", kGood + "x"},
-        {"CountBeyondTheFile", "posterm intent 1\nR 15 99\nsale/sale_1.txt\nxy\nend\n"},
-        {"NegativeLogLength", "posterm intent 1\nA -1 15 2\nsale/sale_1.txt\nxy\nend\n"},
-        {"UnknownKind", "posterm intent 1\nW 15 2\nsale/sale_1.txt\nxy\nend\n"},
-        {"UnknownOperation", "posterm intent 1\noperation lunch\nend\n"},
-        {"OperationAfterTheWrites", "posterm intent 1\nR 15 2\nsale/sale_1.txt\nxy\noperation sale\nend\n"},
-        {"AbsolutePath", pos::intentContent({{"/etc/passwd", "x", -1}})},
-        {"PathUpwards", pos::intentContent({{"sale/../../x", "x", -1}})},
-        {"HiddenName", pos::intentContent({{"sale/.x", "x", -1}})},
-        {"FolderNotWritten", pos::intentContent({{pos::timeFilePath(), "x", -1}})},
-        {"NoName", pos::intentContent({{"sale/", "x", -1}})},
-        {"NoFolder", pos::intentContent({{"sale_1.txt", "x", -1}})},
-    }),
-    testcommon::CaseName());
+// An intent of one write of "xy" to a receipt, whose line before the path is
+// `write` with the path's length put in for "<n>".
+std::string intentOf(const std::string& write, const std::string& after = "") {
+    const std::string path = pos::receiptPathOf("1");
+    const std::size_t at = write.find("<n>");
+    return "posterm intent 1\n" + write.substr(0, at) + std::to_string(path.size()) + write.substr(at + 3) + "\n" +
+           path + "\nxy\n" + after + "end\n";
+}
+const std::string kInSales = testcommon::inFolder(pos::kSaleFolder);
+
+INSTANTIATE_TEST_SUITE_P(Intent, DamagedIntent,
+                         testing::ValuesIn(std::vector<DamagedCase>{
+                             {"Empty", ""},
+                             {"OtherHeader", "posterm intent 2\nend\n"},
+                             {"CutBeforeEnd", kGood.substr(0, kGood.size() - 1)},
+                             {"CutInsideBytes", kGood.substr(0, kGood.size() - 6)},
+                             {"TrailingBytes", kGood + "x"},
+                             {"CountBeyondTheFile", intentOf("R <n> 99")},
+                             {"NegativeLogLength", intentOf("A -1 <n> 2")},
+                             {"UnknownKind", intentOf("W <n> 2")},
+                             {"UnknownOperation", "posterm intent 1\noperation lunch\nend\n"},
+                             {"OperationAfterTheWrites", intentOf("R <n> 2", "operation sale\n")},
+                             {"AbsolutePath", pos::intentContent({{"/etc/passwd", "x", -1}})},
+                             {"PathUpwards", pos::intentContent({{kInSales + "../../x", "x", -1}})},
+                             {"HiddenName", pos::intentContent({{kInSales + ".x", "x", -1}})},
+                             {"FolderNotWritten", pos::intentContent({{pos::timeFilePath(), "x", -1}})},
+                             {"NoName", pos::intentContent({{kInSales, "x", -1}})},
+                             {"NoFolder", pos::intentContent({{pos::recordName(pos::kReceiptRecord, "1"), "x", -1}})},
+                         }),
+                         testcommon::CaseName());
 
 // ==== Completing an interrupted operation ====
 
@@ -213,7 +222,7 @@ void PrintTo(const SettlementCase& c, std::ostream* os) { *os << c.what; }
 
 class SettlementCompletion : public ShopTest, public testing::WithParamInterface<SettlementCase> {};
 
-const std::string kSettleFile = "settle/settle_20170927.txt";
+const std::string kSettleFile = pos::settlementPathOf("20170927");
 const std::string kSettlementReport = "date : 2017.09.27\r\nsold\r\nfruit, 1, 100, 100\r\n";
 
 TEST_P(SettlementCompletion, PutsTheWholeReportInPlace) {
@@ -244,8 +253,8 @@ TEST_F(CompletionReport, ADamagedIntentIsLeftAsItIs) {
     pos::completeInterruptedOperation("posterm");
     EXPECT_EQ(readFile(pos::kIntentPath), "posterm intent 1\nR 99");
     EXPECT_EQ(readFile(kStock27), kDefaultStock);
-    EXPECT_EQ(errors.text(),
-              "posterm: the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is\n");
+    EXPECT_EQ(errors.text(), "posterm: the record of an interrupted sale or refund (" + std::string(pos::kIntentPath) +
+                                 ") is damaged; left as it is\n");
 }
 
 TEST_F(CompletionReport, AFailedWriteKeepsTheIntentForTheNextStart) {
@@ -416,10 +425,10 @@ protected:
     // intent at the moment the refund file is written.
     std::vector<IntentWrite> refund(const char* dd) {
         const std::string number = std::string("201709") + dd + "0930";
-        writeFile("sale/sale_" + number + ".txt", postest::receiptOf({{"001", "fruit", 100, 2}}, dd, "09", "30"));
+        writeFile(pos::receiptPathOf(number), postest::receiptOf({{"001", "fruit", 100, 2}}, dd, "09", "30"));
         std::vector<IntentWrite> seen;
         pos::setWriteLimit([&seen](const std::string& path) -> std::optional<std::size_t> {
-            if (path.starts_with("refund/")) seen = intentOnDisk();
+            if (path.starts_with(testcommon::inFolder(pos::kRefundFolder))) seen = intentOnDisk();
             return std::nullopt;
         });
         postest::fillDefaultStock(stock_);

@@ -86,18 +86,20 @@ TEST_F(RefundFiles, CreateRefundWritesTheFileAndAppendsTheBlock) {
     EXPECT_EQ(readFile(kRefundPath), kRefundFile);
     // Logged on the sale's day, once per refund.
     EXPECT_EQ(readFile(kLogPath), kLogBlock + kLogBlock);
-    EXPECT_EQ(postest::namesIn("refundinfo"), std::vector<std::string>{"20170927_refund_management.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kRefundLogFolder),
+              std::vector<std::string>{pos::recordName(pos::kRefundLogRecord, "20170927")});
     EXPECT_EQ(console.printed(), "");
 }
 
 TEST_F(RefundFiles, AnUnwritableRefundFileStopsBeforeTheLog) {
     postest::WriteFaultGuard guard;
-    pos::setWriteFault([](const std::string& path) { return path.starts_with("refund/"); });
+    pos::setWriteFault(
+        [](const std::string& path) { return path.starts_with(testcommon::inFolder(pos::kRefundFolder)); });
     Dialogue console;
     EXPECT_FALSE(pos::createRefund(tableOf(kSoldReceipt), 5));
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);
-    EXPECT_TRUE(postest::namesIn("refund").empty());
-    EXPECT_TRUE(postest::namesIn("refundinfo").empty());
+    EXPECT_TRUE(postest::namesIn(pos::kRefundFolder).empty());
+    EXPECT_TRUE(postest::namesIn(pos::kRefundLogFolder).empty());
 }
 
 // ---- The refund dialogue ----
@@ -119,10 +121,11 @@ protected:
     std::string confirm() const { return std::string(pos::text::refundConfirm); }
 
     void expectNothingWritten() {
-        EXPECT_TRUE(postest::namesIn("refund").empty());
-        EXPECT_TRUE(postest::namesIn("refundinfo").empty());
+        EXPECT_TRUE(postest::namesIn(pos::kRefundFolder).empty());
+        EXPECT_TRUE(postest::namesIn(pos::kRefundLogFolder).empty());
         EXPECT_EQ(readFile(kDay27Stock), "fruit 100 001 98\r\nbeer 150 010 100");
-        EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+        EXPECT_EQ(postest::namesIn(pos::kStockFolder),
+                  std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
         EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
     }
 };
@@ -135,7 +138,8 @@ TEST_F(Refund, AnEarlierDaysSaleIsRecordedAndRestockedOnThatDay) {
     EXPECT_EQ(readFile(kLogPath), kLogBlock);
     EXPECT_EQ(readFile(kDay27Stock), "fruit 100 001 100\r\nbeer 150 010 100");
     // The current day's file is neither created nor touched, nor the list in memory.
-    EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
     EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
     EXPECT_EQ(readFile(pos::receiptPathOf("201709271030")), kSoldReceipt);
 }
@@ -287,7 +291,7 @@ TEST_F(Refund, AMalformedReceiptIsNotTakenForARefundedOne) {
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + std::string(pos::text::nothingToRefund));
     EXPECT_EQ(readFile(pos::refundFilePathOf("201709271200")), "refunded");
-    EXPECT_TRUE(postest::namesIn("refundinfo").empty());
+    EXPECT_TRUE(postest::namesIn(pos::kRefundLogFolder).empty());
 }
 
 TEST_F(Refund, ASecondRefundIsRefusedBeforeAnyConfirmation) {
@@ -321,9 +325,9 @@ class OddReceiptNumber : public Refund, public testing::WithParamInterface<NoFil
 
 TEST_P(OddReceiptNumber, IsNeverOpened) {
     const NoFileNumber& c = GetParam();
-    if (*c.folder != '\0') fs::create_directories(c.folder);
-    if (*c.bait != '\0') postest::writeFile(c.bait, kSoldReceipt);
-    Dialogue console(std::string(c.number) + "\n1\n");
+    fs::create_directories(testcommon::folderOf(c));
+    if (c.bait) postest::writeFile(testcommon::baitOf(c), kSoldReceipt);
+    Dialogue console(c.number + "\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + std::string(pos::text::fileNotOpened) + confirm() +
                                      std::string(pos::text::nothingToRefund));
@@ -348,9 +352,13 @@ TEST_F(Refund, AnUnpaddedDayNamesThePathsAsWritten) {
     Dialogue console("201709071030\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), 1);
     EXPECT_EQ(readFile(pos::stockFilePathOf("2017097")), "fruit 100 001 99\r\nbeer 150 010 100");
-    EXPECT_EQ(postest::namesIn("refund"), std::vector<std::string>{"refund_20170971030.txt"});
-    EXPECT_EQ(postest::namesIn("refundinfo"), std::vector<std::string>{"2017097_refund_management.txt"});
-    EXPECT_EQ(postest::namesIn("stock"), (std::vector<std::string>{"20170927_product.txt", "2017097_product.txt"}));
+    EXPECT_EQ(postest::namesIn(pos::kRefundFolder),
+              std::vector<std::string>{pos::recordName(pos::kRefundFileRecord, "20170971030")});
+    EXPECT_EQ(postest::namesIn(pos::kRefundLogFolder),
+              std::vector<std::string>{pos::recordName(pos::kRefundLogRecord, "2017097")});
+    EXPECT_EQ(postest::namesIn(pos::kStockFolder),
+              (std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927"),
+                                        pos::recordName(pos::kStockFileRecord, "2017097")}));
 }
 
 TEST_F(Refund, AMissingSaleDayStockFileSkipsOnlyTheRestock) {
@@ -361,7 +369,7 @@ TEST_F(Refund, AMissingSaleDayStockFileSkipsOnlyTheRestock) {
     EXPECT_EQ(readFile(kRefundPath), kRefundFile);
     EXPECT_EQ(readFile(kLogPath), kLogBlock);
     // No stock file is made up, for the sale's day or the current one.
-    EXPECT_TRUE(postest::namesIn("stock").empty());
+    EXPECT_TRUE(postest::namesIn(pos::kStockFolder).empty());
     EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
 }
 
@@ -372,7 +380,8 @@ TEST_F(Refund, AnUnreadableSaleDayStockFileIsLeftAlone) {
     EXPECT_EQ(pos::returnView(sale, running), 1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + kSummary + std::string(pos::text::fileNotOpened));
     EXPECT_TRUE(fs::is_directory(kDay27Stock));
-    EXPECT_EQ(postest::namesIn("stock"), std::vector<std::string>{"20170927_product.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20170927")});
 }
 
 // Without its refund file a refund could be repeated: it stops there.
@@ -388,15 +397,16 @@ class UnwritableRefundFile : public Refund, public testing::WithParamInterface<U
 TEST_P(UnwritableRefundFile, StopsBeforeTheLogAndTheRestock) {
     postest::WriteFaultGuard guard;
     if (GetParam().removeFolder) {
-        fs::remove("refund");
+        fs::remove(pos::kRefundFolder);
     } else {
-        pos::setWriteFault([](const std::string& path) { return path.starts_with("refund/"); });
+        pos::setWriteFault(
+            [](const std::string& path) { return path.starts_with(testcommon::inFolder(pos::kRefundFolder)); });
     }
     Dialogue console("201709271030\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + kSummary + std::string(pos::text::fileNotOpened));
     EXPECT_FALSE(fs::exists(kRefundPath));
-    EXPECT_TRUE(postest::namesIn("refundinfo").empty());
+    EXPECT_TRUE(postest::namesIn(pos::kRefundLogFolder).empty());
     EXPECT_EQ(readFile(kDay27Stock), "fruit 100 001 98\r\nbeer 150 010 100");
     EXPECT_EQ(postest::quantitiesOf(running), (std::vector<int32_t>{100, 100}));
 }
@@ -408,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, UnwritableRefundFile, testing::ValuesIn(kUnwrit
 
 // A log that cannot be opened is reported; the refund itself goes on.
 TEST_F(Refund, AMissingRefundLogFolderIsReportedAndTheRefundGoesOn) {
-    fs::remove("refundinfo");
+    fs::remove(pos::kRefundLogFolder);
     Dialogue console("201709271030\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), 1);
     EXPECT_EQ(console.printed(), prompt() + confirm() + kSummary + std::string(pos::text::fileNotOpened));

@@ -57,18 +57,18 @@ const Sale kDay100{{{"001", "fruit", 100, 3}}, "100", "00", "10"};  // 300
 
 // Appends the sale to its day's log and writes its receipt.
 void sell(const Sale& sale) {
-    const std::string log = "saleinfo/201709" + sale.dd + "_sale_management.txt";
+    const std::string log = pos::saleLogPathOf("201709" + sale.dd);
     writeFile(log, postest::readFile(log).value_or("") + sale.logEntry());
-    writeFile("sale/sale_" + sale.number() + ".txt", sale.receipt());
+    writeFile(pos::receiptPathOf(sale.number()), sale.receipt());
 }
 
 // Refunds the sale whose receipt is in place: its refund file and its block
 // in the refund log of the sale's day.
 void refund(const Sale& sale) {
     const pos::ReceiptTable table = postest::tableOf(sale.receipt());
-    const std::string log = "refundinfo/201709" + sale.dd + "_refund_management.txt";
+    const std::string log = pos::refundLogPathOf("201709" + sale.dd);
     writeFile(log, postest::readFile(log).value_or("") + pos::refundLogBlock(table, table.rowCount(), "2017", "09"));
-    writeFile("refund/refund_" + sale.number() + ".txt", pos::refundFileContent(table, table.rowCount(), "2017", "09"));
+    writeFile(pos::refundFilePathOf(sale.number()), pos::refundFileContent(table, table.rowCount(), "2017", "09"));
 }
 
 class Report : public postest::ShopTest {
@@ -136,19 +136,20 @@ TEST_F(Report, ItemsAndTheNewestStockFile) {
     sell(kMorning);
     sell(kNoon);
     sell(kNextDay);
-    writeFile("stock/20170927_product.txt", "fruit 100 001 97\r\nbeer 150 010 99");
-    writeFile("stock/20170928_product.txt", "fruit 100 001 97\r\nbeer 150 010 97\r\nmilk 90 003 -2\r\n<b>& 10 002 5");
+    writeFile(pos::stockFilePathOf("20170927"), "fruit 100 001 97\r\nbeer 150 010 99");
+    writeFile(pos::stockFilePathOf("20170928"),
+              "fruit 100 001 97\r\nbeer 150 010 97\r\nmilk 90 003 -2\r\n<b>& 10 002 5");
     const pos::Report r = build();
     std::map<std::string, std::pair<int64_t, int64_t>> items;
     for (const pos::ItemFigures& i : r.items) items[i.name] = {i.quantity, i.amount};
     EXPECT_EQ(items, (std::map<std::string, std::pair<int64_t, int64_t>>{
                          {"fruit", {3, 300}}, {"beer", {3, 450}}, {"<b>&", {5, 50}}}));
-    EXPECT_EQ(r.stockFile, "stock/20170928_product.txt");
+    EXPECT_EQ(r.stockFile, pos::stockFilePathOf("20170928"));
     ASSERT_EQ(r.stock.size(), 4u);
     EXPECT_EQ(r.stock[2].name, "milk");
     EXPECT_EQ(r.stock[2].quantity, -2);
     EXPECT_EQ(r.unsold, std::vector<std::string>{"milk"});
-    EXPECT_EQ(build({"", "20170927", 10}).stockFile, "stock/20170927_product.txt");
+    EXPECT_EQ(build({"", "20170927", 10}).stockFile, pos::stockFilePathOf("20170927"));
 }
 
 // Days 32, 99 and 100 are read like any other, in the order of their numbers
@@ -156,8 +157,8 @@ TEST_F(Report, ItemsAndTheNewestStockFile) {
 TEST_F(Report, DaysFrom32And100OnAreReadInTheirOrder) {
     for (const Sale* sale : {&kDay100, &kMorning, &kDay99, &kDay32}) sell(*sale);
     refund(kDay100);
-    writeFile("stock/20170999_product.txt", "fruit 100 001 96");
-    writeFile("stock/201709100_product.txt", "fruit 100 001 93\r\nmilk 90 003 5");
+    writeFile(pos::stockFilePathOf("20170999"), "fruit 100 001 96");
+    writeFile(pos::stockFilePathOf("201709100"), "fruit 100 001 93\r\nmilk 90 003 5");
     const pos::Report r = build();
     std::vector<std::string> days;
     for (const pos::DayFigures& d : r.days) days.push_back(d.date);
@@ -170,7 +171,7 @@ TEST_F(Report, DaysFrom32And100OnAreReadInTheirOrder) {
     EXPECT_EQ(r.revenue(), 350 + 100 + 150 + 300);
     EXPECT_EQ(r.from, "20170927");
     EXPECT_EQ(r.to, "201709100");
-    EXPECT_EQ(r.stockFile, "stock/201709100_product.txt");
+    EXPECT_EQ(r.stockFile, pos::stockFilePathOf("201709100"));
     EXPECT_EQ(r.unsold, std::vector<std::string>{"milk"});
     EXPECT_TRUE(r.findings.empty()) << r.findings.front().text;
 
@@ -186,18 +187,18 @@ TEST_F(Report, DaysFrom32And100OnAreReadInTheirOrder) {
 // numbers, and the newest stock file among them.
 TEST_F(Report, APeriodOfDaysFrom32And100On) {
     for (const Sale* sale : {&kMorning, &kDay32, &kDay99, &kDay100}) sell(*sale);
-    writeFile("stock/20170927_product.txt", "fruit 100 001 98");
-    writeFile("stock/20170999_product.txt", "fruit 100 001 96");
-    writeFile("stock/201709100_product.txt", "fruit 100 001 93");
+    writeFile(pos::stockFilePathOf("20170927"), "fruit 100 001 98");
+    writeFile(pos::stockFilePathOf("20170999"), "fruit 100 001 96");
+    writeFile(pos::stockFilePathOf("201709100"), "fruit 100 001 93");
     struct Period {
         std::string from, to;
         std::vector<std::string> days;
         std::string stockFile;
     };
     for (const Period& p : std::vector<Period>{
-             {"20170932", "", {"20170932", "20170999", "201709100"}, "stock/201709100_product.txt"},
-             {"201709100", "", {"201709100"}, "stock/201709100_product.txt"},
-             {"", "20170999", {"20170927", "20170932", "20170999"}, "stock/20170999_product.txt"},
+             {"20170932", "", {"20170932", "20170999", "201709100"}, pos::stockFilePathOf("201709100")},
+             {"201709100", "", {"201709100"}, pos::stockFilePathOf("201709100")},
+             {"", "20170999", {"20170927", "20170932", "20170999"}, pos::stockFilePathOf("20170999")},
              {"20170928", "20170998", {"20170932"}, ""},
              {"201709101", "", {}, ""},
          }) {
@@ -214,13 +215,13 @@ TEST_F(Report, APeriodOfDaysFrom32And100On) {
 TEST_F(Report, AFindingOfDay100NamesItsDay) {
     sell(kDay100);
     const Sale later{{{"001", "fruit", 100, 1}}, "100", "12", "00"};
-    writeFile("sale/sale_2017091001200.txt", later.receipt());
+    writeFile(pos::receiptPathOf("2017091001200"), later.receipt());
     const pos::Report r = build();
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_EQ(r.findings[0].kind, Kind::receiptWithoutEntry);
     EXPECT_NE(r.findings[0].text.find("2017.09.100 12:00"), std::string::npos) << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
-              (std::vector<std::string>{"sale/sale_2017091001200.txt", "saleinfo/201709100_sale_management.txt"}));
+              (std::vector<std::string>{pos::receiptPathOf("2017091001200"), pos::saleLogPathOf("201709100")}));
 }
 
 // The day's last settlement against what choice 7 would write now.
@@ -245,12 +246,12 @@ TEST_F(Report, TheSettlementMark) {
 TEST_F(Report, AnEntryBeingAppendedIsLeftOut) {
     sell(kMorning);
     const std::string cut = kNoon.logEntry();
-    writeFile("saleinfo/20170927_sale_management.txt", kMorning.logEntry() + cut.substr(0, cut.size() - 8));
+    writeFile(pos::saleLogPathOf("20170927"), kMorning.logEntry() + cut.substr(0, cut.size() - 8));
     const pos::Report r = build();
     EXPECT_EQ(r.days.at(0).sales, 1);
     EXPECT_EQ(r.days.at(0).revenue, 350);
     EXPECT_EQ(r.entriesBeingWritten, 1);
-    EXPECT_EQ(r.logsBeingWritten, std::vector<std::string>{"saleinfo/20170927_sale_management.txt"});
+    EXPECT_EQ(r.logsBeingWritten, std::vector<std::string>{pos::saleLogPathOf("20170927")});
 }
 
 // ==== The records check ====
@@ -286,7 +287,7 @@ const std::vector<FindingCase> kFindingCases = {
     {"ReceiptMissing",
      [] {
          sell(kMorning);
-         std::filesystem::remove("sale/sale_201709270930.txt");
+         std::filesystem::remove(pos::receiptPathOf("201709270930"));
      },
      {Kind::missingReceipt}},
     {"ReplacedByASaleOfTheSameMinute",
@@ -298,47 +299,47 @@ const std::vector<FindingCase> kFindingCases = {
     {"ReceiptHoldsAnotherSale",
      [] {
          sell(kNoon);
-         writeFile("sale/sale_201709271200.txt", kSameMinute.receipt());
+         writeFile(pos::receiptPathOf("201709271200"), kSameMinute.receipt());
      },
      {Kind::differentReceipt}},
     {"ReceiptWithoutAnEntry",
      [] {
          sell(kMorning);
-         writeFile("sale/sale_201709271200.txt", kNoon.receipt());
+         writeFile(pos::receiptPathOf("201709271200"), kNoon.receipt());
      },
      {Kind::receiptWithoutEntry}},
     {"RefundFileWithoutABlock",
      [] {
          sell(kMorning);
          refund(kMorning);
-         std::filesystem::remove("refundinfo/20170927_refund_management.txt");
+         std::filesystem::remove(pos::refundLogPathOf("20170927"));
      },
      {Kind::refundWithoutBlock}},
     {"BlockWithoutARefundFile",
      [] {
          sell(kMorning);
          refund(kMorning);
-         std::filesystem::remove("refund/refund_201709270930.txt");
+         std::filesystem::remove(pos::refundFilePathOf("201709270930"));
      },
      {Kind::blockWithoutRefund}},
     {"RefundOfAReceiptNotThere",
      [] {
          sell(kMorning);
          refund(kMorning);
-         writeFile("saleinfo/20170927_sale_management.txt", "");
-         std::filesystem::remove("sale/sale_201709270930.txt");
+         writeFile(pos::saleLogPathOf("20170927"), "");
+         std::filesystem::remove(pos::receiptPathOf("201709270930"));
      },
      {Kind::refundOfMissingSale}},
     {"AnInterruptedOperation",
      [] {
          sell(kMorning);
-         writeFile(".posterm-intent", "x");
+         writeFile(pos::kIntentPath, "x");
      },
      {Kind::intent}},
     {"ALogThatIsAFolder",
      [] {
          sell(kMorning);
-         std::filesystem::create_directory("refundinfo/20170927_refund_management.txt");
+         std::filesystem::create_directory(pos::refundLogPathOf("20170927"));
      },
      {Kind::unreadable}},
     {"AllAgreeOnDay100",
@@ -350,20 +351,20 @@ const std::vector<FindingCase> kFindingCases = {
     {"ReceiptMissingOnDay100",
      [] {
          sell(kDay100);
-         std::filesystem::remove("sale/sale_2017091000010.txt");
+         std::filesystem::remove(pos::receiptPathOf("2017091000010"));
      },
      {Kind::missingReceipt}},
     {"RefundFileWithoutABlockOnDay100",
      [] {
          sell(kDay100);
          refund(kDay100);
-         std::filesystem::remove("refundinfo/201709100_refund_management.txt");
+         std::filesystem::remove(pos::refundLogPathOf("201709100"));
      },
      {Kind::refundWithoutBlock}},
     {"LinesOutsideAnEntry",
      [] {
          sell(kMorning);
-         writeFile("saleinfo/20170927_sale_management.txt", kMorning.logEntry() + "junk,\t1,\t1,\t1\r\n");
+         writeFile(pos::saleLogPathOf("20170927"), kMorning.logEntry() + "junk,\t1,\t1,\t1\r\n");
      },
      {Kind::strayLines}},
 };
@@ -379,7 +380,7 @@ TEST_F(Report, AReplacedReceiptIsExplained) {
     EXPECT_NE(r.findings[0].text.find("2 sale-log entries of 2017.09.27 12:00"), std::string::npos)
         << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
-              (std::vector<std::string>{"saleinfo/20170927_sale_management.txt", "sale/sale_201709271200.txt"}));
+              (std::vector<std::string>{pos::saleLogPathOf("20170927"), pos::receiptPathOf("201709271200")}));
 }
 
 // ==== Reading a log entry back as its receipt ====

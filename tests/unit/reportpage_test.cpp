@@ -100,10 +100,11 @@ pos::Report hostileReport() {
     d.settled = pos::Settled::differs;
     r.days.push_back(d);
     r.items = {{"<script>", 2, 200}, {"\"&", 1, 100}, {"=cmd", 4, 400}, {"bad\xFF", 1, 1}};
-    r.stockFile = "stock/20170927_product.txt";
+    r.stockFile = pos::stockFilePathOf("20170927");
     r.stock = {{"<script>", 100, "<b>", 50}, {"\"&", 10, "002", 3}, {"bad\xFF", 1, "003", -4}};
     r.unsold = {"\"&"};
-    r.findings.push_back({pos::Finding::Kind::strayLines, "x <i>", {"saleinfo/<x>.txt"}});
+    r.findings.push_back(
+        {pos::Finding::Kind::strayLines, "x <i>", {testcommon::inFolder(pos::kSaleLogFolder) + "<x>.txt"}});
     r.filesRead = 4;
     return r;
 }
@@ -154,7 +155,7 @@ TEST(ReportPage, ManyFindingsOfAKindAreCounted) {
     r.findings.clear();
     for (int i = 0; i < 25; ++i)
         r.findings.push_back({pos::Finding::Kind::missingReceipt, "missing " + std::to_string(i), {"f"}});
-    r.findings.push_back({pos::Finding::Kind::intent, "the intent", {".posterm-intent"}});
+    r.findings.push_back({pos::Finding::Kind::intent, "the intent", {pos::kIntentPath}});
     const std::string page = pos::reportPage(r, {"shop", "now"});
     EXPECT_NE(page.find("missing 19 "), std::string::npos);
     EXPECT_EQ(page.find("missing 20 "), std::string::npos);

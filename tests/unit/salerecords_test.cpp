@@ -60,9 +60,10 @@ TEST_F(SaleRecordFiles, WorkedExampleWritesReceiptAndLogEntry) {
     sale.total = 1;
     pos::setSalemanage(sale);
     EXPECT_EQ(sale.total, 350);
-    EXPECT_EQ(readFile("sale/sale_201709271340.txt"), kWorkedReceipt);
-    EXPECT_EQ(readFile("saleinfo/20170927_sale_management.txt"), kLogEntry);
-    EXPECT_EQ(postest::namesIn("sale"), std::vector<std::string>{"sale_201709271340.txt"});
+    EXPECT_EQ(readFile(pos::receiptPathOf("201709271340")), kWorkedReceipt);
+    EXPECT_EQ(readFile(pos::saleLogPathOf("20170927")), kLogEntry);
+    EXPECT_EQ(postest::namesIn(pos::kSaleFolder),
+              std::vector<std::string>{pos::recordName(pos::kReceiptRecord, "201709271340")});
     EXPECT_EQ(console.printed(), "");
 }
 
@@ -75,13 +76,13 @@ TEST_F(SaleRecordFiles, OneLineSaleOnDay28At0506) {
     pos::createReceipt(sale);
     pos::setSalemanage(sale);
     const std::string number = std::string(pos::text::receiptNumberLabel) + "2017.09.28.05.06";
-    EXPECT_EQ(readFile("sale/sale_201709280506.txt"),
+    EXPECT_EQ(readFile(pos::receiptPathOf("201709280506")),
               number + ".\r\n" + std::string(pos::text::dateLabel) + "2017.09.28.\r\n" +
-                  std::string(pos::text::soldSection) + "beer, 150, 3, 450\r\n" +
-                  std::string(pos::text::totalLabel) + "450");
-    EXPECT_EQ(readFile("saleinfo/20170928_sale_management.txt"),
-              number + "\r\n" + std::string(pos::text::soldSection) + "beer,\t150,\t3,\t450\r\n" +
-                  std::string(pos::text::totalLabel) + "450\r\n");
+                  std::string(pos::text::soldSection) + "beer, 150, 3, 450\r\n" + std::string(pos::text::totalLabel) +
+                  "450");
+    EXPECT_EQ(readFile(pos::saleLogPathOf("20170928")), number + "\r\n" + std::string(pos::text::soldSection) +
+                                                            "beer,\t150,\t3,\t450\r\n" +
+                                                            std::string(pos::text::totalLabel) + "450\r\n");
 }
 
 TEST_F(SaleRecordFiles, TwoCheckoutsAppendTwoEntriesAndTheLaterReceiptReplaces) {
@@ -95,11 +96,10 @@ TEST_F(SaleRecordFiles, TwoCheckoutsAppendTwoEntriesAndTheLaterReceiptReplaces) 
     postest::fillSale(second, {{"001", "fruit", 100, 1}});
     pos::createReceipt(second);
     pos::setSalemanage(second);
-    EXPECT_EQ(readFile("saleinfo/20170927_sale_management.txt"),
-              kLogEntry + pos::saleLogEntry(second, "27", "13", "40"));
+    EXPECT_EQ(readFile(pos::saleLogPathOf("20170927")), kLogEntry + pos::saleLogEntry(second, "27", "13", "40"));
     // Same minute, same receipt number: the second receipt replaces the first.
-    EXPECT_EQ(readFile("sale/sale_201709271340.txt"), pos::receiptContent(second, "27", "13", "40"));
-    EXPECT_EQ(postest::namesIn("sale").size(), 1u);
+    EXPECT_EQ(readFile(pos::receiptPathOf("201709271340")), pos::receiptContent(second, "27", "13", "40"));
+    EXPECT_EQ(postest::namesIn(pos::kSaleFolder).size(), 1u);
 }
 
 TEST(SaleRecords, NegativeAndLargeAmountsInPlainDecimal) {
@@ -113,8 +113,8 @@ TEST(SaleRecords, NegativeAndLargeAmountsInPlainDecimal) {
 
 TEST_F(SaleRecordFiles, MissingFoldersAreReportedAndNothingIsWritten) {
     postest::CalendarAt at(27, 13, 40);
-    std::filesystem::remove("sale");
-    std::filesystem::remove("saleinfo");
+    std::filesystem::remove(pos::kSaleFolder);
+    std::filesystem::remove(pos::kSaleLogFolder);
     pos::SaleList sale;
     fillWorkedExample(sale);
     postest::Dialogue console;
@@ -122,34 +122,36 @@ TEST_F(SaleRecordFiles, MissingFoldersAreReportedAndNothingIsWritten) {
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);
     pos::setSalemanage(sale);
     EXPECT_EQ(console.printed(), std::string(pos::text::fileNotOpened) + std::string(pos::text::fileNotOpened));
-    EXPECT_FALSE(std::filesystem::exists("sale"));
-    EXPECT_FALSE(std::filesystem::exists("saleinfo"));
+    EXPECT_FALSE(std::filesystem::exists(pos::kSaleFolder));
+    EXPECT_FALSE(std::filesystem::exists(pos::kSaleLogFolder));
     EXPECT_EQ(sale.total, 350);
 }
 
 TEST_F(SaleRecordFiles, AFailedReceiptWriteLeavesTheOldReceipt) {
     postest::CalendarAt at(27, 13, 40);
     postest::WriteFaultGuard guard;
-    postest::writeFile("sale/sale_201709271340.txt", "old");
-    pos::setWriteFault([](const std::string& path) { return path.starts_with("sale/"); });
+    postest::writeFile(pos::receiptPathOf("201709271340"), "old");
+    pos::setWriteFault(
+        [](const std::string& path) { return path.starts_with(testcommon::inFolder(pos::kSaleFolder)); });
     pos::SaleList sale;
     fillWorkedExample(sale);
     postest::Dialogue console;
     pos::createReceipt(sale);
     pos::setSalemanage(sale);
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);
-    EXPECT_EQ(readFile("sale/sale_201709271340.txt"), "old");
-    EXPECT_EQ(postest::namesIn("sale"), std::vector<std::string>{"sale_201709271340.txt"});
-    EXPECT_EQ(readFile("saleinfo/20170927_sale_management.txt"), kLogEntry);
+    EXPECT_EQ(readFile(pos::receiptPathOf("201709271340")), "old");
+    EXPECT_EQ(postest::namesIn(pos::kSaleFolder),
+              std::vector<std::string>{pos::recordName(pos::kReceiptRecord, "201709271340")});
+    EXPECT_EQ(readFile(pos::saleLogPathOf("20170927")), kLogEntry);
 }
 
 // ---- The receipt read back ----
 
 // What the writer puts where is what the reader finds there.
 TEST_F(SaleRecordFiles, TheReaderFindsWhatTheWriterWrote) {
-    postest::writeFile("sale/sale_201709271340.txt", kWorkedReceipt);
+    postest::writeFile(pos::receiptPathOf("201709271340"), kWorkedReceipt);
     pos::ReceiptTable table;
-    ASSERT_TRUE(pos::readReceipt("sale/sale_201709271340.txt", table));
+    ASSERT_TRUE(pos::readReceipt(pos::receiptPathOf("201709271340"), table));
     ASSERT_EQ(table.rowCount(), 6);
     EXPECT_EQ(table.year(), "2017");
     EXPECT_EQ(table.month(), "09");
@@ -160,7 +162,7 @@ TEST_F(SaleRecordFiles, TheReaderFindsWhatTheWriterWrote) {
                                                            {"beer", "150", "1", "150\r\n"}}));
     EXPECT_EQ(table.total(), "350");
     EXPECT_TRUE(table.isWellFormed());
-    EXPECT_FALSE(pos::readReceipt("sale/sale_201709271341.txt", table));
+    EXPECT_FALSE(pos::readReceipt(pos::receiptPathOf("201709271341"), table));
 }
 
 // Tokens come as written; only the restock quantity becomes a number.

@@ -149,7 +149,8 @@ TEST_F(SettlementFile, TheGivenDayIsSettled) {
     postest::writeFile(pos::saleLogPathOf("20170928"), saleEntry({beers(5)}, "00", "00"));
     Dialogue console;
     EXPECT_EQ(pos::createTotal(sale, stock, 27), 1);
-    EXPECT_EQ(postest::namesIn("settle"), std::vector<std::string>{"settle_20170927.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kSettlementFolder),
+              std::vector<std::string>{pos::recordName(pos::kSettlementRecord, "20170927")});
     EXPECT_EQ(readFile(kSettlement), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
                                      std::string(pos::text::soldSection) + sold("fruit, 2, 100, 200\r\n", "200") +
                                      std::string(pos::text::refundedSection));
@@ -174,17 +175,18 @@ TEST_F(SettlementFile, ASingleDigitDayIsPadded) {
 }
 
 TEST_F(SettlementFile, AMissingSettleFolderReadsNoLog) {
-    std::filesystem::remove("settle");
+    std::filesystem::remove(pos::kSettlementFolder);
     // Neither log exists: reading one would add a message.
     Dialogue console;
     EXPECT_EQ(pos::createTotal(sale, stock), 1);
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);
-    EXPECT_FALSE(std::filesystem::exists("settle"));
+    EXPECT_FALSE(std::filesystem::exists(pos::kSettlementFolder));
 }
 
 TEST_F(SettlementFile, AnUnwritableReportIsReported) {
     postest::WriteFaultGuard guard;
-    pos::setWriteFault([](const std::string& path) { return path.starts_with("settle/"); });
+    pos::setWriteFault(
+        [](const std::string& path) { return path.starts_with(testcommon::inFolder(pos::kSettlementFolder)); });
     postest::writeFile(kSaleLog, "");
     postest::writeFile(kRefundLog, "");
     Dialogue console;

@@ -30,6 +30,7 @@
 #include "salelist.h"
 #include "salerecords.h"
 #include "../common/case_name.h"
+#include "../common/record_paths.h"
 #include "../common/shop_folders.h"
 #include "tokenizer.h"
 
@@ -39,10 +40,10 @@ namespace fs = std::filesystem;
 
 // The records of the day the tests run on, 2017-09-27, and the bytes of the
 // default stock file.
-inline const std::string kStockFile = "stock/20170927_product.txt";
-inline const std::string kSaleLog = "saleinfo/20170927_sale_management.txt";
-inline const std::string kRefundLog = "refundinfo/20170927_refund_management.txt";
-inline const std::string kSettlement = "settle/settle_20170927.txt";
+inline const std::string kStockFile = pos::stockFilePathOf("20170927");
+inline const std::string kSaleLog = pos::saleLogPathOf("20170927");
+inline const std::string kRefundLog = pos::refundLogPathOf("20170927");
+inline const std::string kSettlement = pos::settlementPathOf("20170927");
 inline const std::string kDefaultStockBytes = "fruit 100 001 100\r\nbeer 150 010 100";
 
 // A screen's rule line, and a menu's first entry, the one that goes back.
@@ -89,7 +90,7 @@ inline long deadPid() {
     return static_cast<long>(child);
 }
 
-// A fresh shop folder with the eight record folders; the test runs inside it
+// A fresh shop folder with its record folders; the test runs inside it
 // and is taken back to where it was when the folder goes. Without a folder
 // the constructor throws, so the test does not run in the build tree.
 class ShopFolder {

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using postest::deadPid;
 using postest::ShopTest;
 using postest::writeFile;
+using testcommon::inFolder;
 
 class ShopTemporaries : public ShopTest {
 protected:
@@ -89,19 +90,22 @@ TEST_P(OtherTemporary, StaysAtAStart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shop, OtherTemporary,
-                         testing::ValuesIn(std::vector<OtherTemporaryCase>{
-                             {"AReportPageInTheShopFolder", ".", "report.html"},
-                             {"AReportCsvInTheStockReports", "std", "report.csv"},
-                             {"AStockFileOfNoDay", "stock", "_product.txt"},
-                             {"AStockFileOfAWordForADay", "stock", "today_product.txt"},
-                             {"AStockFilesNameInTheSaleFolder", "sale", "20170927_product.txt"},
-                             {"AReceiptsNameInTheShopFolder", ".", "sale_201709270010.txt"},
-                             {"TheIntentsNameInAFolder", "stock", ".posterm-intent"},
-                             {"ATimeFileOfAnotherName", "time", "time.txt.bak"},
-                             {"ARefundFileWithoutItsPrefix", "refund", "201709270010.txt"},
-                         }),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Shop, OtherTemporary,
+    testing::ValuesIn(std::vector<OtherTemporaryCase>{
+        {"AReportPageInTheShopFolder", ".", "report.html"},
+        {"AReportCsvInTheStockReports", pos::kStockReportFolder, "report.csv"},
+        {"AStockFileOfNoDay", pos::kStockFolder, pos::recordName(pos::kStockFileRecord, "")},
+        {"AStockFileOfAWordForADay", pos::kStockFolder, pos::recordName(pos::kStockFileRecord, "today")},
+        {"AStockFilesNameInTheSaleFolder", pos::kReceiptRecord.folder,
+         pos::recordName(pos::kStockFileRecord, "20170927")},
+        {"AReceiptsNameInTheShopFolder", ".", pos::recordName(pos::kReceiptRecord, "201709270010")},
+        {"TheIntentsNameInAFolder", pos::kStockFolder, pos::kIntentPath},
+        {"ATimeFileOfAnotherName", pos::kTimeFolder, pos::recordName(pos::kTimeFileRecord) + ".bak"},
+        {"ARefundFileWithoutItsPrefix", pos::kRefundFolder,
+         std::string("201709270010") + pos::kRefundFileRecord.suffix},
+    }),
+    testcommon::CaseName());
 
 // The table knows each record's name by its kind, with a stamp of any width.
 TEST(RecordKinds, FindEachNameTheyMake) {
@@ -122,12 +126,14 @@ TEST(RecordKinds, FindEachNameTheyMake) {
 // What posreport must not write over: the lock (the shop folder), the record
 // folders and what is in them, the intent and its temporaries.
 TEST(RecordKinds, SayWhichPathsTheShopsRecordsUse) {
-    for (const char* path : {".", "", "stock", "sale/report.html", "std/x/y", ".posterm-intent",
-                             "..posterm-intent.tmp.12", "..posterm-intent.tmp.12.3"}) {
+    const std::string intent = pos::kIntentPath;
+    for (const std::string& path :
+         {std::string("."), std::string(), std::string(pos::kStockFolder), inFolder(pos::kSaleFolder) + "report.html",
+          inFolder(pos::kStockReportFolder) + "x/y", intent, "." + intent + ".tmp.12", "." + intent + ".tmp.12.3"}) {
         EXPECT_TRUE(pos::isShopRecordPath(path)) << path;
     }
-    for (const char* path : {"report.html", ".report.html.tmp.12", "notes/.posterm-intent", "stocks/x",
-                             ".posterm-intent.old", "..posterm-intent.tmp.x"}) {
+    for (const std::string& path : {std::string("report.html"), std::string(".report.html.tmp.12"), "notes/" + intent,
+                                    std::string(pos::kStockFolder) + "s/x", intent + ".old", "." + intent + ".tmp.x"}) {
         EXPECT_FALSE(pos::isShopRecordPath(path)) << path;
     }
 }

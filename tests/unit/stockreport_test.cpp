@@ -33,10 +33,11 @@ TEST_F(StockReport, ListsTheDefaultStockAndWritesTheReport) {
     EXPECT_EQ(pos::stockView(sale, stock), 1);
     EXPECT_EQ(console.printed(), kTitle + "fruit, 100, 100\n" + "beer, 150, 100\n" + kBack);
     EXPECT_EQ(readFile(kStockReportFile), kHeader + "fruit, 100, 100\r\n" + "beer, 150, 100\r\n");
-    EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kStockReportFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockReportRecord, "20170927")});
     // It changes no stock and writes no stock file.
     EXPECT_EQ(postest::quantitiesOf(stock), (std::vector<int32_t>{100, 100}));
-    EXPECT_TRUE(postest::namesIn("stock").empty());
+    EXPECT_TRUE(postest::namesIn(pos::kStockFolder).empty());
 }
 
 TEST_F(StockReport, AnEmptyListHasOnlyTheTitleAndTheHeader) {
@@ -65,7 +66,8 @@ TEST_F(StockReport, ASecondReportOfTheDayReplacesTheFirst) {
     Dialogue console("1\n");
     pos::stockView(sale, stock);
     EXPECT_EQ(readFile(kStockReportFile), std::string(pos::text::dateLabel) + "2017.09.27.15.42\r\nwine, 300, 7\r\n");
-    EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kStockReportFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockReportRecord, "20170927")});
 }
 
 TEST_F(StockReport, TheBackPromptRepeatsUntil1) {
@@ -83,23 +85,25 @@ TEST_F(StockReport, TheEndOfInputCountsAs1) {
 }
 
 TEST_F(StockReport, AMissingStdFolderStillListsAndWaits) {
-    std::filesystem::remove("std");
+    std::filesystem::remove(pos::kStockReportFolder);
     postest::fillDefaultStock(stock);
     Dialogue console("1\n");
     EXPECT_EQ(pos::stockView(sale, stock), 1);
     EXPECT_EQ(console.printed(), kTitle + "fruit, 100, 100\n" + "beer, 150, 100\n" + kBack);
-    EXPECT_FALSE(std::filesystem::exists("std"));
+    EXPECT_FALSE(std::filesystem::exists(pos::kStockReportFolder));
 }
 
 TEST_F(StockReport, AFailedWriteLeavesTheEarlierReport) {
     postest::WriteFaultGuard guard;
     postest::writeFile(kStockReportFile, "earlier");
-    pos::setWriteFault([](const std::string& path) { return path.starts_with("std/"); });
+    pos::setWriteFault(
+        [](const std::string& path) { return path.starts_with(testcommon::inFolder(pos::kStockReportFolder)); });
     postest::fillDefaultStock(stock);
     Dialogue console("1\n");
     EXPECT_EQ(pos::stockView(sale, stock), 1);
     EXPECT_EQ(readFile(kStockReportFile), "earlier");
-    EXPECT_EQ(postest::namesIn("std"), std::vector<std::string>{"stock_20170927.txt"});
+    EXPECT_EQ(postest::namesIn(pos::kStockReportFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockReportRecord, "20170927")});
 }
 
 }  // namespace

@@ -162,8 +162,8 @@ TEST_F(Terminal, PowerCycleDiscardsTheSaleAndRereadsTheStockFile) {
     EXPECT_TRUE(endsWith(out, kPrompt + kEmptyHome)) << out;
     EXPECT_EQ(occurrences(out, " 2\t  beer\t  150\t\t  1\t\t  150\n"), 1u);
     EXPECT_EQ(readFile(kStockFile), stock);
-    EXPECT_TRUE(fs::is_empty("sale"));
-    EXPECT_TRUE(fs::is_empty("saleinfo"));
+    EXPECT_TRUE(fs::is_empty(pos::kSaleFolder));
+    EXPECT_TRUE(fs::is_empty(pos::kSaleLogFolder));
 }
 
 // A midnight while the menu waits: the choice is carried out first, the
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     testcommon::CaseName());
 
 TEST_F(Terminal, AReadErrorOnStandardInputEndsTheSession) {
-    std::ifstream in("stock", std::ios::binary);  // a folder: every read fails
+    std::ifstream in(pos::kStockFolder, std::ios::binary);  // a folder: every read fails
     ASSERT_TRUE(in.is_open());
     std::ostringstream out;
     EXPECT_EQ(pos::runTerminal(in, out, pos::SessionOptions{false, false}), 0);
