@@ -1,8 +1,10 @@
 // A checkout's cost in the core alone: `count` sales of one item paid through
 // the checkout screen (receipt, sale-log entry, stock file) in the current
 // folder, a shop, without the shell's "clear". Prints the wall and CPU time
-// per checkout. Given "new-log" as well, every checkout is the first of its
-// day: the sale log is removed before it (untimed), so each one creates it.
+// per checkout. Given "new-log" and the sale logs' folder as well, every
+// checkout is the first of its day: the sale log is removed before it
+// (untimed), so each one creates it. The folder comes from bench/run.sh
+// (posterm --records), since the cores before a change may name it otherwise.
 // Built by bench/run.sh against the core before and after a change, so
 // both columns come from one run.
 #include <sys/resource.h>
@@ -30,7 +32,8 @@ double cpuSeconds() {
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const bool newLog = argc > 2 && std::string_view(argv[2]) == "new-log";
+    const bool newLog = argc > 3 && std::string_view(argv[2]) == "new-log";
+    const std::string saleLogs = newLog ? argv[3] : "";
     pos::StockList stock;
     pos::addStock(stock, pos::makeStock("fruit", "001", 1000000, 100));
     pos::addStock(stock, pos::makeStock("beer", "010", 1000000, 150));
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
     double cpu = 0;
     for (int i = 0; i < count; ++i) {
         if (newLog) {
-            for (const auto& log : std::filesystem::directory_iterator("saleinfo")) std::filesystem::remove(log);
+            for (const auto& log : std::filesystem::directory_iterator(saleLogs)) std::filesystem::remove(log);
         }
         pos::SaleList sale;
         pos::initSaleList(sale);

@@ -485,7 +485,7 @@ if [ -n "$before" ] && $CMAKE --build "$root/build" -j "$cores" --target poscore
             for round in 1 2 3; do
                 for side in $sides; do
                     d=$work/checkout-$side-$round; rm -rf "$d"; mkshop "$d"
-                    (cd "$d" && "$work/checkout-$side" "$CHECKOUTS" "$mode") >>"$work/rounds-$side-$m"
+                    (cd "$d" && "$work/checkout-$side" "$CHECKOUTS" "$mode" "$sale_logs") >>"$work/rounds-$side-$m"
                 done
             done
             for side in $sides; do

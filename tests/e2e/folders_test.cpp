@@ -230,6 +230,8 @@ TEST_P(ScriptSpellsNoRecord, ButAsksTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(ShopFolderNames, ScriptSpellsNoRecord,
                          testing::ValuesIn(std::vector<SourceCase>{
                              {"Benchmarks", "bench/run.sh"},
+                             {"CheckoutBenchmark", "bench/checkout_bench.cpp"},
+                             {"NoClearBenchmark", "bench/noclear.cpp"},
                              {"ValgrindDay", "tests/valgrind/shop_day.sh"},
                              {"ScreenDay", "tests/screen/shop_day.sh"},
                              {"ManualPageTest", "tests/man/man_test.sh"},

@@ -240,7 +240,7 @@ private:
 
 // ==== The shop folder ====
 
-// A fresh temporary shop folder with the eight record folders, removed again
+// A fresh temporary shop folder with its record folders, removed again
 // when the Shop goes. Paths taken by the helpers are relative to it.
 class Shop {
 public:

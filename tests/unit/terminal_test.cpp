@@ -82,7 +82,7 @@ std::string times(const std::string& text, int n) {
     return all;
 }
 
-// A fresh shop folder with its eight sub-folders as the working directory,
+// A fresh shop folder with its record folders as the working directory,
 // and the calendar at 27 September 00:10; both are put back afterwards.
 class Terminal : public testing::Test {
 protected:
