@@ -300,6 +300,9 @@ inline const std::string kRefundFile = pos::refundFilePathOf("201709270010");
 inline const std::string kRefundLog = pos::refundLogPathOf("20170927");
 inline const std::string kSettleFile = pos::settlementPathOf("20170927");
 inline const std::string kStockReport = pos::stockReportPathOf("20170927");
+// The records a checkout at 00:10 creates in a shop that holds the day's
+// stock file: a new record written with the sale joins them here.
+inline const std::vector<std::string> kCheckoutCreates = {kReceipt, kSaleLog};
 // The simulated calendar's year and month as record headers write them, before the day.
 inline constexpr std::string_view kYearMonth = "2017.09.";
 

@@ -178,7 +178,7 @@ std::vector<Prompt> prompts() {
          .onInvalid = homeTurn(kFruit), .onNegative = str(text::cashShort) + homeTurn(kFruit)},
         // Back prompts repeat until 1; the end of input counts as 1.
         {.name = "CheckoutBack", .reach = "1\n1\n001\n3\n100\n", .reached = checkedOut,
-         .onInvalid = str(text::backPrompt), .onNegative = str(text::backPrompt), .created = {kReceipt, kSaleLog}},
+         .onInvalid = str(text::backPrompt), .onNegative = str(text::backPrompt), .created = e2e::kCheckoutCreates},
         {.name = "ShortStockBack", .reach = "1\n1\n001\n2\n1\n200\n", .reached = shortStock,
          .onInvalid = str(text::backPrompt), .onNegative = str(text::backPrompt)},
         {.name = "StockReportBack", .reach = "1\n5\n", .reached = stockShown, .onInvalid = str(text::backPrompt),
@@ -299,8 +299,8 @@ std::vector<EndCase> endCases() {
         // The back prompt counts the end of input as 1, and a checkout whose
         // receipt is written always takes its stock off.
         {.name = "AtCheckoutBack", .input = "1\n1\n001\n3\n100\n", .out = checkedOut,
-         .created = {kReceipt, kSaleLog}, .stock = sold},
-        {.name = "InsideTheCash", .input = "1\n1\n001\n3\n100", .out = checkedOut, .created = {kReceipt, kSaleLog},
+         .created = e2e::kCheckoutCreates, .stock = sold},
+        {.name = "InsideTheCash", .input = "1\n1\n001\n3\n100", .out = checkedOut, .created = e2e::kCheckoutCreates,
          .stock = sold},
         {.name = "AtShortStockBack", .input = "1\n1\n001\n2\n1\n200\n",
          .out = howMany + "fruit" + str(text::shortStock) + str(text::backPrompt)},
@@ -319,7 +319,7 @@ std::vector<EndCase> endCases() {
          .created = {kSettleFile}},
         {.name = "AtPowerOnAfterPowerOff", .input = "1\n6\n", .out = started() + powerOnPrompt()},
         {.name = "AtMenuAfterASale", .input = "1\n1\n001\n3\n100\n1\n", .out = checkedOut + homeTurn(),
-         .created = {kReceipt, kSaleLog}, .stock = sold},
+         .created = e2e::kCheckoutCreates, .stock = sold},
     };
 }
 
@@ -559,7 +559,7 @@ std::vector<FileCase> fileCases() {
          .head = unreadableStockStart + str(text::scanPrompt) + homeTurn(kFruit) + str(text::cashPrompt) +
                  str(e2e::kClear) + cashierScreen(kFruit) + customerScreen(100, 100, 0) + str(text::backPrompt) +
                  str(text::fileNotOpenedSpaced) + homeTurn(),
-         .created = {kReceipt, kSaleLog},
+         .created = e2e::kCheckoutCreates,
          .contents = {{kReceipt, fruitReceipt()}},
          // The stock file the start could not read is not written over.
          .err = failed(kStockFile, folder) + failed(kStockFile, text::keptUnread)},
@@ -570,13 +570,13 @@ std::vector<FileCase> fileCases() {
          .files = {{kStockFile, e2e::stockFile({{"fruit", 100, "001", INT32_MIN}})}},
          .input = checkoutInput,
          .head = checkout,
-         .created = {kReceipt, kSaleLog},
+         .created = e2e::kCheckoutCreates,
          .contents = {{kStockFile, e2e::stockFile({{"fruit", 100, "001", INT32_MIN}})}, {kReceipt, fruitReceipt()}}},
         {.name = "StockBarcodeOf100KBAtCheckout",
          .files = {{kStockFile, "fruit 100 001" + std::string(100'000, 'z') + " 5"}},
          .input = checkoutInput,
          .head = checkout,
-         .created = {kReceipt, kSaleLog},
+         .created = e2e::kCheckoutCreates,
          .contents = {{kStockFile, "fruit 100 001" + std::string(100'000, 'z') + " 4"}, {kReceipt, fruitReceipt()}}},
         // Record files of a checkout that are folders: the failure line, and
         // the rest of the checkout still done.
