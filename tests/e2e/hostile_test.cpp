@@ -470,6 +470,13 @@ FileCase settleCase(const SettleRow& r) {
             .err = r.err};
 }
 
+// What a checkout creates when the record at `failed` cannot be written.
+std::vector<std::string> checkoutCreatesBut(const std::string& failed) {
+    std::vector<std::string> created = e2e::kCheckoutCreates;
+    std::erase(created, failed);
+    return created;
+}
+
 std::vector<FileCase> fileCases() {
     const std::string noFile = str(text::fileNotOpened);
     const std::string defaultListing = "fruit, 100, 100\nbeer, 150, 100\n";
@@ -584,21 +591,21 @@ std::vector<FileCase> fileCases() {
          .odd = {kReceipt},
          .input = checkoutInput,
          .head = checkoutWith(noFile),
-         .created = {kSaleLog},
+         .created = checkoutCreatesBut(kReceipt),
          .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}},
          .err = failed(kReceipt, folder)},
         {.name = "SaleLogIsAFolderAtCheckout",
          .odd = {kSaleLog},
          .input = checkoutInput,
          .head = checkoutWith(noFile),
-         .created = {kReceipt},
+         .created = checkoutCreatesBut(kSaleLog),
          .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}},
          .err = failed(kSaleLog, folder)},
         {.name = "SaleLogIsAFifoAtCheckout",
          .odd = {fifo(kSaleLog)},
          .input = checkoutInput,
          .head = checkoutWith(noFile),
-         .created = {kReceipt},
+         .created = checkoutCreatesBut(kSaleLog),
          .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}},
          .err = failed(kSaleLog, notAFile)},
         // The console shows the report as if written; standard error says it was not.
