@@ -23,14 +23,14 @@ std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std:
                           int64_t& sum) {
     std::string body(text::soldSection);
     sum = 0;
-    for (const Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
-        const int64_t amount = int64_t{p->price} * p->quantity;
+    for (const Product& p : items(sale.pl)) {
+        const int64_t amount = int64_t{p.price} * p.quantity;
         sum += amount;
-        body += p->name;
+        body += p.name;
         body += separator;
-        body += std::to_string(p->price);
+        body += std::to_string(p.price);
         body += separator;
-        body += std::to_string(p->quantity);
+        body += std::to_string(p.quantity);
         body += separator;
         body += std::to_string(amount);
         body += "\r\n";
