@@ -5,13 +5,10 @@
 #include <string>
 
 #include "numbers.h"
+#include "tokenizer.h"
 
 namespace pos {
 namespace {
-
-bool isSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 constexpr int kEof = std::char_traits<char>::eof();
 
@@ -39,16 +36,9 @@ void appendRecord(std::string& content, const Stock& entry) {
 }  // namespace
 
 bool FieldReader::next(std::string& field) {
-    field.clear();
     try {
-        int c = buf_->sgetc();
-        while (c != kEof && isSpace(c)) c = buf_->snextc();
-        if (c == kEof) return false;
-        while (c != kEof && !isSpace(c)) {
-            field.push_back(static_cast<char>(c));
-            c = buf_->snextc();
-        }
-        return true;
+        nextWord(*buf_, field);
+        return !field.empty();
     } catch (const std::ios_base::failure&) {
         // A file buffer throws when a read fails (a folder, an I/O error).
         failed_ = true;
