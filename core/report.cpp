@@ -358,7 +358,7 @@ private:
         std::error_code ec;
         if (fs::exists(fs::symlink_status(kIntentPath, ec))) {
             find(Finding::Kind::intent,
-                 "An interrupted sale or refund is recorded; the next start of the terminal completes it.",
+                 "An interrupted sale, refund or settlement is recorded; the next start of the terminal completes it.",
                  {kIntentPath});
         }
     }
