@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 
 #include "datestamp.h"
@@ -100,15 +101,9 @@ std::string_view lastReport(std::string_view content) {
 // stops at a record it cannot read whole.
 std::vector<StockRow> readStock(const std::string& content) {
     std::vector<StockRow> rows;
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (i < content.size()) {
-        while (i < content.size() && blank(content[i])) ++i;
-        const std::size_t start = i;
-        while (i < content.size() && !blank(content[i])) ++i;
-        if (i > start) words.emplace_back(content.data() + start, i - start);
-    }
+    std::vector<std::string> words;
+    std::stringbuf in(content, std::ios_base::in);
+    for (std::string word; nextWord(in, word), !word.empty();) words.push_back(std::move(word));
     for (std::size_t w = 0; w + 4 <= words.size(); w += 4) {
         const std::optional<int32_t> price = parseInt32(words[w + 1]);
         const std::optional<int32_t> quantity = parseInt32(words[w + 3]);
@@ -363,7 +358,7 @@ private:
         std::error_code ec;
         if (fs::exists(fs::symlink_status(kIntentPath, ec))) {
             find(Finding::Kind::intent,
-                 "An interrupted sale or refund is recorded; the next start of the terminal completes it.",
+                 "An interrupted sale, refund or settlement is recorded; the next start of the terminal completes it.",
                  {kIntentPath});
         }
     }

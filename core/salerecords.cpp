@@ -23,14 +23,14 @@ std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std:
                           int64_t& sum) {
     std::string body(text::soldSection);
     sum = 0;
-    for (const Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
-        const int64_t amount = int64_t{p->price} * p->quantity;
+    for (const Product& p : items(sale.pl)) {
+        const int64_t amount = int64_t{p.price} * p.quantity;
         sum += amount;
-        body += p->name;
+        body += p.name;
         body += separator;
-        body += std::to_string(p->price);
+        body += std::to_string(p.price);
         body += separator;
-        body += std::to_string(p->quantity);
+        body += std::to_string(p.quantity);
         body += separator;
         body += std::to_string(amount);
         body += "\r\n";
@@ -142,13 +142,7 @@ const std::string& cell(const ReceiptTable& table, int row, std::size_t token) {
     return token < tokens.size() ? tokens[token] : empty;
 }
 
-bool isDigits(std::string_view word, std::size_t maxLength) {
-    if (word.empty() || word.size() > maxLength) return false;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
+bool isDigitsUpTo(std::string_view word, std::size_t maxLength) { return word.size() <= maxLength && isDigits(word); }
 
 }  // namespace
 
@@ -180,10 +174,10 @@ int ReceiptTable::rowCount() const { return static_cast<int>(rows.size()); }
 bool ReceiptTable::isWellFormed() const {
     if (rows.size() < 5) return false;
     if (rows.front().size() <= kMinuteToken || rows.back().size() <= kTotalToken) return false;
-    return isDigits(day(), 9) && isDigits(hour(), 9) && isDigits(minute(), 9);
+    return isDigitsUpTo(day(), 9) && isDigitsUpTo(hour(), 9) && isDigitsUpTo(minute(), 9);
 }
 
-bool isReceiptNumber(std::string_view word) { return isDigits(word, 15); }
+bool isReceiptNumber(std::string_view word) { return isDigitsUpTo(word, 15); }
 
 bool readReceipt(const std::string& path, ReceiptTable& table) {
     return forEachLine(path, [&table](const std::string& line) { table.rows.push_back(tokenize(line)); });

@@ -11,9 +11,9 @@ namespace {
 bool totalTakes(const SaleList& sale, int64_t price) { return fitsInt32(int64_t{sale.total} + price); }
 
 // The first line whose barcode equals `barcode` in full, or nullptr.
-Product* lineWithBarcode(const SaleList& sale, std::string_view barcode) {
-    for (Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
-        if (p->barcode == barcode) return p;
+Product* lineWithBarcode(SaleList& sale, std::string_view barcode) {
+    for (Product& p : items(sale.pl)) {
+        if (p.barcode == barcode) return &p;
     }
     return nullptr;
 }
@@ -28,8 +28,8 @@ bool ScannerSensorInterface(std::string& buffer) {
 }
 
 int isOnSaleList(const SaleList& saleList, std::string_view barcode) {
-    for (const Product* p = saleList.pl.header.next; p != &saleList.pl.tailer; p = p->next) {
-        if (agreeInFirst(p->barcode, barcode, 3)) return 1;
+    for (const Product& p : items(saleList.pl)) {
+        if (agreeInFirst(p.barcode, barcode, 3)) return 1;
     }
     return 0;
 }

@@ -237,16 +237,43 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     testcommon::CaseName());
 
-TEST_F(CompletionReport, ADamagedIntentIsLeftAsItIs) {
-    writeFile(pos::kIntentPath, "posterm intent 1\nR 99");
+// An intent the completion cannot use: what stands there stays, and the one
+// line says so, naming every operation an intent may hold.
+struct UnusableIntentCase {
+    const char* what;
+    std::function<void()> put;  // puts the intent in place
+    std::string line;
+};
+
+void PrintTo(const UnusableIntentCase& c, std::ostream* os) { *os << c.what; }
+
+class UnusableIntent : public ShopTest, public testing::WithParamInterface<UnusableIntentCase> {};
+
+TEST_P(UnusableIntent, IsLeftAsItIs) {
+    GetParam().put();
     writeFile(kStock27, kDefaultStock);
     CapturedErrors errors;
     pos::completeInterruptedOperation("posterm");
-    EXPECT_EQ(readFile(pos::kIntentPath), "posterm intent 1\nR 99");
     EXPECT_EQ(readFile(kStock27), kDefaultStock);
-    EXPECT_EQ(errors.text(),
-              "posterm: the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is\n");
+    EXPECT_EQ(errors.text(), GetParam().line);
+    if (fs::is_directory(pos::kIntentPath)) {
+        EXPECT_TRUE(fs::is_empty(pos::kIntentPath));
+    } else {
+        EXPECT_EQ(readFile(pos::kIntentPath), "posterm intent 1\nR 99");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Intent, UnusableIntent,
+    testing::ValuesIn(std::vector<UnusableIntentCase>{
+        {"Damaged", [] { writeFile(pos::kIntentPath, "posterm intent 1\nR 99"); },
+         "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) is damaged; left as "
+         "it is\n"},
+        {"AFolder", [] { fs::create_directory(pos::kIntentPath); },
+         "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) cannot be read; left "
+         "as it is\n"},
+    }),
+    testcommon::CaseName());
 
 TEST_F(CompletionReport, AFailedWriteKeepsTheIntentForTheNextStart) {
     const std::string intent = pos::intentContent({{kReceiptFile, "receipt", -1}, {kSaleLog, kEntry, 0}});

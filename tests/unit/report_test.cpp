@@ -382,6 +382,15 @@ TEST_F(Report, AReplacedReceiptIsExplained) {
               (std::vector<std::string>{"saleinfo/20170927_sale_management.txt", "sale/sale_201709271200.txt"}));
 }
 
+// The intent may hold a settlement as well as a sale or a refund; its note says so.
+TEST_F(Report, TheIntentsNoteNamesEveryOperationItMayHold) {
+    writeFile(".posterm-intent", "x");
+    const pos::Report r = build();
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].text,
+              "An interrupted sale, refund or settlement is recorded; the next start of the terminal completes it.");
+}
+
 // ==== Reading a log entry back as its receipt ====
 
 // The receipt a sale-log entry was written with is the receipt checkout

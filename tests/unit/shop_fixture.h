@@ -236,9 +236,7 @@ inline void fillSale(pos::SaleList& sale, std::initializer_list<LineRow> rows) {
 // The lines of a sale as (barcode, name, price, quantity) rows.
 inline std::vector<LineRow> linesOf(const pos::SaleList& sale) {
     std::vector<LineRow> lines;
-    for (const pos::Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
-        lines.push_back({p->barcode, p->name, p->price, p->quantity});
-    }
+    for (const pos::Product& p : pos::items(sale.pl)) lines.push_back({p.barcode, p.name, p.price, p.quantity});
     return lines;
 }
 
@@ -274,7 +272,7 @@ inline pos::ReceiptTable tableOf(const std::string& receipt) {
 // The quantities of a stock list, in list order.
 inline std::vector<int32_t> quantitiesOf(const pos::StockList& list) {
     std::vector<int32_t> q;
-    for (const pos::Stock* s = list.header.next; s != &list.tailer; s = s->next) q.push_back(s->quantity);
+    for (const pos::Stock& s : pos::items(list)) q.push_back(s.quantity);
     return q;
 }
 
