@@ -132,8 +132,8 @@ std::vector<FailureCase> failureCases() {
         // ---- The intent of an interrupted operation ----
         {"IntentIsAFolder", [](const e2e::Shop& shop) { fs::create_directory(shop.path(".posterm-intent")); }, "", "",
          "T" + e2e::powerOnPrompt(),
-         "posterm: the record of an interrupted sale or refund (.posterm-intent) cannot be read (Is a directory); "
-         "left as it is\n"},
+         "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) cannot be read (Is a "
+         "directory); left as it is\n"},
     };
 }
 

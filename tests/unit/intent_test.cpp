@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
          "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) is damaged; left as "
          "it is\n"},
         {"AFolder", [] { fs::create_directory(pos::kIntentPath); },
-         "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) cannot be read; left "
-         "as it is\n"},
+         "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) cannot be read (Is a "
+         "directory); left as it is\n"},
     }),
     testcommon::CaseName());
 
