@@ -186,7 +186,6 @@ private:
         SettlementTally tally;
         std::unordered_map<std::string, ReceiptUse> receipts;
         std::vector<std::string> numbers;           // in first-seen order
-        std::map<std::string, int64_t> unfinished;  // the items of a last entry still being written
         if (readable(saleLog)) {
             LogEntries log(saleLog->path, kSaleLogLayout, rows,
                            [&tally](const std::vector<LogLine>& lines) { tally.addSales(lines); });
@@ -211,7 +210,6 @@ private:
                 use->second.lastBody.swap(entry.body);
             }
             d.revenue = log.totalOfTotals();
-            for (const auto& [name, quantity] : log.unfinishedItems()) unfinished[name] += quantity;
             afterLog(log, saleLog->path);
         }
         std::vector<std::string> refunded;
@@ -232,14 +230,7 @@ private:
         report_.saleEntries += d.sales;
         report_.refundBlocks += d.refunds;
         for (const SettledItem& item : tally.sold()) {
-            int64_t quantity = item.quantity;
-            if (!unfinished.empty()) {
-                const auto cut = unfinished.find(item.name);
-                if (cut != unfinished.end()) {
-                    quantity -= cut->second;
-                    if (quantity == 0) continue;  // sold only in the entry left out
-                }
-            }
+            const int64_t quantity = item.quantity;
             d.itemsSold += quantity;
             auto [at, added] = itemIndex_.try_emplace(item.name, report_.items.size());
             if (added) report_.items.push_back({item.name, 0, 0});

@@ -184,25 +184,6 @@ LogEntries::LogEntries(const std::string& path, const LogLayout& layout, LogRows
                        std::function<void(const std::vector<LogLine>&)> onBlock)
     : reader_(path, layout, rows), layout_(layout), onBlock_(std::move(onBlock)) {}
 
-std::vector<std::pair<std::string, int32_t>> LogEntries::unfinishedItems() const {
-    std::vector<std::pair<std::string, int32_t>> items;
-    if (!endedInside_) return items;
-    std::string_view body = open_.body;
-    // The first line after the marker is passed over; a total line can only
-    // be the cut last one.
-    for (bool first = true; !body.empty(); first = false) {
-        const std::size_t end = body.find('\n');
-        std::string_view rest = body.substr(0, end == std::string_view::npos ? body.size() : end + 1);
-        body.remove_prefix(rest.size());
-        if (first) continue;
-        const std::string_view name = nextToken(rest);
-        if (name == layout_.totalWord) continue;
-        const std::string_view head[] = {name, nextToken(rest), nextToken(rest)};
-        items.emplace_back(std::string(name), atoiValue(head[layout_.quantityToken]));
-    }
-    return items;
-}
-
 void LogEntries::stray(int64_t row) {
     ++stray_;
     if (strayRows_.size() < 20) strayRows_.push_back(row);
@@ -236,35 +217,30 @@ bool LogEntries::next(LogEntry& entry) {
                 open_.body.clear();
                 open_.total = 0;
                 break;
+            case LogLine::Kind::unread:
+                // The entry it is in can never be read whole.
+                if (inEntry_) {
+                    ++cut_;
+                    stray(open_.row);
+                    inEntry_ = false;
+                } else {
+                    stray(line.row);
+                }
+                break;
             case LogLine::Kind::passed:
+            case LogLine::Kind::item:
                 if (inEntry_) {
                     open_.body += line.text;
                 } else {
                     stray(line.row);
                 }
                 break;
-            case LogLine::Kind::item:
+            case LogLine::Kind::total:
                 if (!inEntry_) {
                     stray(line.row);
-                    break;
-                }
-                open_.body += line.text;
-                break;
-            case LogLine::Kind::total:
-                if (!line.text.ends_with('\n')) {
-                    // The log's last line, still being written.
-                    if (inEntry_) {
-                        open_.body += line.text;
-                    } else {
-                        stray(line.row);
-                    }
                     break;
                 }
                 totals_ += line.amount;
-                if (!inEntry_) {
-                    stray(line.row);
-                    break;
-                }
                 open_.body += line.text;
                 open_.total = line.amount;
                 inEntry_ = false;

@@ -17,6 +17,12 @@ inline constexpr std::string_view backPrompt = "1. \xB5\xDA\xB7\xCE ";  // 1. ë’
 // ---- Failure lines ----
 inline constexpr std::string_view fileNotOpened = "file not opened!\n";
 inline constexpr std::string_view fileNotOpenedSpaced = " file not opened\n";
+// After a log's name on standard error: "a line longer than 1048576 bytes is
+// not read", "3 lines longer than 1048576 bytes are not read".
+inline constexpr std::string_view oneLineNotRead = "a line longer than ";
+inline constexpr std::string_view bytesNotRead = " bytes is not read";
+inline constexpr std::string_view linesNotRead = " lines longer than ";
+inline constexpr std::string_view bytesNotReadMany = " bytes are not read";
 
 // ---- Screens ----
 inline constexpr std::string_view rule =
