@@ -288,17 +288,6 @@ bool openRecord(const std::string& path, RecordFile& file) {
     return true;
 }
 
-bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line) {
-    RecordFile file;
-    if (!openRecord(path, file)) return false;
-    std::string text;
-    while (std::getline(file, text)) {
-        if (!file.eof()) text += '\n';
-        line(text);
-    }
-    return true;
-}
-
 namespace {
 
 // Whether an append at `length` bytes into the file open as `fd` must end its

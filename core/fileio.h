@@ -55,10 +55,6 @@ private:
 // else that is no regular file).
 bool openRecord(const std::string& path, RecordFile& file);
 
-// Calls `line` for each line of the record file at `path`, its "\n" (and any
-// "\r" before it) kept. False when the file cannot be opened.
-bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line);
-
 // Replaces the file at `path` with `content`: writes a temporary file in the
 // same folder (its name carries the process id), flushes and fsyncs it, and
 // renames it over the old file, so the old or the new content survives a

@@ -160,7 +160,7 @@ const std::string& ReceiptTable::total() const { return total(rowCount()); }
 int ReceiptTable::rowCount() const { return static_cast<int>(rows.size()); }
 
 bool ReceiptTable::isWellFormed() const {
-    if (rows.size() < 5) return false;
+    if (linesNotRead > 0 || rows.size() < 5) return false;
     if (rows.front().size() <= kMinuteToken || rows.back().size() <= kTotalToken) return false;
     return isDigits(day(), 9) && isDigits(hour(), 9) && isDigits(minute(), 9);
 }
@@ -168,7 +168,17 @@ bool ReceiptTable::isWellFormed() const {
 bool isReceiptNumber(std::string_view word) { return isDigits(word, 15); }
 
 bool readReceipt(const std::string& path, ReceiptTable& table) {
-    return forEachLine(path, [&table](const std::string& line) { table.rows.push_back(tokenize(line)); });
+    RecordFile file;
+    if (!openRecord(path, file)) return false;
+    LineReader reader(*file.rdbuf());
+    std::vector<std::string_view> lines;
+    while (reader.next(lines)) {
+        for (const std::string_view line : lines) {
+            if (line.empty()) ++table.linesNotRead;
+            table.rows.push_back(tokenize(line));
+        }
+    }
+    return true;
 }
 
 }  // namespace pos

@@ -85,6 +85,8 @@ struct ReceiptItem {
 // the total line.
 struct ReceiptTable {
     std::vector<std::vector<std::string>> rows;
+    // Lines too long to read (LineReader::kLongestLine), each an empty row.
+    int64_t linesNotRead = 0;
 
     // The sale's year, month, day, hour and minute, from the receipt-number
     // line: "2017", "09", "27", "10", "30".
@@ -106,9 +108,10 @@ struct ReceiptTable {
     // The number of rows read.
     int rowCount() const;
 
-    // Whether a refund may use the receipt: at least five rows, a
-    // receipt-number line up to the minute, a total row with its total, and a
-    // day, hour and minute of 1 to 9 decimal digits (they go into paths).
+    // Whether a refund may use the receipt: every line read, at least five
+    // rows, a receipt-number line up to the minute, a total row with its
+    // total, and a day, hour and minute of 1 to 9 decimal digits (they go
+    // into paths).
     bool isWellFormed() const;
 };
 
@@ -117,7 +120,8 @@ struct ReceiptTable {
 bool isReceiptNumber(std::string_view word);
 
 // Reads the receipt at `path` line by line (CR LF kept) into `table`, one row
-// per line; false when the file cannot be opened.
+// per line, no line longer than LineReader reads; false when the file cannot
+// be opened.
 bool readReceipt(const std::string& path, ReceiptTable& table);
 
 // ==== The logs read back ====
