@@ -407,8 +407,7 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
         bool standing = ok && info.st_size == at + static_cast<off_t>(bytes.size());
         std::string tail(standing ? bytes.size() : 0, '\0');
         if (standing && !tail.empty()) {
-            standing = ::pread(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) &&
-                       tail == bytes;
+            standing = ::pread(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) && tail == bytes;
         }
         if (ok && !standing) {
             ok = ::ftruncate(fd, at) == 0;

@@ -67,7 +67,8 @@ bool LineReader::refill() {
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == buffer_.size()) buffer_.resize(std::max(buffer_.size() + 1, std::min(buffer_.size() * 2, longest_ + 1)));
+    if (end_ == buffer_.size())
+        buffer_.resize(std::max(buffer_.size() + 1, std::min(buffer_.size() * 2, longest_ + 1)));
     const std::streamsize want = static_cast<std::streamsize>(buffer_.size() - end_);
     const std::streamsize got = source_.sgetn(buffer_.data() + end_, want);
     if (got <= 0) {

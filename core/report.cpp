@@ -196,7 +196,7 @@ private:
         LogRows rows;
         SettlementTally tally;
         std::unordered_map<std::string, ReceiptUse> receipts;
-        std::vector<std::string> numbers;           // in first-seen order
+        std::vector<std::string> numbers;  // in first-seen order
         if (readable(saleLog)) {
             LogEntries log(saleLog->path, kSaleLogLayout, rows,
                            [&tally](const std::vector<LogLine>& lines) { tally.addSales(lines); });

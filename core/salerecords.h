@@ -221,8 +221,7 @@ private:
             line.kind = LogLine::Kind::marker;
         } else if (line.row <= rows_.latestMarker + 1) {
             // the marker's section word, or rows 0 and 1 before any marker
-        } else if (first == layout_.totalWord && text.back() == '\n' &&
-                   text.find('\0') == std::string_view::npos) {
+        } else if (first == layout_.totalWord && text.back() == '\n' && text.find('\0') == std::string_view::npos) {
             line.kind = LogLine::Kind::total;
             line.amount = atoiValue(nextToken(rest));
         } else {

@@ -190,11 +190,8 @@ public:
                 section_.total += line.amount;
                 inEntry_ = false;
                 break;
-            case LogLine::Kind::unread:
-                drop();
-                break;
-            case LogLine::Kind::passed:
-                break;
+            case LogLine::Kind::unread: drop(); break;
+            case LogLine::Kind::passed: break;
         }
     }
 

@@ -147,13 +147,11 @@ TEST_P(LogTail, IsKeptAndNeverReadAsAnEntry) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find(text::fileNotOpened), std::string::npos) << r.out;
-    EXPECT_EQ(shop.read(e2e::kSaleLog),
-              earlier + c.saleTail + lineEndAfter(c.saleTail) +
-                  e2e::saleLogEntry({{"fruit", 100, 2}, {"beer", 150, 1}}, "27", "00", "10"));
-    EXPECT_EQ(shop.read(e2e::kRefundLog), c.refundTail + lineEndAfter(c.refundTail) +
-                                              str(text::receiptNumberLabel) + "2017.09.27.00.05.\r\n" +
-                                              str(text::refundedSection) + "fruit, 1, 100, 100\r\n" +
-                                              str(text::refundLogTotalLabel) + "100\r\n");
+    EXPECT_EQ(shop.read(e2e::kSaleLog), earlier + c.saleTail + lineEndAfter(c.saleTail) +
+                                            e2e::saleLogEntry({{"fruit", 100, 2}, {"beer", 150, 1}}, "27", "00", "10"));
+    EXPECT_EQ(shop.read(e2e::kRefundLog), c.refundTail + lineEndAfter(c.refundTail) + str(text::receiptNumberLabel) +
+                                              "2017.09.27.00.05.\r\n" + str(text::refundedSection) +
+                                              "fruit, 1, 100, 100\r\n" + str(text::refundLogTotalLabel) + "100\r\n");
     EXPECT_EQ(shop.read(kSettleFile), report("27", soldPart("fruit, 3, 100, 300\r\nbeer, 1, 150, 150\r\n", 450),
                                              refundedPart("fruit, 1, 100, 100\r\n", 100)));
 }

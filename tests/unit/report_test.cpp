@@ -250,8 +250,7 @@ TEST_F(Report, LinesTooLongToReadAreCounted) {
     EXPECT_EQ(r.days.at(0).sales, 1);
     EXPECT_EQ(r.days.at(0).settled, pos::Settled::differs);
     EXPECT_EQ(r.linesNotRead, 2);
-    EXPECT_EQ(r.filesWithLinesNotRead,
-              (std::vector<std::string>{kLog27, "settle/settle_20170927.txt"}));
+    EXPECT_EQ(r.filesWithLinesNotRead, (std::vector<std::string>{kLog27, "settle/settle_20170927.txt"}));
 }
 
 // ==== The records check ====

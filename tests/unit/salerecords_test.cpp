@@ -168,9 +168,9 @@ TEST_F(SaleRecordFiles, TheReaderFindsWhatTheWriterWrote) {
 TEST_F(SaleRecordFiles, AReceiptLineTooLongToReadMakesItUnusable) {
     const std::string receipt = postest::receiptOf({{"001", "fruit", 100, 1}}, "27", "13", "40");
     const std::size_t items = receipt.find("fruit");
-    postest::writeFile("sale/sale_201709271340.txt", receipt.substr(0, items) +
-                                                         std::string(pos::LineReader::kLongestLine, 'n') +
-                                                         receipt.substr(items));
+    postest::writeFile(
+        "sale/sale_201709271340.txt",
+        receipt.substr(0, items) + std::string(pos::LineReader::kLongestLine, 'n') + receipt.substr(items));
     pos::ReceiptTable table;
     ASSERT_TRUE(pos::readReceipt("sale/sale_201709271340.txt", table));
     EXPECT_EQ(table.rowCount(), 5);

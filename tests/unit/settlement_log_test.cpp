@@ -201,8 +201,9 @@ const TailCase kTailCases[] = {
      kFruitEntry + kMilkStart + str(pos::text::totalLabel) + "9" + kCutEnd + kBeerEntry, kBothSold},
     {"ATotalLineWithoutItsLfThenAnEntry",
      kFruitEntry + kMilkStart + str(pos::text::totalLabel) + "90\r" + kCutEnd + kBeerEntry, kBothSold},
-    {"LinesOutsideAnyEntry", "milk,\t90,\t1,\t90\r\n" + saleTotal("90") + kFruitEntry + "milk,\t90,\t1,\t90\r\n" +
-                                  saleTotal("90") + kBeerEntry + "milk,\t90,\t1,\t90\r\n",
+    {"LinesOutsideAnyEntry",
+     "milk,\t90,\t1,\t90\r\n" + saleTotal("90") + kFruitEntry + "milk,\t90,\t1,\t90\r\n" + saleTotal("90") +
+         kBeerEntry + "milk,\t90,\t1,\t90\r\n",
      kBothSold},
 };
 
@@ -241,8 +242,8 @@ TEST_F(SettlementLog, AnEntryOfManyBlocksCountsOnlyWhole) {
 // and is named once per log on standard error; the entries after it are read.
 TEST_F(SettlementLog, LinesTooLongToReadAreNamedAndLeftOut) {
     const std::string tooLong(pos::LineReader::kLongestLine, 'x');
-    writeFile(kSaleLog, kMilkStart + tooLong + ",\t1,\t1,\t1\r\n" + saleTotal("1") + kFruitEntry + kSaleHead +
-                            tooLong + "\r\n" + saleTotal("1") + kBeerEntry);
+    writeFile(kSaleLog, kMilkStart + tooLong + ",\t1,\t1,\t1\r\n" + saleTotal("1") + kFruitEntry + kSaleHead + tooLong +
+                            "\r\n" + saleTotal("1") + kBeerEntry);
     writeFile(kRefundLog, kRefundHead + tooLong + tooLong);  // one endless line
     postest::CapturedErrors errors;
     EXPECT_EQ(settle(), report(kBothSold, str(pos::text::refundSumLabel) + "0\r\n"));
