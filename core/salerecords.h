@@ -225,9 +225,9 @@ private:
             line.kind = LogLine::Kind::total;
             line.amount = atoiValue(nextToken(rest));
         } else {
-            // An item line, or a total line not yet (or never) whole, which
-            // is then an item line of an entry that never ends.
-            // An item line: its first three tokens (a braced list is evaluated in order).
+            // An item line (a total line not whole is one too, of an entry
+            // that then never ends): its first three tokens (a braced list
+            // is evaluated in order).
             const std::string_view head[] = {first, nextToken(rest), nextToken(rest)};
             line.kind = LogLine::Kind::item;
             line.name = first;
