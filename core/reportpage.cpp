@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "datestamp.h"
+#include "linereader.h"
 
 namespace pos {
 namespace {
@@ -405,6 +406,17 @@ void notesSection(std::string& out, const Report& report) {
         for (std::size_t i = 0; i < report.logsBeingWritten.size(); ++i) {
             if (i > 0) out += ", ";
             out += "<code>" + escapeHtml(report.logsBeingWritten[i]) + "</code>";
+        }
+        out += ".</li>";
+    }
+    if (report.linesNotRead > 0) {
+        out += "<li>" + counted(report.linesNotRead, "line") + " longer than " +
+               num(static_cast<int64_t>(LineReader::kLongestLine)) + " bytes " +
+               (report.linesNotRead == 1 ? "was not read, nor the entry it is in: "
+                                         : "were not read, nor the entries they are in: ");
+        for (std::size_t i = 0; i < report.filesWithLinesNotRead.size(); ++i) {
+            if (i > 0) out += ", ";
+            out += "<code>" + escapeHtml(report.filesWithLinesNotRead[i]) + "</code>";
         }
         out += ".</li>";
     }

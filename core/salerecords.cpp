@@ -172,7 +172,7 @@ const std::string& ReceiptTable::total() const { return total(rowCount()); }
 int ReceiptTable::rowCount() const { return static_cast<int>(rows.size()); }
 
 bool ReceiptTable::isWellFormed() const {
-    if (rows.size() < 5) return false;
+    if (linesNotRead > 0 || rows.size() < 5) return false;
     if (rows.front().size() <= kMinuteToken || rows.back().size() <= kTotalToken) return false;
     return isDigitsUpTo(day(), 9) && isDigitsUpTo(hour(), 9) && isDigitsUpTo(minute(), 9);
 }
@@ -180,7 +180,17 @@ bool ReceiptTable::isWellFormed() const {
 bool isReceiptNumber(std::string_view word) { return isDigitsUpTo(word, 15); }
 
 bool readReceipt(const std::string& path, ReceiptTable& table) {
-    return forEachLine(path, [&table](const std::string& line) { table.rows.push_back(tokenize(line)); });
+    RecordFile file;
+    if (!openRecord(path, file)) return false;
+    LineReader reader(*file.rdbuf());
+    std::vector<std::string_view> lines;
+    while (reader.next(lines)) {
+        for (const std::string_view line : lines) {
+            if (line.empty()) ++table.linesNotRead;
+            table.rows.push_back(tokenize(line));
+        }
+    }
+    return true;
 }
 
 }  // namespace pos
@@ -195,25 +205,6 @@ LogReader::LogReader(const std::string& path, const LogLayout& layout, LogRows& 
 LogEntries::LogEntries(const std::string& path, const LogLayout& layout, LogRows& rows,
                        std::function<void(const std::vector<LogLine>&)> onBlock)
     : reader_(path, layout, rows), layout_(layout), onBlock_(std::move(onBlock)) {}
-
-std::vector<std::pair<std::string, int32_t>> LogEntries::unfinishedItems() const {
-    std::vector<std::pair<std::string, int32_t>> items;
-    if (!endedInside_) return items;
-    std::string_view body = open_.body;
-    // The first line after the marker is passed over; a total line can only
-    // be the cut last one.
-    for (bool first = true; !body.empty(); first = false) {
-        const std::size_t end = body.find('\n');
-        std::string_view rest = body.substr(0, end == std::string_view::npos ? body.size() : end + 1);
-        body.remove_prefix(rest.size());
-        if (first) continue;
-        const std::string_view name = nextToken(rest);
-        if (name == layout_.totalWord) continue;
-        const std::string_view head[] = {name, nextToken(rest), nextToken(rest)};
-        items.emplace_back(std::string(name), atoiValue(head[layout_.quantityToken]));
-    }
-    return items;
-}
 
 void LogEntries::stray(int64_t row) {
     ++stray_;
@@ -248,35 +239,30 @@ bool LogEntries::next(LogEntry& entry) {
                 open_.body.clear();
                 open_.total = 0;
                 break;
+            case LogLine::Kind::unread:
+                // The entry it is in can never be read whole.
+                if (inEntry_) {
+                    ++cut_;
+                    stray(open_.row);
+                    inEntry_ = false;
+                } else {
+                    stray(line.row);
+                }
+                break;
             case LogLine::Kind::passed:
+            case LogLine::Kind::item:
                 if (inEntry_) {
                     open_.body += line.text;
                 } else {
                     stray(line.row);
                 }
                 break;
-            case LogLine::Kind::item:
+            case LogLine::Kind::total:
                 if (!inEntry_) {
                     stray(line.row);
-                    break;
-                }
-                open_.body += line.text;
-                break;
-            case LogLine::Kind::total:
-                if (!line.text.ends_with('\n')) {
-                    // The log's last line, still being written.
-                    if (inEntry_) {
-                        open_.body += line.text;
-                    } else {
-                        stray(line.row);
-                    }
                     break;
                 }
                 totals_ += line.amount;
-                if (!inEntry_) {
-                    stray(line.row);
-                    break;
-                }
                 open_.body += line.text;
                 open_.total = line.amount;
                 inEntry_ = false;

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileio.h"
 #include "harness.h"
 #include "texts.h"
 
@@ -42,6 +43,7 @@ using e2e::Clock;
 using e2e::kReceipt;
 using e2e::kSaleLog;
 using e2e::kStockFile;
+using e2e::str;
 using Micros = std::chrono::microseconds;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -489,12 +491,15 @@ struct StoppedCase {
     ShopFiles before;   // the records when the operation starts (besides the stocked shop's)
     std::string input;  // the whole dialogue, from the power-on
     std::string stopped;  // what the completion's line calls it
+    ShopFiles made{};     // records the whole operation must leave so, besides
 };
 
 void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kOneFruit = e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10");
 const std::string kSellOneFruit = "1\n1\n001\n3\n100\n1\n";
+const std::string kCutFruit = kOneFruit.substr(0, kOneFruit.size() - 9);  // cut inside its total line
+const std::string kZeros(73, '\0');
 
 const std::vector<StoppedCase> kStoppedCases = {
     // The same items in the same minute: the log's tail alone cannot tell
@@ -525,6 +530,31 @@ const std::vector<StoppedCase> kStoppedCases = {
       {pos::stockFilePathOf("20170926"), e2e::defaultStockFile(50, 60)},
       {pos::receiptPathOf("201709261200"), e2e::receiptFile({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")}},
      "1\n4\n201709261200\n1\n", "refund"},
+    // Logs that end in bytes that are not a whole entry (copied from a till
+    // mid-write, left by a power cut): the completion writes the entry where
+    // the operation did, on a line of its own after them.
+    {"CheckoutAfterALogCutShort",
+     {{kStockFile, e2e::defaultStockFile()}, {kSaleLog, kCutFruit}},
+     kSellOneFruit,
+     "sale",
+     {{kSaleLog, kCutFruit + std::string(pos::kCutLineEnd) + kOneFruit}}},
+    {"RefundAfterZerosInTheRefundLog",
+     {{kStockFile, e2e::defaultStockFile(99, 100)},
+      {kReceipt, e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "10")},
+      {kSaleLog, kOneFruit},
+      {e2e::kRefundLog, kZeros}},
+     "1\n4\n201709270010\n1\n",
+     "refund",
+     {{e2e::kRefundLog, kZeros + std::string(pos::kCutLineEnd) + str(text::receiptNumberLabel) +
+                            "2017.09.27.00.10.\r\n" + str(text::refundedSection) + "fruit, 1, 100, 100\r\n" +
+                            str(text::refundLogTotalLabel) + "100\r\n"}}},
+    {"SettlementAfterZerosInTheSettlementFile",
+     {{kStockFile, e2e::defaultStockFile(99, 100)}, {kSaleLog, kOneFruit}, {e2e::kSettleFile, kZeros}},
+     "1\n7\n",
+     "settlement",
+     {{e2e::kSettleFile, kZeros + std::string(pos::kCutLineEnd) + str(text::dateLabel) + "2017.09.27\r\n" +
+                             str(text::soldSection) + "fruit, 1, 100, 100\r\n" + str(text::salesSumLabel) +
+                             "100\r\n" + str(text::refundedSection)}}},
 };
 
 class StoppedOperation : public testing::TestWithParam<StoppedCase> {
@@ -573,6 +603,7 @@ TEST_P(StoppedOperation, AfterEveryStepIsCompletedOrLeavesNoTrace) {
         ASSERT_EQ(r.exitCode, 0);
         after = filesOf(shop);
         ASSERT_NE(before, after);
+        for (const auto& [path, bytes] : GetParam().made) EXPECT_EQ(after[path], bytes) << path;
     }
     bool completed = false;  // once a stop leaves the operation whole, later ones must too
     int steps = 0;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -171,6 +172,20 @@ private:
     std::istringstream in_;
     std::ostringstream out_;
     std::unique_ptr<pos::ConsoleScope> scope_;
+};
+
+// Routes standard error into a string for the guard's lifetime.
+class CapturedErrors {
+public:
+    CapturedErrors() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
+    ~CapturedErrors() { std::cerr.rdbuf(saved_); }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
 };
 
 // Clears both write seams (fault and limit) however the test ends.
