@@ -216,7 +216,7 @@ struct TailCase {
 void PrintTo(const TailCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string kNewEntry = "entry\r\n";
-const std::string kCut(pos::kCutLineEnd);
+using postest::kCut;
 
 const TailCase kTailCases[] = {
     {"NoFile", std::nullopt, kNewEntry},

@@ -121,7 +121,7 @@ void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.what; }
 const std::string kEntry = "entry one\r\n";
 const std::string kCutEntry = "entry tw";  // an entry cut short
 const std::string kZeros73(73, '\0');
-const std::string kCut(pos::kCutLineEnd);
+using postest::kCut;
 
 using postest::CapturedErrors;
 

@@ -48,6 +48,8 @@ inline const std::string kDefaultStockBytes = "fruit 100 001 100\r\nbeer 150 010
 
 // A screen's rule line, and a menu's first entry, the one that goes back.
 inline const std::string kRule = "  " + std::string(78, '-') + "\n";
+// What an append puts after a log line cut short before its own bytes.
+inline const std::string kCut(pos::kCutLineEnd);
 inline const std::string kBack = "1. \xB5\xDA\xB7\xCE ";  // 1. 뒤로
 
 // A text of the system as a string, to build expected bytes with +.
