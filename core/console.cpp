@@ -176,6 +176,7 @@ void reportFile(std::string_view path, std::string_view why) {
 
 std::string reasonOf(int error) {
     if (error == EINVAL) return std::string(text::notARegularFile);
+    if (error == ELOOP) return std::string(text::linkNotFollowed);
     if (error == 0) return std::string(text::failedForNoKnownReason);
     return std::strerror(error);
 }

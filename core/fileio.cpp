@@ -443,10 +443,13 @@ bool endsInsideALine(int fd, off_t length, bool& inside) {
 }  // namespace
 
 Appender::Appender(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)) {
+    // A log is never written through a symbolic link at its name (ELOOP):
+    // whoever planted it would choose what a terminal run as root appends to.
+    : path_(path),
+      fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666)) {
     if (fd_ < 0 && errno == EACCES) {
         // A log this user may write but not read: appended as it is.
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
         readable_ = false;
     }
     // A FIFO that no one reads refuses the open with ENXIO: like any other
@@ -563,7 +566,8 @@ std::optional<int64_t> lengthOf(const std::string& path) {
 }
 
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    // Never through a link at the log's name, as Appender.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     traceStep("create", path);
     struct stat info {};

@@ -100,7 +100,8 @@ inline constexpr std::string_view kCutLineEnd{"\0\r\n", 3};
 // fsyncs it, and its folder too when the file was empty, so that a file this
 // append created keeps its name through a power cut. The content begins on
 // a line of its own: after kCutLineEnd when the file does not end with a
-// "\n". Returns false when the file cannot be opened or written; an append
+// "\n". A symbolic link at `path` is not followed (ELOOP). Returns false
+// when the file cannot be opened or written; an append
 // that could not be written whole is cut off again, so the file keeps the
 // length it had and a log only ever holds whole entries.
 bool appendFile(const std::string& path, std::string_view content);
@@ -168,7 +169,7 @@ std::optional<int64_t> lengthOf(const std::string& path);
 // those bytes do not end with a "\n"): left alone when it already does,
 // otherwise cut back to `length` and the bytes appended (created when
 // missing), then fsynced, with its folder when they start at the log's first
-// byte. False on failure.
+// byte. A symbolic link at `path` is not followed (ELOOP). False on failure.
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content);
 
 // Makes the rename or removal of a name in `folder` durable; false when the

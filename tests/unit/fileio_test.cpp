@@ -205,6 +205,26 @@ TEST_F(AppendFile, FaultOrMissingFolderWritesNothing) {
     EXPECT_FALSE(fs::exists("nofolder"));
 }
 
+// A link planted at a log's name is never appended through: neither the
+// append of a sale nor the completion of one writes into its target.
+TEST_F(AppendFile, APlantedLinkIsNotWrittenThrough) {
+    const std::string log = pos::saleLogPathOf("20170927");
+    fs::create_directory("kept");
+    writeFile(kVictim, "not the shop's");
+    for (const char* target : {"../kept/victim.txt", "../kept/not-there.txt"}) {
+        fs::create_symlink(target, log);
+        errno = 0;
+        EXPECT_FALSE(pos::appendFile(log, "entry\r\n")) << target;
+        EXPECT_EQ(errno, ELOOP) << target;
+        EXPECT_FALSE(pos::Appender(log).isOpen()) << target;
+        EXPECT_FALSE(pos::restoreAppend(log, 0, "entry\r\n")) << target;
+        EXPECT_TRUE(fs::is_symlink(log)) << target;
+        fs::remove(log);
+    }
+    EXPECT_EQ(readFile(kVictim), "not the shop's");
+    EXPECT_EQ(namesIn("kept"), std::vector<std::string>{"victim.txt"});
+}
+
 // ==== Appending after a last line without its line end ====
 
 struct TailCase {
