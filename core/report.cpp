@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "FileManager.h"
 #include "fileio.h"
 #include "intent.h"
 #include "numbers.h"
@@ -91,28 +92,6 @@ std::string_view lastReport(std::string_view content) {
         if (at == 0 || content[at - 1] == '\n') return content.substr(at);
     }
     return {};
-}
-
-// A stock file's entries ("%s %d %s %d" records at white space); reading
-// stops at a record it cannot read whole.
-std::vector<StockRow> readStock(const std::string& content) {
-    std::vector<StockRow> rows;
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (i < content.size()) {
-        while (i < content.size() && blank(content[i])) ++i;
-        const std::size_t start = i;
-        while (i < content.size() && !blank(content[i])) ++i;
-        if (i > start) words.emplace_back(content.data() + start, i - start);
-    }
-    for (std::size_t w = 0; w + 4 <= words.size(); w += 4) {
-        const std::optional<int32_t> price = parseInt32(words[w + 1]);
-        const std::optional<int32_t> quantity = parseInt32(words[w + 3]);
-        if (!price || !quantity) break;
-        rows.push_back({std::string(words[w]), *price, std::string(words[w + 2]), *quantity});
-    }
-    return rows;
 }
 
 // The sale-log entries of one day that share a receipt number.
@@ -363,14 +342,17 @@ private:
         const std::vector<Found> files = listRecords(kStockFolder, "", 8, "_product.txt");
         for (auto it = files.rbegin(); it != files.rend(); ++it) {
             if (!inPeriod(it->stamp)) continue;
-            std::string content;
-            if (!it->regular || !readWhole(it->path, content)) {
+            // The terminal's own reader, so the page lists what it would load.
+            StockList list;
+            if (!it->regular || readStockFile(it->path, list) != StockFileStatus::read) {
                 find(Finding::Kind::unreadable, it->regular ? "The file could not be read." : kNotRegular, {it->path});
                 continue;
             }
             ++report_.filesRead;
             report_.stockFile = it->path;
-            report_.stock = readStock(content);
+            for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+                report_.stock.push_back({s->name, s->price, s->barcode, s->quantity});
+            }
             break;
         }
         std::set<std::string> listed;

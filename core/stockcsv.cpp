@@ -1,0 +1,602 @@
+#include "stockcsv.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cp949.h"
+#include "numbers.h"
+
+namespace pos {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+// ==== UTF-8 ====
+
+// The code point at `at`, moving `at` past it; nullopt (and `at` past one
+// byte) where the bytes are not UTF-8.
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07u;
+    } else {
+        ++at;
+        return std::nullopt;
+    }
+    if (at + length > text.size()) {
+        ++at;
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0u) != 0x80u) {
+            ++at;
+            return std::nullopt;
+        }
+        cp = (cp << 6) | (byte(at + i) & 0x3Fu);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        ++at;
+        return std::nullopt;
+    }
+    at += length;
+    return cp;
+}
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (!nextCodePoint(text, at)) return false;
+    }
+    return true;
+}
+
+// White space as the stock file's reader sees it (it separates the fields),
+// and as a person sees it.
+bool isWhiteSpace(char32_t cp) {
+    switch (cp) {
+        case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default: return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+bool isControl(char32_t cp) { return cp < 0x20 || cp == 0x7F; }
+
+bool isWide(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0x33FF) ||
+           (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+           (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+
+// A field's text as a message shows it, in quotes: bytes that are not UTF-8
+// and control characters as \xNN, so a message never carries them to a
+// console.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t from = at;
+        const std::optional<char32_t> cp = nextCodePoint(text, at);
+        if (cp && !isControl(*cp)) {
+            out.append(text.substr(from, at - from));
+            continue;
+        }
+        for (std::size_t i = from; i < at; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            out += "\\x";
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 0x0Fu];
+        }
+    }
+    return out + "\"";
+}
+
+// ==== Formula prefixes ====
+
+// Whether a spreadsheet would run the text as a formula, or it would be
+// taken for one that was neutralised: it begins, after any quotes ', with
+// =, +, - or @.
+bool looksLikeFormula(std::string_view text) {
+    const std::size_t first = text.find_first_not_of('\'');
+    return first != std::string_view::npos && std::string_view("=+-@").find(text[first]) != std::string_view::npos;
+}
+
+// A text with its neutralising ' put in front (when it needs one) or taken
+// off again: together they give every text back as it was.
+std::string neutralised(std::string_view text) {
+    return looksLikeFormula(text) ? "'" + std::string(text) : std::string(text);
+}
+
+std::string_view unneutralised(std::string_view field) {
+    if (field.size() > 1 && field[0] == '\'' && looksLikeFormula(field.substr(1))) return field.substr(1);
+    return field;
+}
+
+// One CSV field by RFC 4180: quoted when it holds a comma, a quote or a line
+// end, its quotes doubled.
+void appendField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// ==== Fields ====
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+RowProblem problem(int64_t line, std::string field, std::string reason) {
+    return {line, std::move(field), std::move(reason)};
+}
+
+// A name or a barcode: its CP949 bytes into `out`, or false with `problem`.
+bool readText(std::string_view field, const char* column, int64_t line, std::string& out, RowProblem& bad) {
+    const std::string_view text = unneutralised(field);
+    if (text.empty()) {
+        bad = problem(line, column, "is empty");
+        return false;
+    }
+    if (!isUtf8(text)) {
+        bad = problem(line, column, quoted(text) + " is not UTF-8 text");
+        return false;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t cp = *nextCodePoint(text, at);
+        if (isWhiteSpace(cp)) {
+            bad = problem(line, column, quoted(text) + " holds white space");
+            return false;
+        }
+        if (isControl(cp)) {
+            bad = problem(line, column, quoted(text) + " holds a control character");
+            return false;
+        }
+    }
+    std::optional<std::string> cp949 = toCp949(text);
+    if (!cp949) {
+        bad = problem(line, column, quoted(text) + " cannot be written in CP949");
+        return false;
+    }
+    out = std::move(*cp949);
+    return true;
+}
+
+// A price or a quantity: a whole number in the 32-bit range, not negative
+// unless `negativeToo`.
+bool readNumber(std::string_view field, const char* column, int64_t line, bool negativeToo, int32_t& out,
+                RowProblem& bad) {
+    const std::string_view text = unneutralised(field);
+    if (text.empty()) {
+        bad = problem(line, column, "is empty");
+        return false;
+    }
+    const std::optional<int32_t> value = parseInt32(text);
+    if (!value) {
+        bad = problem(line, column, quoted(text) + " is not a whole number in the 32-bit range");
+        return false;
+    }
+    if (*value < 0 && !negativeToo) {
+        bad = problem(line, column, quoted(text) + " is negative");
+        return false;
+    }
+    out = *value;
+    return true;
+}
+
+// ==== Tables ====
+
+bool allEmpty(const CsvRow& row) {
+    return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); });
+}
+
+std::string columnList(std::initializer_list<std::string_view> columns) {
+    std::string out;
+    for (const std::string_view c : columns) out += (out.empty() ? "" : ",") + std::string(c);
+    return out;
+}
+
+// Reads a CSV whose header names `columns`: each later row's fields, in the
+// order of `columns`, go to `convert(fields, line, row, problem)`.
+template <typename Row, typename Convert>
+CsvRows<Row> readTable(std::string_view text, std::initializer_list<std::string_view> columns, Convert convert) {
+    CsvRows<Row> out;
+    CsvReader reader(text);
+    CsvRow row;
+    std::string error;
+    std::vector<std::size_t> where;  // the field of each column
+    std::vector<std::string_view> fields(columns.size());
+    while (reader.next(row, error)) {
+        if (error.empty() && allEmpty(row)) continue;
+        if (!error.empty()) {
+            out.problems.push_back(problem(row.line, "", error));
+            if (where.empty()) return out;  // no header to read the rest by
+            continue;
+        }
+        if (where.empty()) {
+            // The header: every column once, and no other.
+            where.assign(columns.size(), row.fields.size());
+            for (std::size_t f = 0; f < row.fields.size(); ++f) {
+                const std::string name = lowerCase(trimmed(row.fields[f]));
+                const auto known = std::find(columns.begin(), columns.end(), name);
+                std::string reason;
+                if (name.empty()) {
+                    reason = "a column has no name";
+                } else if (known == columns.end()) {
+                    reason = "unknown column " + quoted(row.fields[f]);
+                } else if (where[static_cast<std::size_t>(known - columns.begin())] != row.fields.size()) {
+                    reason = "the column " + quoted(name) + " is named twice";
+                }
+                if (!reason.empty()) {
+                    out.problems.push_back(problem(row.line, "header", reason + " (the columns are " + columnList(columns) + ")"));
+                    return out;
+                }
+                where[static_cast<std::size_t>(known - columns.begin())] = f;
+            }
+            for (std::size_t c = 0; c < where.size(); ++c) {
+                if (where[c] == row.fields.size()) {
+                    out.problems.push_back(problem(row.line, "header", "the column " + quoted(*(columns.begin() + c)) +
+                                                                           " is missing (the columns are " +
+                                                                           columnList(columns) + ")"));
+                    return out;
+                }
+            }
+            continue;
+        }
+        if (row.fields.size() != where.size()) {
+            const std::size_t n = row.fields.size();
+            out.problems.push_back(problem(row.line, "", "has " + std::to_string(n) + (n == 1 ? " field" : " fields") +
+                                                             " where the header has " + std::to_string(where.size())));
+            continue;
+        }
+        for (std::size_t c = 0; c < where.size(); ++c) fields[c] = row.fields[where[c]];
+        Row read;
+        read.line = row.line;
+        RowProblem bad;
+        if (convert(fields, row.line, read, bad)) {
+            out.rows.push_back(std::move(read));
+        } else {
+            out.problems.push_back(std::move(bad));
+        }
+    }
+    if (where.empty() && out.problems.empty()) {
+        out.problems.push_back(problem(1, "header", "there is none (the columns are " + columnList(columns) + ")"));
+    }
+    return out;
+}
+
+// The first entry of each barcode on the list.
+std::unordered_map<std::string_view, Stock*> entriesByBarcode(const StockList& list) {
+    std::unordered_map<std::string_view, Stock*> index;
+    for (Stock* s = list.header.next; s != &list.tailer; s = s->next) index.emplace(s->barcode, s);
+    return index;
+}
+
+std::string lineText(int64_t line) { return "line " + std::to_string(line); }
+
+}  // namespace
+
+// ==== Reading CSV ====
+
+CsvReader::CsvReader(std::string_view text) : text_(text) {
+    if (text_.starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
+}
+
+bool CsvReader::next(CsvRow& row, std::string& error) {
+    if (at_ >= text_.size()) return false;
+    row.line = line_;
+    row.fields.clear();
+    error.clear();
+    const auto lineEnd = [&] {
+        // CR LF, LF, or a lone CR (an old Mac's) each end one line.
+        if (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
+        ++at_;
+        ++line_;
+    };
+    for (;;) {
+        std::string field;
+        if (at_ < text_.size() && text_[at_] == '"') {
+            ++at_;
+            bool closed = false;
+            while (at_ < text_.size()) {
+                const char c = text_[at_];
+                if (c == '"') {
+                    if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
+                        field += '"';
+                        at_ += 2;
+                        continue;
+                    }
+                    ++at_;
+                    closed = true;
+                    break;
+                }
+                if (c == '\n' || (c == '\r' && (at_ + 1 >= text_.size() || text_[at_ + 1] != '\n'))) ++line_;
+                field += c;
+                ++at_;
+            }
+            if (!closed && error.empty()) error = "a quoted field is not closed before the end of the file";
+            // Anything between the closing quote and the comma is kept, but
+            // the row is not what its writer meant.
+            const std::size_t rest = at_;
+            while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') ++at_;
+            if (at_ > rest && error.empty()) error = "text follows the closing quote of a field";
+            field.append(text_.substr(rest, at_ - rest));
+        } else {
+            const std::size_t from = at_;
+            while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') ++at_;
+            field.assign(text_.substr(from, at_ - from));
+        }
+        row.fields.push_back(std::move(field));
+        if (at_ >= text_.size()) return true;
+        if (text_[at_] == ',') {
+            ++at_;
+            continue;
+        }
+        lineEnd();
+        return true;
+    }
+}
+
+// ==== Checking rows ====
+
+CsvRows<ItemRow> readItemsCsv(std::string_view text) {
+    return readTable<ItemRow>(
+        text, {"name", "price", "barcode", "quantity"},
+        [](const std::vector<std::string_view>& f, int64_t line, ItemRow& row, RowProblem& bad) {
+            return readText(f[0], "name", line, row.name, bad) && readNumber(f[1], "price", line, false, row.price, bad) &&
+                   readText(f[2], "barcode", line, row.barcode, bad) &&
+                   readNumber(f[3], "quantity", line, true, row.quantity, bad);
+        });
+}
+
+CsvRows<DeliveryRow> readDeliveryCsv(std::string_view text) {
+    return readTable<DeliveryRow>(
+        text, {"barcode", "quantity"},
+        [](const std::vector<std::string_view>& f, int64_t line, DeliveryRow& row, RowProblem& bad) {
+            return readText(f[0], "barcode", line, row.barcode, bad) &&
+                   readNumber(f[1], "quantity", line, false, row.quantity, bad);
+        });
+}
+
+bool readBarcode(std::string_view utf8, std::string& barcode, RowProblem& bad) {
+    return readText(utf8, "barcode", 0, barcode, bad);
+}
+
+bool readPrice(std::string_view text, int32_t& price, RowProblem& bad) {
+    return readNumber(text, "price", 0, false, price, bad);
+}
+
+// ==== Changing the list ====
+
+std::vector<RowProblem> importItems(StockList& list, const std::vector<ItemRow>& rows) {
+    std::vector<RowProblem> problems;
+    std::unordered_map<std::string_view, int64_t> barcodes, names;
+    barcodes.reserve(rows.size());
+    names.reserve(rows.size());
+    for (const ItemRow& row : rows) {
+        if (const auto earlier = barcodes.find(row.barcode); earlier != barcodes.end()) {
+            problems.push_back(problem(row.line, "barcode",
+                                       quoted(fromCp949(row.barcode)) + " is given twice (first on " +
+                                           lineText(earlier->second) + ")"));
+            continue;
+        }
+        if (const auto earlier = names.find(row.name); earlier != names.end()) {
+            problems.push_back(problem(row.line, "name",
+                                       quoted(fromCp949(row.name)) + " is given twice (first on " +
+                                           lineText(earlier->second) + ")"));
+            continue;
+        }
+        barcodes.emplace(row.barcode, row.line);
+        names.emplace(row.name, row.line);
+    }
+    if (!problems.empty()) return problems;
+    initStockList(list);
+    for (const ItemRow& row : rows) addStock(list, makeStock(row.name, row.barcode, row.quantity, row.price));
+    return problems;
+}
+
+std::vector<RowProblem> mergeItems(StockList& list, const std::vector<ItemRow>& rows, int64_t& added,
+                                   int64_t& changed) {
+    std::vector<RowProblem> problems;
+    const std::unordered_map<std::string_view, Stock*> onList = entriesByBarcode(list);
+    std::unordered_map<std::string_view, int64_t> barcodes;
+    std::vector<Stock*> targets(rows.size(), nullptr);
+    std::vector<bool> good(rows.size(), false);
+    std::unordered_set<const Stock*> replaced;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ItemRow& row = rows[i];
+        if (const auto earlier = barcodes.find(row.barcode); earlier != barcodes.end()) {
+            problems.push_back(problem(row.line, "barcode",
+                                       quoted(fromCp949(row.barcode)) + " is given twice (first on " +
+                                           lineText(earlier->second) + ")"));
+            continue;
+        }
+        barcodes.emplace(row.barcode, row.line);
+        good[i] = true;
+        if (const auto entry = onList.find(row.barcode); entry != onList.end()) {
+            targets[i] = entry->second;
+            replaced.insert(entry->second);
+        }
+    }
+    // The names the list keeps, then those the rows bring.
+    std::unordered_map<std::string_view, const Stock*> kept;
+    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+        if (!replaced.contains(s)) kept.emplace(s->name, s);
+    }
+    std::unordered_map<std::string_view, int64_t> names;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!good[i]) continue;
+        const ItemRow& row = rows[i];
+        if (const auto entry = kept.find(row.name); entry != kept.end()) {
+            problems.push_back(problem(row.line, "name",
+                                       quoted(fromCp949(row.name)) + " is the name of the item with barcode " +
+                                           quoted(fromCp949(entry->second->barcode)) + ", which stays on the list"));
+        } else if (const auto earlier = names.find(row.name); earlier != names.end()) {
+            problems.push_back(problem(row.line, "name",
+                                       quoted(fromCp949(row.name)) + " is given twice (first on " +
+                                           lineText(earlier->second) + ")"));
+        } else {
+            names.emplace(row.name, row.line);
+        }
+    }
+    std::sort(problems.begin(), problems.end(), [](const RowProblem& a, const RowProblem& b) { return a.line < b.line; });
+    if (!problems.empty()) return problems;
+    added = 0;
+    changed = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ItemRow& row = rows[i];
+        if (Stock* entry = targets[i]) {
+            entry->name = row.name;
+            entry->price = row.price;
+            entry->quantity = row.quantity;
+            ++changed;
+        } else {
+            addStock(list, makeStock(row.name, row.barcode, row.quantity, row.price));
+            ++added;
+        }
+    }
+    return problems;
+}
+
+std::vector<RowProblem> receiveItems(StockList& list, const std::vector<DeliveryRow>& rows) {
+    std::vector<RowProblem> problems;
+    const std::unordered_map<std::string_view, Stock*> onList = entriesByBarcode(list);
+    std::unordered_map<std::string_view, int64_t> barcodes;
+    std::vector<Stock*> targets;
+    targets.reserve(rows.size());
+    for (const DeliveryRow& row : rows) {
+        const auto entry = onList.find(row.barcode);
+        if (const auto earlier = barcodes.find(row.barcode); earlier != barcodes.end()) {
+            problems.push_back(problem(row.line, "barcode",
+                                       quoted(fromCp949(row.barcode)) + " is given twice (first on " +
+                                           lineText(earlier->second) + ")"));
+        } else if (entry == onList.end()) {
+            problems.push_back(problem(row.line, "barcode", quoted(fromCp949(row.barcode)) + " is not on the list"));
+        } else if (!fitsInt32(int64_t{entry->second->quantity} + row.quantity)) {
+            problems.push_back(problem(row.line, "quantity",
+                                       std::to_string(row.quantity) + " more than the " +
+                                           std::to_string(entry->second->quantity) +
+                                           " on hand leaves the 32-bit range"));
+        } else {
+            barcodes.emplace(row.barcode, row.line);
+            targets.push_back(entry->second);
+        }
+    }
+    if (!problems.empty()) return problems;
+    for (std::size_t i = 0; i < rows.size(); ++i) targets[i]->quantity += rows[i].quantity;
+    return problems;
+}
+
+void removeItem(Stock* entry) {
+    entry->prev->next = entry->next;
+    entry->next->prev = entry->prev;
+    delete entry;
+}
+
+int64_t longNames(const std::vector<ItemRow>& rows) {
+    return std::count_if(rows.begin(), rows.end(), [](const ItemRow& r) { return r.name.size() > kScreenNameBytes; });
+}
+
+// ==== Writing ====
+
+std::string itemsCsv(const StockList& list, int64_t* notCp949) {
+    std::string out = "name,price,barcode,quantity\r\n";
+    const auto text = [&](const std::string& cp949) {
+        std::string utf8 = fromCp949(cp949);
+        // Only text that is not ASCII can hold bytes that are not CP949.
+        if (notCp949 != nullptr && utf8 != cp949 && toCp949(utf8) != cp949) ++*notCp949;
+        appendField(out, neutralised(utf8));
+    };
+    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+        text(s->name);
+        out += ',';
+        out += std::to_string(s->price);
+        out += ',';
+        text(s->barcode);
+        out += ',';
+        out += std::to_string(s->quantity);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::size_t displayWidth(std::string_view utf8) {
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::optional<char32_t> cp = nextCodePoint(utf8, at);
+        width += cp && isWide(*cp) ? 2 : 1;
+    }
+    return width;
+}
+
+std::string itemsTable(const StockList& list) {
+    struct Line {
+        std::string name, barcode, price, quantity;
+        std::size_t nameWidth, barcodeWidth;
+    };
+    std::vector<Line> lines;
+    lines.push_back({"name", "barcode", "price", "quantity", 4, 7});
+    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+        Line line{fromCp949(s->name), fromCp949(s->barcode), std::to_string(s->price), std::to_string(s->quantity), 0, 0};
+        line.nameWidth = displayWidth(line.name);
+        line.barcodeWidth = displayWidth(line.barcode);
+        lines.push_back(std::move(line));
+    }
+    std::size_t name = 0, barcode = 0, price = 0, quantity = 0;
+    for (const Line& l : lines) {
+        name = std::max(name, l.nameWidth);
+        barcode = std::max(barcode, l.barcodeWidth);
+        price = std::max(price, l.price.size());
+        quantity = std::max(quantity, l.quantity.size());
+    }
+    std::string out;
+    out.reserve(lines.size() * (name + barcode + price + quantity + 8));
+    for (const Line& l : lines) {
+        out += l.name;
+        out.append(name - l.nameWidth + 2, ' ');
+        out += l.barcode;
+        out.append(barcode - l.barcodeWidth + 2 + price - l.price.size(), ' ');
+        out += l.price;
+        out.append(2 + quantity - l.quantity.size(), ' ');
+        out += l.quantity;
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace pos
