@@ -44,8 +44,10 @@ public:
                 const std::size_t result = iconv(cd_, &in, &inLeft, &outAt, &outLeft);
                 const std::size_t used = before - inLeft;
                 // A two-byte character converts whole, or a one-byte one and
-                // the next byte stops it (EILSEQ / EINVAL after one).
-                if (used > 0 &&
+                // the next byte stops it (EILSEQ / EINVAL after one). glibc
+                // takes some unassigned codes (0xA2E8) whole and writes
+                // nothing for them: those are no character either.
+                if (used > 0 && outAt > buffer &&
                     (result != static_cast<std::size_t>(-1) || errno == EILSEQ || errno == EINVAL || errno == E2BIG)) {
                     out.append(buffer, static_cast<std::size_t>(outAt - buffer));
                     at += used;

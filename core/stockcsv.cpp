@@ -198,10 +198,11 @@ bool readText(std::string_view field, const char* column, int64_t line, std::str
 }
 
 // A price or a quantity: a whole number in the 32-bit range, not negative
-// unless `negativeToo`.
+// unless `negativeToo`. A spreadsheet's ' that marks a number as text is
+// taken off.
 bool readNumber(std::string_view field, const char* column, int64_t line, bool negativeToo, int32_t& out,
                 RowProblem& bad) {
-    const std::string_view text = unneutralised(field);
+    const std::string_view text = field.starts_with('\'') ? field.substr(1) : field;
     if (text.empty()) {
         bad = problem(line, column, "is empty");
         return false;
