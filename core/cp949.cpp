@@ -9,6 +9,10 @@
 namespace pos {
 namespace {
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // One iconv conversion descriptor for the run, opened on first use.
 class Cp949Converter {
 public:
@@ -20,6 +24,7 @@ public:
     Cp949Converter& operator=(const Cp949Converter&) = delete;
 
     std::string convert(std::string_view bytes) {
+        if (isAscii(bytes)) return std::string(bytes);
         std::string out;
         out.reserve(bytes.size() + bytes.size() / 2);
         const bool usable = cd_ != reinterpret_cast<iconv_t>(-1);
@@ -77,9 +82,7 @@ public:
     Cp949Encoder& operator=(const Cp949Encoder&) = delete;
 
     std::optional<std::string> convert(std::string_view utf8) {
-        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            return std::string(utf8);
-        }
+        if (isAscii(utf8)) return std::string(utf8);
         if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         // A CP949 character never takes more bytes than its UTF-8 form.

@@ -3,14 +3,22 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
 
 #include "cp949.h"
 #include "numbers.h"
 
 namespace pos {
 namespace {
+
+// One row of an items CSV as the reader takes it apart.
+struct ItemRow {
+    int64_t line = 0;
+    std::string name;
+    std::string barcode;
+    int32_t price = 0;
+    int32_t quantity = 0;
+};
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
@@ -173,6 +181,11 @@ bool readText(std::string_view field, const char* column, int64_t line, std::str
         bad = problem(line, column, "is empty");
         return false;
     }
+    // Printable ASCII, the common case, is its own CP949 and needs no more.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; })) {
+        out.assign(text);
+        return true;
+    }
     if (!isUtf8(text)) {
         bad = problem(line, column, quoted(text) + " is not UTF-8 text");
         return false;
@@ -233,10 +246,14 @@ std::string columnList(std::initializer_list<std::string_view> columns) {
 }
 
 // Reads a CSV whose header names `columns`: each later row's fields, in the
-// order of `columns`, go to `convert(fields, line, row, problem)`.
-template <typename Row, typename Convert>
-CsvRows<Row> readTable(std::string_view text, std::initializer_list<std::string_view> columns, Convert convert) {
-    CsvRows<Row> out;
+// order of `columns`, go to `convert(fields, line, row, problem)`, and each
+// row it takes to `keep(row)`. Gives a problem for each bad row.
+template <typename Row, typename Convert, typename Keep>
+std::vector<RowProblem> readTable(std::string_view text, std::initializer_list<std::string_view> columns,
+                                  Convert convert, Keep keep) {
+    struct {
+        std::vector<RowProblem> problems;
+    } out;
     CsvReader reader(text);
     CsvRow row;
     std::string error;
@@ -246,7 +263,7 @@ CsvRows<Row> readTable(std::string_view text, std::initializer_list<std::string_
         if (error.empty() && allEmpty(row)) continue;
         if (!error.empty()) {
             out.problems.push_back(problem(row.line, "", error));
-            if (where.empty()) return out;  // no header to read the rest by
+            if (where.empty()) return out.problems;  // no header to read the rest by
             continue;
         }
         if (where.empty()) {
@@ -265,7 +282,7 @@ CsvRows<Row> readTable(std::string_view text, std::initializer_list<std::string_
                 }
                 if (!reason.empty()) {
                     out.problems.push_back(problem(row.line, "header", reason + " (the columns are " + columnList(columns) + ")"));
-                    return out;
+                    return out.problems;
                 }
                 where[static_cast<std::size_t>(known - columns.begin())] = f;
             }
@@ -274,7 +291,7 @@ CsvRows<Row> readTable(std::string_view text, std::initializer_list<std::string_
                     out.problems.push_back(problem(row.line, "header", "the column " + quoted(*(columns.begin() + c)) +
                                                                            " is missing (the columns are " +
                                                                            columnList(columns) + ")"));
-                    return out;
+                    return out.problems;
                 }
             }
             continue;
@@ -290,7 +307,7 @@ CsvRows<Row> readTable(std::string_view text, std::initializer_list<std::string_
         read.line = row.line;
         RowProblem bad;
         if (convert(fields, row.line, read, bad)) {
-            out.rows.push_back(std::move(read));
+            keep(std::move(read));
         } else {
             out.problems.push_back(std::move(bad));
         }
@@ -298,17 +315,94 @@ CsvRows<Row> readTable(std::string_view text, std::initializer_list<std::string_
     if (where.empty() && out.problems.empty()) {
         out.problems.push_back(problem(1, "header", "there is none (the columns are " + columnList(columns) + ")"));
     }
-    return out;
+    return out.problems;
 }
 
-// The first entry of each barcode on the list.
-std::unordered_map<std::string_view, Stock*> entriesByBarcode(const StockList& list) {
-    std::unordered_map<std::string_view, Stock*> index;
-    for (Stock* s = list.header.next; s != &list.tailer; s = s->next) index.emplace(s->barcode, s);
-    return index;
+// Which earlier text equals a text: an open-addressing table of indexes into
+// the caller's sequence, 8 bytes a slot, so that the checks over 200,000 rows
+// take no node, and no cache miss beyond one, per row.
+class TextIndex {
+public:
+    explicit TextIndex(std::size_t expected) {
+        std::size_t size = 16;
+        while (size < expected + expected / 2) size *= 2;
+        slots_.resize(size);
+    }
+
+    static uint32_t hashOf(std::string_view text) {
+        return static_cast<uint32_t>(std::hash<std::string_view>{}(text));
+    }
+
+    // The index of a text equal to `text` (of hash `hash`) that was added,
+    // `textAt` giving the text of an index; or -1.
+    template <typename TextAt>
+    int64_t find(uint32_t hash, std::string_view text, const TextAt& textAt) const {
+        for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[at];
+            if (slot.index == 0) return -1;
+            if (slot.hash == hash && textAt(slot.index - 1) == text) return slot.index - 1;
+        }
+    }
+    template <typename TextAt>
+    int64_t find(std::string_view text, const TextAt& textAt) const {
+        return find(hashOf(text), text, textAt);
+    }
+
+    // Adds `index` under a text of hash `hash` that is not there yet.
+    void add(uint32_t hash, std::size_t index) {
+        std::size_t at = hash & (slots_.size() - 1);
+        while (slots_[at].index != 0) at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = {static_cast<uint32_t>(index + 1), hash};
+    }
+
+    // Asks for the slot of a hash to be in the cache by the time it is
+    // looked at: a walk over many rows waits on memory otherwise.
+    void prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+
+private:
+    struct Slot {
+        uint32_t index = 0;  // 0 for an empty slot, else the index + 1
+        uint32_t hash = 0;
+    };
+    std::vector<Slot> slots_;
+};
+
+// A list's entries in order.
+std::vector<Stock*> entriesOf(const StockList& list) {
+    std::vector<Stock*> all;
+    for (Stock* s = list.header.next; s != &list.tailer; s = s->next) all.push_back(s);
+    return all;
 }
 
-std::string lineText(int64_t line) { return "line " + std::to_string(line); }
+// The list's entries in order, and the first entry of each barcode.
+struct ListIndex {
+    std::vector<Stock*> entries;
+    TextIndex byBarcode;
+
+    explicit ListIndex(const StockList& list) : entries(entriesOf(list)), byBarcode(entries.size()) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto at = [this](std::size_t k) { return std::string_view(entries[k]->barcode); };
+            const uint32_t hash = TextIndex::hashOf(entries[i]->barcode);
+            if (byBarcode.find(hash, entries[i]->barcode, at) < 0) byBarcode.add(hash, i);
+        }
+    }
+
+    auto barcodeAt() const {
+        return [this](std::size_t i) { return std::string_view(entries[i]->barcode); };
+    }
+    auto nameAt() const {
+        return [this](std::size_t i) { return std::string_view(entries[i]->name); };
+    }
+
+};
+
+auto barcodeOfRow(const std::vector<DeliveryRow>& rows) {
+    return [&rows](std::size_t i) { return std::string_view(rows[i].barcode); };
+}
+
+RowProblem givenTwice(int64_t line, const char* field, const std::string& text, int64_t firstLine) {
+    return problem(line, field, quoted(fromCp949(text)) + " is given twice (first on line " + std::to_string(firstLine) + ")");
+}
 
 }  // namespace
 
@@ -321,7 +415,13 @@ CsvReader::CsvReader(std::string_view text) : text_(text) {
 bool CsvReader::next(CsvRow& row, std::string& error) {
     if (at_ >= text_.size()) return false;
     row.line = line_;
-    row.fields.clear();
+    std::size_t count = 0;  // the row's fields reuse the strings of the last row
+    const auto nextField = [&]() -> std::string& {
+        if (count == row.fields.size()) row.fields.emplace_back();
+        std::string& field = row.fields[count++];
+        field.clear();
+        return field;
+    };
     error.clear();
     const auto lineEnd = [&] {
         // CR LF, LF, or a lone CR (an old Mac's) each end one line.
@@ -330,7 +430,7 @@ bool CsvReader::next(CsvRow& row, std::string& error) {
         ++line_;
     };
     for (;;) {
-        std::string field;
+        std::string& field = nextField();
         if (at_ < text_.size() && text_[at_] == '"') {
             ++at_;
             bool closed = false;
@@ -362,36 +462,44 @@ bool CsvReader::next(CsvRow& row, std::string& error) {
             while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') ++at_;
             field.assign(text_.substr(from, at_ - from));
         }
-        row.fields.push_back(std::move(field));
-        if (at_ >= text_.size()) return true;
-        if (text_[at_] == ',') {
+        if (at_ < text_.size() && text_[at_] == ',') {
             ++at_;
             continue;
         }
-        lineEnd();
+        row.fields.resize(count);
+        if (at_ < text_.size()) lineEnd();
         return true;
     }
 }
 
 // ==== Checking rows ====
 
-CsvRows<ItemRow> readItemsCsv(std::string_view text) {
-    return readTable<ItemRow>(
+void readItemsCsv(std::string_view text, ItemRows& rows) {
+    initStockList(rows.items);
+    rows.lines.clear();
+    rows.problems = readTable<ItemRow>(
         text, {"name", "price", "barcode", "quantity"},
         [](const std::vector<std::string_view>& f, int64_t line, ItemRow& row, RowProblem& bad) {
             return readText(f[0], "name", line, row.name, bad) && readNumber(f[1], "price", line, false, row.price, bad) &&
                    readText(f[2], "barcode", line, row.barcode, bad) &&
                    readNumber(f[3], "quantity", line, true, row.quantity, bad);
+        },
+        [&rows](ItemRow&& row) {
+            addStock(rows.items, makeStock(row.name, row.barcode, row.quantity, row.price));
+            rows.lines.push_back(row.line);
         });
 }
 
-CsvRows<DeliveryRow> readDeliveryCsv(std::string_view text) {
-    return readTable<DeliveryRow>(
+DeliveryRows readDeliveryCsv(std::string_view text) {
+    DeliveryRows out;
+    out.problems = readTable<DeliveryRow>(
         text, {"barcode", "quantity"},
         [](const std::vector<std::string_view>& f, int64_t line, DeliveryRow& row, RowProblem& bad) {
             return readText(f[0], "barcode", line, row.barcode, bad) &&
                    readNumber(f[1], "quantity", line, false, row.quantity, bad);
-        });
+        },
+        [&out](DeliveryRow&& row) { out.rows.push_back(std::move(row)); });
+    return out;
 }
 
 bool readBarcode(std::string_view utf8, std::string& barcode, RowProblem& bad) {
@@ -404,87 +512,102 @@ bool readPrice(std::string_view text, int32_t& price, RowProblem& bad) {
 
 // ==== Changing the list ====
 
-std::vector<RowProblem> importItems(StockList& list, const std::vector<ItemRow>& rows) {
+std::vector<RowProblem> importItems(StockList& list, ItemRows& rows) {
     std::vector<RowProblem> problems;
-    std::unordered_map<std::string_view, int64_t> barcodes, names;
-    barcodes.reserve(rows.size());
-    names.reserve(rows.size());
-    for (const ItemRow& row : rows) {
-        if (const auto earlier = barcodes.find(row.barcode); earlier != barcodes.end()) {
-            problems.push_back(problem(row.line, "barcode",
-                                       quoted(fromCp949(row.barcode)) + " is given twice (first on " +
-                                           lineText(earlier->second) + ")"));
-            continue;
+    const std::vector<Stock*> entries = entriesOf(rows.items);
+    TextIndex barcodes(entries.size()), names(entries.size());
+    const auto barcodeAt = [&entries](std::size_t i) { return std::string_view(entries[i]->barcode); };
+    const auto nameAt = [&entries](std::size_t i) { return std::string_view(entries[i]->name); };
+    std::vector<uint32_t> barcodeHash(entries.size()), nameHash(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        barcodeHash[i] = TextIndex::hashOf(entries[i]->barcode);
+        nameHash[i] = TextIndex::hashOf(entries[i]->name);
+    }
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size()) {
+            barcodes.prefetch(barcodeHash[i + kAhead]);
+            names.prefetch(nameHash[i + kAhead]);
         }
-        if (const auto earlier = names.find(row.name); earlier != names.end()) {
-            problems.push_back(problem(row.line, "name",
-                                       quoted(fromCp949(row.name)) + " is given twice (first on " +
-                                           lineText(earlier->second) + ")"));
-            continue;
+        const Stock& row = *entries[i];
+        if (const int64_t earlier = barcodes.find(barcodeHash[i], row.barcode, barcodeAt); earlier >= 0) {
+            problems.push_back(givenTwice(rows.lines[i], "barcode", row.barcode, rows.lines[static_cast<std::size_t>(earlier)]));
+        } else if (const int64_t same = names.find(nameHash[i], row.name, nameAt); same >= 0) {
+            problems.push_back(givenTwice(rows.lines[i], "name", row.name, rows.lines[static_cast<std::size_t>(same)]));
+        } else {
+            barcodes.add(barcodeHash[i], i);
+            names.add(nameHash[i], i);
         }
-        barcodes.emplace(row.barcode, row.line);
-        names.emplace(row.name, row.line);
     }
     if (!problems.empty()) return problems;
+    // The rows' entries become the list's, relinked rather than copied.
     initStockList(list);
-    for (const ItemRow& row : rows) addStock(list, makeStock(row.name, row.barcode, row.quantity, row.price));
+    if (!entries.empty()) {
+        list.header.next = entries.front();
+        entries.front()->prev = &list.header;
+        list.tailer.prev = entries.back();
+        entries.back()->next = &list.tailer;
+        rows.items.header.next = &rows.items.tailer;
+        rows.items.tailer.prev = &rows.items.header;
+    }
+    list.count = rows.items.count;
+    rows.items.count = 0;
     return problems;
 }
 
-std::vector<RowProblem> mergeItems(StockList& list, const std::vector<ItemRow>& rows, int64_t& added,
-                                   int64_t& changed) {
+std::vector<RowProblem> mergeItems(StockList& list, const ItemRows& rows, int64_t& added, int64_t& changed) {
     std::vector<RowProblem> problems;
-    const std::unordered_map<std::string_view, Stock*> onList = entriesByBarcode(list);
-    std::unordered_map<std::string_view, int64_t> barcodes;
-    std::vector<Stock*> targets(rows.size(), nullptr);
-    std::vector<bool> good(rows.size(), false);
-    std::unordered_set<const Stock*> replaced;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ItemRow& row = rows[i];
-        if (const auto earlier = barcodes.find(row.barcode); earlier != barcodes.end()) {
-            problems.push_back(problem(row.line, "barcode",
-                                       quoted(fromCp949(row.barcode)) + " is given twice (first on " +
-                                           lineText(earlier->second) + ")"));
+    const ListIndex onList(list);
+    const std::vector<Stock*> entries = entriesOf(rows.items);
+    const auto barcodeAt = [&entries](std::size_t i) { return std::string_view(entries[i]->barcode); };
+    const auto nameAt = [&entries](std::size_t i) { return std::string_view(entries[i]->name); };
+    TextIndex barcodes(entries.size());
+    constexpr int64_t kNew = -1, kBad = -2;
+    std::vector<int64_t> targets(entries.size(), kNew);  // the entry of the list each row replaces
+    std::vector<bool> replaced(onList.entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Stock& row = *entries[i];
+        if (const int64_t earlier = barcodes.find(row.barcode, barcodeAt); earlier >= 0) {
+            problems.push_back(givenTwice(rows.lines[i], "barcode", row.barcode, rows.lines[static_cast<std::size_t>(earlier)]));
+            targets[i] = kBad;
             continue;
         }
-        barcodes.emplace(row.barcode, row.line);
-        good[i] = true;
-        if (const auto entry = onList.find(row.barcode); entry != onList.end()) {
-            targets[i] = entry->second;
-            replaced.insert(entry->second);
-        }
+        barcodes.add(TextIndex::hashOf(row.barcode), i);
+        targets[i] = onList.byBarcode.find(row.barcode, onList.barcodeAt());
+        if (targets[i] >= 0) replaced[static_cast<std::size_t>(targets[i])] = true;
     }
     // The names the list keeps, then those the rows bring.
-    std::unordered_map<std::string_view, const Stock*> kept;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        if (!replaced.contains(s)) kept.emplace(s->name, s);
+    TextIndex kept(onList.entries.size());
+    for (std::size_t e = 0; e < onList.entries.size(); ++e) {
+        const std::string& name = onList.entries[e]->name;
+        if (!replaced[e] && kept.find(name, onList.nameAt()) < 0) kept.add(TextIndex::hashOf(name), e);
     }
-    std::unordered_map<std::string_view, int64_t> names;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!good[i]) continue;
-        const ItemRow& row = rows[i];
-        if (const auto entry = kept.find(row.name); entry != kept.end()) {
-            problems.push_back(problem(row.line, "name",
+    TextIndex names(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (targets[i] == kBad) continue;
+        const Stock& row = *entries[i];
+        if (const int64_t entry = kept.find(row.name, onList.nameAt()); entry >= 0) {
+            problems.push_back(problem(rows.lines[i], "name",
                                        quoted(fromCp949(row.name)) + " is the name of the item with barcode " +
-                                           quoted(fromCp949(entry->second->barcode)) + ", which stays on the list"));
-        } else if (const auto earlier = names.find(row.name); earlier != names.end()) {
-            problems.push_back(problem(row.line, "name",
-                                       quoted(fromCp949(row.name)) + " is given twice (first on " +
-                                           lineText(earlier->second) + ")"));
+                                           quoted(fromCp949(onList.entries[static_cast<std::size_t>(entry)]->barcode)) +
+                                           ", which stays on the list"));
+        } else if (const int64_t earlier = names.find(row.name, nameAt); earlier >= 0) {
+            problems.push_back(givenTwice(rows.lines[i], "name", row.name, rows.lines[static_cast<std::size_t>(earlier)]));
         } else {
-            names.emplace(row.name, row.line);
+            names.add(TextIndex::hashOf(row.name), i);
         }
     }
     std::sort(problems.begin(), problems.end(), [](const RowProblem& a, const RowProblem& b) { return a.line < b.line; });
     if (!problems.empty()) return problems;
     added = 0;
     changed = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ItemRow& row = rows[i];
-        if (Stock* entry = targets[i]) {
-            entry->name = row.name;
-            entry->price = row.price;
-            entry->quantity = row.quantity;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Stock& row = *entries[i];
+        if (targets[i] >= 0) {
+            Stock& entry = *onList.entries[static_cast<std::size_t>(targets[i])];
+            entry.name = row.name;
+            entry.price = row.price;
+            entry.quantity = row.quantity;
             ++changed;
         } else {
             addStock(list, makeStock(row.name, row.barcode, row.quantity, row.price));
@@ -496,26 +619,25 @@ std::vector<RowProblem> mergeItems(StockList& list, const std::vector<ItemRow>& 
 
 std::vector<RowProblem> receiveItems(StockList& list, const std::vector<DeliveryRow>& rows) {
     std::vector<RowProblem> problems;
-    const std::unordered_map<std::string_view, Stock*> onList = entriesByBarcode(list);
-    std::unordered_map<std::string_view, int64_t> barcodes;
+    const ListIndex onList(list);
+    TextIndex barcodes(rows.size());
     std::vector<Stock*> targets;
     targets.reserve(rows.size());
-    for (const DeliveryRow& row : rows) {
-        const auto entry = onList.find(row.barcode);
-        if (const auto earlier = barcodes.find(row.barcode); earlier != barcodes.end()) {
-            problems.push_back(problem(row.line, "barcode",
-                                       quoted(fromCp949(row.barcode)) + " is given twice (first on " +
-                                           lineText(earlier->second) + ")"));
-        } else if (entry == onList.end()) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const DeliveryRow& row = rows[i];
+        const int64_t entry = onList.byBarcode.find(row.barcode, onList.barcodeAt());
+        if (const int64_t earlier = barcodes.find(row.barcode, barcodeOfRow(rows)); earlier >= 0) {
+            problems.push_back(givenTwice(row.line, "barcode", row.barcode, rows[static_cast<std::size_t>(earlier)].line));
+        } else if (entry < 0) {
             problems.push_back(problem(row.line, "barcode", quoted(fromCp949(row.barcode)) + " is not on the list"));
-        } else if (!fitsInt32(int64_t{entry->second->quantity} + row.quantity)) {
+        } else if (Stock* item = onList.entries[static_cast<std::size_t>(entry)];
+                   !fitsInt32(int64_t{item->quantity} + row.quantity)) {
             problems.push_back(problem(row.line, "quantity",
                                        std::to_string(row.quantity) + " more than the " +
-                                           std::to_string(entry->second->quantity) +
-                                           " on hand leaves the 32-bit range"));
+                                           std::to_string(item->quantity) + " on hand leaves the 32-bit range"));
         } else {
-            barcodes.emplace(row.barcode, row.line);
-            targets.push_back(entry->second);
+            barcodes.add(TextIndex::hashOf(row.barcode), i);
+            targets.push_back(item);
         }
     }
     if (!problems.empty()) return problems;
@@ -529,8 +651,12 @@ void removeItem(Stock* entry) {
     delete entry;
 }
 
-int64_t longNames(const std::vector<ItemRow>& rows) {
-    return std::count_if(rows.begin(), rows.end(), [](const ItemRow& r) { return r.name.size() > kScreenNameBytes; });
+int64_t longNames(const StockList& list) {
+    int64_t count = 0;
+    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+        if (s->name.size() > kScreenNameBytes) ++count;
+    }
+    return count;
 }
 
 // ==== Writing ====
@@ -559,6 +685,11 @@ std::string itemsCsv(const StockList& list, int64_t* notCp949) {
 std::size_t displayWidth(std::string_view utf8) {
     std::size_t width = 0;
     for (std::size_t at = 0; at < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            ++width;
+            ++at;
+            continue;
+        }
         const std::optional<char32_t> cp = nextCodePoint(utf8, at);
         width += cp && isWide(*cp) ? 2 : 1;
     }
@@ -566,36 +697,52 @@ std::size_t displayWidth(std::string_view utf8) {
 }
 
 std::string itemsTable(const StockList& list) {
-    struct Line {
-        std::string name, barcode, price, quantity;
-        std::size_t nameWidth, barcodeWidth;
+    // Two walks: the columns' widths first, then the lines; a text that is
+    // ASCII is shown as it is, so only the others are converted (twice).
+    const auto shown = [](const std::string& cp949, std::string& utf8) -> std::string_view {
+        if (std::all_of(cp949.begin(), cp949.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            return cp949;
+        }
+        utf8 = fromCp949(cp949);
+        return utf8;
     };
-    std::vector<Line> lines;
-    lines.push_back({"name", "barcode", "price", "quantity", 4, 7});
+    const auto digits = [](int32_t n) {
+        std::size_t count = n < 0 ? 2 : 1;
+        for (int64_t v = n < 0 ? -int64_t{n} : n; v >= 10; v /= 10) ++count;
+        return count;
+    };
+    std::size_t name = 4, barcode = 7, price = 5, quantity = 8;  // the heading's
+    std::size_t bytes = 0;
+    std::string utf8;
     for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        Line line{fromCp949(s->name), fromCp949(s->barcode), std::to_string(s->price), std::to_string(s->quantity), 0, 0};
-        line.nameWidth = displayWidth(line.name);
-        line.barcodeWidth = displayWidth(line.barcode);
-        lines.push_back(std::move(line));
-    }
-    std::size_t name = 0, barcode = 0, price = 0, quantity = 0;
-    for (const Line& l : lines) {
-        name = std::max(name, l.nameWidth);
-        barcode = std::max(barcode, l.barcodeWidth);
-        price = std::max(price, l.price.size());
-        quantity = std::max(quantity, l.quantity.size());
+        const std::string_view n = shown(s->name, utf8);
+        name = std::max(name, displayWidth(n));
+        bytes += n.size();
+        const std::string_view b = shown(s->barcode, utf8);
+        barcode = std::max(barcode, displayWidth(b));
+        bytes += b.size();
+        price = std::max(price, digits(s->price));
+        quantity = std::max(quantity, digits(s->quantity));
     }
     std::string out;
-    out.reserve(lines.size() * (name + barcode + price + quantity + 8));
-    for (const Line& l : lines) {
-        out += l.name;
-        out.append(name - l.nameWidth + 2, ' ');
-        out += l.barcode;
-        out.append(barcode - l.barcodeWidth + 2 + price - l.price.size(), ' ');
-        out += l.price;
-        out.append(2 + quantity - l.quantity.size(), ' ');
-        out += l.quantity;
+    const auto line = [&](std::string_view n, std::string_view b, std::string_view p, std::string_view q) {
+        out += n;
+        out.append(name - displayWidth(n) + 2, ' ');
+        out += b;
+        out.append(barcode - displayWidth(b) + 2 + price - p.size(), ' ');
+        out += p;
+        out.append(2 + quantity - q.size(), ' ');
+        out += q;
         out += '\n';
+    };
+    std::size_t count = 0;
+    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) ++count;
+    out.reserve(bytes + (count + 1) * (name + barcode + price + quantity + 8));
+    line("name", "barcode", "price", "quantity");
+    std::string nameText, barcodeText;
+    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+        line(shown(s->name, nameText), shown(s->barcode, barcodeText), std::to_string(s->price),
+             std::to_string(s->quantity));
     }
     return out;
 }

@@ -59,13 +59,12 @@ struct RowProblem {
     bool operator==(const RowProblem&) const = default;
 };
 
-// An item row of an items CSV, its texts already in CP949.
-struct ItemRow {
-    int64_t line = 0;
-    std::string name;
-    std::string barcode;
-    int32_t price = 0;
-    int32_t quantity = 0;
+// The good rows of an items CSV as the entries of a list, in line order,
+// their texts in CP949; the line each came from; a problem for each bad row.
+struct ItemRows {
+    StockList items;
+    std::vector<int64_t> lines;
+    std::vector<RowProblem> problems;
 };
 
 // A row of a delivery CSV: a quantity to add to the item of a barcode.
@@ -75,10 +74,10 @@ struct DeliveryRow {
     int32_t quantity = 0;
 };
 
-// The good rows of a CSV text and a problem for each bad one, in line order.
-template <typename Row>
-struct CsvRows {
-    std::vector<Row> rows;
+// The good rows of a delivery CSV and a problem for each bad one, in line
+// order.
+struct DeliveryRows {
+    std::vector<DeliveryRow> rows;
     std::vector<RowProblem> problems;
 };
 
@@ -87,11 +86,11 @@ struct CsvRows {
 // CP949 form, a price is not a whole number from 0 to 2147483647, or a
 // quantity not one in the 32-bit range. Rows that repeat a barcode or a name
 // are checked against the list they go into (importItems, mergeItems).
-CsvRows<ItemRow> readItemsCsv(std::string_view text);
+void readItemsCsv(std::string_view text, ItemRows& rows);
 
 // Reads a delivery CSV: a barcode as in an items CSV, a quantity from 0 to
 // 2147483647.
-CsvRows<DeliveryRow> readDeliveryCsv(std::string_view text);
+DeliveryRows readDeliveryCsv(std::string_view text);
 
 // A barcode or price given by itself (posstock price): the barcode in CP949,
 // or the problem with it under the field's name.
@@ -102,17 +101,16 @@ bool readPrice(std::string_view text, int32_t& price, RowProblem& problem);
 // Each checks every row first and changes the list only when no row is bad;
 // otherwise it leaves the list as it was and returns a problem per bad row.
 
-// The rows become the whole list, in their order. Bad: a barcode or a name
-// that an earlier row has.
-std::vector<RowProblem> importItems(StockList& list, const std::vector<ItemRow>& rows);
+// The rows become the whole list, in their order (the list takes the rows'
+// entries over). Bad: a barcode or a name that an earlier row has.
+std::vector<RowProblem> importItems(StockList& list, ItemRows& rows);
 
 // Each row replaces the name, price and quantity of the first entry of its
 // barcode; rows of new barcodes are added at the end, in their order. Bad: a
 // barcode that an earlier row has, and a name that the list would then hold
 // twice (the later row, or the row against an entry it leaves alone).
 // `added` and `changed` learn how many rows did which.
-std::vector<RowProblem> mergeItems(StockList& list, const std::vector<ItemRow>& rows, int64_t& added,
-                                   int64_t& changed);
+std::vector<RowProblem> mergeItems(StockList& list, const ItemRows& rows, int64_t& added, int64_t& changed);
 
 // Adds each row's quantity to the first entry of its barcode. Bad: a barcode
 // that is not on the list or that an earlier row has, and a sum that would
@@ -122,9 +120,9 @@ std::vector<RowProblem> receiveItems(StockList& list, const std::vector<Delivery
 // Takes `entry` (no sentinel) off its list and frees it.
 void removeItem(Stock* entry);
 
-// How many of the rows' names are longer than the 7 bytes the terminal's
+// How many of the list's names are longer than the 7 bytes the terminal's
 // screens line up.
-int64_t longNames(const std::vector<ItemRow>& rows);
+int64_t longNames(const StockList& list);
 inline constexpr std::size_t kScreenNameBytes = 7;
 
 // ==== Writing ====

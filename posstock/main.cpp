@@ -203,6 +203,7 @@ bool readInput(const std::string& path, const std::string& shown, std::string& c
         errno = EISDIR;
         readable = false;
     }
+    if (readable && S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
     std::vector<char> buffer(std::size_t{1} << 16);
     while (readable) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -291,21 +292,23 @@ std::optional<int> change(const Arguments& args, const std::string& input, pos::
         case Verb::importItems: {
             std::string csv;
             if (!readInput(input, source, csv)) return 1;
-            const pos::CsvRows<pos::ItemRow> read = pos::readItemsCsv(csv);
+            pos::ItemRows read;
+            pos::readItemsCsv(csv, read);
+            const std::size_t count = read.lines.size();
+            const int64_t longNames = pos::longNames(read.items);
             int64_t added = 0, changed = 0;
-            const std::vector<pos::RowProblem> problems = allOf(
-                read.problems,
-                args.merge ? pos::mergeItems(list, read.rows, added, changed) : pos::importItems(list, read.rows));
+            const std::vector<pos::RowProblem> problems =
+                allOf(read.problems, args.merge ? pos::mergeItems(list, read, added, changed) : pos::importItems(list, read));
             if (!problems.empty()) {
                 printProblems(source, problems);
                 return 2;
             }
-            if (const int64_t long_ = pos::longNames(read.rows); long_ > 0) {
-                std::cerr << "posstock: " << long_ << (long_ == 1 ? " name is" : " names are")
+            if (longNames > 0) {
+                std::cerr << "posstock: " << longNames << (longNames == 1 ? " name is" : " names are")
                           << " longer than 7 bytes: the terminal reads names whole, but its screens line up names"
                              " of at most 7 bytes\n";
             }
-            const std::string items = std::to_string(read.rows.size()) + (read.rows.size() == 1 ? " item" : " items");
+            const std::string items = std::to_string(count) + (count == 1 ? " item" : " items");
             done = args.merge ? std::to_string(changed) + " changed and " + std::to_string(added) + " added of " + items
                               : items + " imported";
             return std::nullopt;
@@ -313,7 +316,7 @@ std::optional<int> change(const Arguments& args, const std::string& input, pos::
         case Verb::receive: {
             std::string csv;
             if (!readInput(input, source, csv)) return 1;
-            const pos::CsvRows<pos::DeliveryRow> read = pos::readDeliveryCsv(csv);
+            const pos::DeliveryRows read = pos::readDeliveryCsv(csv);
             const std::vector<pos::RowProblem> problems = allOf(read.problems, pos::receiveItems(list, read.rows));
             if (!problems.empty()) {
                 printProblems(source, problems);
@@ -401,7 +404,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     pos::StockList list;
-    if (!readStock(stockPath, list, false)) return 1;
+    if (args.verb->verb == Verb::importItems && !args.merge) {
+        // The list is replaced whole; the old one need only be a file that
+        // could be read, not one the terminal keeps as it is.
+        pos::RecordFile old;
+        if (!pos::openRecord(stockPath, old) && errno != ENOENT) {
+            std::cerr << "posstock: " << stockPath << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+    } else if (!readStock(stockPath, list, false)) {
+        return 1;
+    }
     std::string done;
     if (const std::optional<int> status = change(args, input, list, done)) return *status;
     if (!pos::replaceFile(stockPath, pos::stockFileContent(list))) {

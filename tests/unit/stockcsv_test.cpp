@@ -33,11 +33,6 @@ std::vector<StockRow> rowsOfList(const pos::StockList& list) {
     return rows;
 }
 
-std::vector<StockRow> rowsOfItems(const std::vector<pos::ItemRow>& items) {
-    std::vector<StockRow> rows;
-    for (const pos::ItemRow& r : items) rows.push_back({r.name, r.barcode, r.price, r.quantity});
-    return rows;
-}
 
 }  // namespace stockcsvtest
 
@@ -120,14 +115,13 @@ class ItemsCsvRead : public testing::TestWithParam<ReadCase> {};
 // Every spelling gives the same items: the texts in CP949, a neutralised
 // formula prefix taken off, the 32-bit limits accepted.
 TEST_P(ItemsCsvRead, TakesTheColumnsByTheirNames) {
-    const pos::CsvRows<pos::ItemRow> read = pos::readItemsCsv(GetParam().csv);
+    pos::ItemRows read;
+    pos::readItemsCsv(GetParam().csv, read);
     EXPECT_EQ(read.problems, std::vector<pos::RowProblem>{});
-    EXPECT_EQ(rowsOfItems(read.rows), (std::vector<StockRow>{{"fruit", "001", 0, -2147483648},
+    EXPECT_EQ(rowsOfList(read.items), (std::vector<StockRow>{{"fruit", "001", 0, -2147483648},
                                                              {kAppleCp949, "8801234567890", 2147483647, 12},
                                                              {"=x", "-1", 5, -3}}));
-    std::vector<int64_t> lines;
-    for (const pos::ItemRow& r : read.rows) lines.push_back(r.line);
-    EXPECT_EQ(lines, GetParam().lines);
+    EXPECT_EQ(read.lines, GetParam().lines);
 }
 
 const std::vector<ReadCase> kReadCases = {
@@ -161,7 +155,8 @@ class ItemsCsvRefusal : public testing::TestWithParam<RefusalCase> {};
 // One problem per bad row, with its line, field and reason; the good rows
 // around them are still read.
 TEST_P(ItemsCsvRefusal, NamesTheLineTheFieldAndTheReason) {
-    const pos::CsvRows<pos::ItemRow> read = pos::readItemsCsv(GetParam().csv);
+    pos::ItemRows read;
+    pos::readItemsCsv(GetParam().csv, read);
     EXPECT_EQ(read.problems, GetParam().problems);
 }
 
@@ -215,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(StockCsv, ItemsCsvRefusal, testing::ValuesIn(kRefusals)
 // A delivery's quantity is added, so it may not be negative; its header is
 // its own.
 TEST(DeliveryCsv, TakesBarcodesAndQuantitiesNotBelowZero) {
-    const pos::CsvRows<pos::DeliveryRow> read =
+    const pos::DeliveryRows read =
         pos::readDeliveryCsv("Quantity,Barcode\n5,001\n-1,010\n0," + kAppleUtf8 + "\n2147483648,011\n");
     EXPECT_EQ(read.problems, (std::vector<pos::RowProblem>{{3, "quantity", "\"-1\" is negative"},
                                                            {5, "quantity", "\"2147483648\"" + kNotWhole}}));
@@ -235,17 +230,18 @@ TEST(DeliveryCsv, TakesBarcodesAndQuantitiesNotBelowZero) {
 TEST(ImportItems, RefusesARepeatedBarcodeOrNameAndChangesNothing) {
     pos::StockList list;
     postest::fillDefaultStock(list);
-    const pos::CsvRows<pos::ItemRow> read =
-        pos::readItemsCsv(kHeader + "apple,1,001,1\nmilk,2,001,2\napple,3,003,3\npear,4,004,4\n");
+    pos::ItemRows read;
+    pos::readItemsCsv(kHeader + "apple,1,001,1\nmilk,2,001,2\napple,3,003,3\npear,4,004,4\n", read);
     ASSERT_EQ(read.problems, std::vector<pos::RowProblem>{});
-    EXPECT_EQ(pos::importItems(list, read.rows),
+    EXPECT_EQ(pos::importItems(list, read),
               (std::vector<pos::RowProblem>{{3, "barcode", "\"001\" is given twice (first on line 2)"},
                                             {4, "name", "\"apple\" is given twice (first on line 2)"}}));
     EXPECT_EQ(rowsOfList(list), (std::vector<StockRow>{{"fruit", "001", 100, 100}, {"beer", "010", 150, 100}}));
 
     // Without them the rows are the whole list, in their order.
-    const pos::CsvRows<pos::ItemRow> good = pos::readItemsCsv(kHeader + "pear,4,004,4\napple,1,001,1\n");
-    EXPECT_EQ(pos::importItems(list, good.rows), std::vector<pos::RowProblem>{});
+    pos::ItemRows good;
+    pos::readItemsCsv(kHeader + "pear,4,004,4\napple,1,001,1\n", good);
+    EXPECT_EQ(pos::importItems(list, good), std::vector<pos::RowProblem>{});
     EXPECT_EQ(rowsOfList(list), (std::vector<StockRow>{{"pear", "004", 4, 4}, {"apple", "001", 1, 1}}));
 }
 
@@ -267,10 +263,11 @@ TEST_P(MergeItems, ReplacesByBarcodeAndAddsTheRestAtTheEnd) {
     const MergeCase& c = GetParam();
     pos::StockList list;
     postest::fillStock(list, c.before);
-    const pos::CsvRows<pos::ItemRow> read = pos::readItemsCsv(kHeader + c.rows);
+    pos::ItemRows read;
+    pos::readItemsCsv(kHeader + c.rows, read);
     ASSERT_EQ(read.problems, std::vector<pos::RowProblem>{});
     int64_t added = -1, changed = -1;
-    EXPECT_EQ(pos::mergeItems(list, read.rows, added, changed), c.problems);
+    EXPECT_EQ(pos::mergeItems(list, read, added, changed), c.problems);
     EXPECT_EQ(rowsOfList(list), c.problems.empty() ? c.after : c.before);
     if (c.problems.empty()) {
         EXPECT_EQ(added, c.added);
@@ -316,7 +313,7 @@ TEST_P(ReceiveItems, AddsWithinThe32BitRange) {
     const ReceiveCase& c = GetParam();
     pos::StockList list;
     postest::fillStock(list, {{"fruit", "001", 100, c.onHand}, {"beer", "010", 150, 7}});
-    const pos::CsvRows<pos::DeliveryRow> read = pos::readDeliveryCsv("barcode,quantity\n" + c.rows);
+    const pos::DeliveryRows read = pos::readDeliveryCsv("barcode,quantity\n" + c.rows);
     ASSERT_EQ(read.problems, std::vector<pos::RowProblem>{});
     EXPECT_EQ(pos::receiveItems(list, read.rows), c.problems);
     EXPECT_EQ(postest::quantitiesOf(list), (std::vector<int32_t>{c.after, c.problems.empty() ? 8 : 7}));
@@ -370,9 +367,10 @@ TEST_P(ItemsCsvField, IsWrittenSafeAndReadBackAsItWas) {
     postest::fillStock(list, {{c.text, c.text, 1, 2}});
     const std::string csv = pos::itemsCsv(list);
     EXPECT_EQ(csv, "name,price,barcode,quantity\r\n" + c.field + ",1," + c.field + ",2\r\n");
-    const pos::CsvRows<pos::ItemRow> read = pos::readItemsCsv(csv);
+    pos::ItemRows read;
+    pos::readItemsCsv(csv, read);
     EXPECT_EQ(read.problems, std::vector<pos::RowProblem>{});
-    EXPECT_EQ(rowsOfItems(read.rows), (std::vector<StockRow>{{c.text, c.text, 1, 2}}));
+    EXPECT_EQ(rowsOfList(read.items), (std::vector<StockRow>{{c.text, c.text, 1, 2}}));
 }
 
 const std::vector<FieldCase> kFields = {
@@ -404,12 +402,14 @@ TEST(ItemsCsv, AStockFileComesBackByteForByte) {
     int64_t notCp949 = 0;
     const std::string csv = pos::itemsCsv(stock, &notCp949);
     EXPECT_EQ(notCp949, 0);
-    const pos::CsvRows<pos::ItemRow> read = pos::readItemsCsv(csv);
+    pos::ItemRows read;
+    pos::readItemsCsv(csv, read);
     ASSERT_EQ(read.problems, std::vector<pos::RowProblem>{});
+    EXPECT_EQ(pos::longNames(read.items), 1);  // 바나나우유 takes 10 bytes
     pos::StockList imported;
-    ASSERT_EQ(pos::importItems(imported, read.rows), std::vector<pos::RowProblem>{});
+    ASSERT_EQ(pos::importItems(imported, read), std::vector<pos::RowProblem>{});
     EXPECT_EQ(pos::stockFileContent(imported), file);
-    EXPECT_EQ(pos::longNames(read.rows), 1);  // 바나나우유 takes 10 bytes
+    EXPECT_EQ(imported.count, 5);
 }
 
 // Bytes that are not CP949 show as \xNN and are counted, so posstock can say
