@@ -348,6 +348,17 @@ public:
         return find(hashOf(text), text, textAt);
     }
 
+    // The same for the text of index `i` (of hash `hash`), looked at only
+    // when another text has that hash.
+    template <typename TextAt>
+    int64_t findLike(uint32_t hash, std::size_t i, const TextAt& textAt) const {
+        for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[at];
+            if (slot.index == 0) return -1;
+            if (slot.hash == hash && textAt(slot.index - 1) == textAt(i)) return slot.index - 1;
+        }
+    }
+
     // Adds `index` under a text of hash `hash` that is not there yet.
     void add(uint32_t hash, std::size_t index) {
         std::size_t at = hash & (slots_.size() - 1);
@@ -477,6 +488,9 @@ bool CsvReader::next(CsvRow& row, std::string& error) {
 void readItemsCsv(std::string_view text, ItemRows& rows) {
     initStockList(rows.items);
     rows.lines.clear();
+    rows.entries.clear();
+    rows.barcodeHashes.clear();
+    rows.nameHashes.clear();
     rows.problems = readTable<ItemRow>(
         text, {"name", "price", "barcode", "quantity"},
         [](const std::vector<std::string_view>& f, int64_t line, ItemRow& row, RowProblem& bad) {
@@ -485,7 +499,10 @@ void readItemsCsv(std::string_view text, ItemRows& rows) {
                    readNumber(f[3], "quantity", line, true, row.quantity, bad);
         },
         [&rows](ItemRow&& row) {
+            rows.barcodeHashes.push_back(TextIndex::hashOf(row.barcode));
+            rows.nameHashes.push_back(TextIndex::hashOf(row.name));
             addStock(rows.items, makeStock(row.name, row.barcode, row.quantity, row.price));
+            rows.entries.push_back(rows.items.tailer.prev);
             rows.lines.push_back(row.line);
         });
 }
@@ -514,26 +531,23 @@ bool readPrice(std::string_view text, int32_t& price, RowProblem& bad) {
 
 std::vector<RowProblem> importItems(StockList& list, ItemRows& rows) {
     std::vector<RowProblem> problems;
-    const std::vector<Stock*> entries = entriesOf(rows.items);
+    const std::vector<Stock*>& entries = rows.entries;
     TextIndex barcodes(entries.size()), names(entries.size());
     const auto barcodeAt = [&entries](std::size_t i) { return std::string_view(entries[i]->barcode); };
     const auto nameAt = [&entries](std::size_t i) { return std::string_view(entries[i]->name); };
-    std::vector<uint32_t> barcodeHash(entries.size()), nameHash(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        barcodeHash[i] = TextIndex::hashOf(entries[i]->barcode);
-        nameHash[i] = TextIndex::hashOf(entries[i]->name);
-    }
+    const std::vector<uint32_t>& barcodeHash = rows.barcodeHashes;
+    const std::vector<uint32_t>& nameHash = rows.nameHashes;
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i + kAhead < entries.size()) {
             barcodes.prefetch(barcodeHash[i + kAhead]);
             names.prefetch(nameHash[i + kAhead]);
         }
-        const Stock& row = *entries[i];
-        if (const int64_t earlier = barcodes.find(barcodeHash[i], row.barcode, barcodeAt); earlier >= 0) {
-            problems.push_back(givenTwice(rows.lines[i], "barcode", row.barcode, rows.lines[static_cast<std::size_t>(earlier)]));
-        } else if (const int64_t same = names.find(nameHash[i], row.name, nameAt); same >= 0) {
-            problems.push_back(givenTwice(rows.lines[i], "name", row.name, rows.lines[static_cast<std::size_t>(same)]));
+        if (const int64_t earlier = barcodes.findLike(barcodeHash[i], i, barcodeAt); earlier >= 0) {
+            problems.push_back(givenTwice(rows.lines[i], "barcode", entries[i]->barcode,
+                                          rows.lines[static_cast<std::size_t>(earlier)]));
+        } else if (const int64_t same = names.findLike(nameHash[i], i, nameAt); same >= 0) {
+            problems.push_back(givenTwice(rows.lines[i], "name", entries[i]->name, rows.lines[static_cast<std::size_t>(same)]));
         } else {
             barcodes.add(barcodeHash[i], i);
             names.add(nameHash[i], i);
@@ -558,7 +572,7 @@ std::vector<RowProblem> importItems(StockList& list, ItemRows& rows) {
 std::vector<RowProblem> mergeItems(StockList& list, const ItemRows& rows, int64_t& added, int64_t& changed) {
     std::vector<RowProblem> problems;
     const ListIndex onList(list);
-    const std::vector<Stock*> entries = entriesOf(rows.items);
+    const std::vector<Stock*>& entries = rows.entries;
     const auto barcodeAt = [&entries](std::size_t i) { return std::string_view(entries[i]->barcode); };
     const auto nameAt = [&entries](std::size_t i) { return std::string_view(entries[i]->name); };
     TextIndex barcodes(entries.size());

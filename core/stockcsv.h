@@ -65,6 +65,12 @@ struct ItemRows {
     StockList items;
     std::vector<int64_t> lines;
     std::vector<RowProblem> problems;
+    // The entries by row, and the hashes of their barcodes and names, taken
+    // while the reader holds them: the checks then visit an entry only when
+    // its hash is another row's too.
+    std::vector<Stock*> entries;
+    std::vector<uint32_t> barcodeHashes;
+    std::vector<uint32_t> nameHashes;
 };
 
 // A row of a delivery CSV: a quantity to add to the item of a barcode.

@@ -203,18 +203,22 @@ bool readInput(const std::string& path, const std::string& shown, std::string& c
         errno = EISDIR;
         readable = false;
     }
-    if (readable && S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
-    std::vector<char> buffer(std::size_t{1} << 16);
+    // Read straight into the text, room for a regular file's size made first
+    // (and more taken while it grows or for what is no regular file).
+    std::size_t length = 0;
+    content.resize(readable && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16);
     while (readable) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (length == content.size()) content.resize(content.size() * 2);
+        const ssize_t n = ::read(fd, content.data() + length, content.size() - length);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             readable = false;
             break;
         }
-        content.append(buffer.data(), static_cast<std::size_t>(n));
+        length += static_cast<std::size_t>(n);
     }
+    content.resize(length);
     const int error = errno;
     if (fd >= 0 && fd != STDIN_FILENO) ::close(fd);
     if (!readable) {
