@@ -648,8 +648,10 @@ protected:
         return filesOf(shop);
     }
 
+    // posstock reads no clock, so it runs without libfaketime (whose
+    // segments a stopped program would leave behind).
     static e2e::RunOptions importing(int stopAt) {
-        e2e::RunOptions options = e2e::onClock(Clock::frozen);
+        e2e::RunOptions options;
         options.args = {"import", "-"};
         if (stopAt > 0) options.env.push_back("POS_CRASH_AT=" + std::to_string(stopAt));
         return options;

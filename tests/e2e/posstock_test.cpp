@@ -52,8 +52,9 @@ const std::string kLongNames =
     "most 7 bytes\n";
 const std::string kHeld = "posstock: a terminal is already running in this shop folder\n";
 
+// posstock reads no clock: it runs without libfaketime.
 e2e::RunOptions withArgs(std::vector<std::string> args) {
-    e2e::RunOptions options = e2e::onClock(Clock::frozen);
+    e2e::RunOptions options;
     options.args = std::move(args);
     return options;
 }

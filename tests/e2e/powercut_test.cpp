@@ -453,13 +453,12 @@ Dialogue dialogue(std::string input) {
     };
 }
 
-// posstock importing `csv` from its standard input.
+// posstock importing `csv` from its standard input (it reads no clock).
 Dialogue importing(std::string csv) {
     return [csv](const e2e::Shop& shop, const e2e::RunOptions& options) {
-        e2e::RunOptions frozen = options;
-        frozen.clock = Clock::frozen;
-        frozen.args = {"import", "-"};
-        const e2e::RunResult r = shop.run(e2e::posstockWithCrashPoints(), csv, frozen);
+        e2e::RunOptions withArgs = options;
+        withArgs.args = {"import", "-"};
+        const e2e::RunResult r = shop.run(e2e::posstockWithCrashPoints(), csv, withArgs);
         EXPECT_EQ(r.exitCode, 0) << r.err;
     };
 }
