@@ -170,7 +170,14 @@ bool toStandardOutput(std::string_view content) {
 
 // Where export -o puts the CSV: the one place posstock writes a file of the
 // user's, replaced whole as every record is (a temporary, fsync, rename).
+// Replacing is only for a regular file or a new name: a device, a FIFO or a
+// link is refused rather than replaced by a file.
 bool writeOutput(const std::string& path, std::string_view content) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        std::cerr << "posstock: " << path << ": not a regular file; -o writes a file of its own\n";
+        return false;
+    }
     if (!pos::replaceFile(path, content)) {
         std::cerr << "posstock: " << path << ": " << std::strerror(errno) << "\n";
         return false;

@@ -210,6 +210,14 @@ TEST_F(Posstock, ExportsToAFile) {
     EXPECT_EQ(refused.err, "posstock: will not write among the shop's records: " +
                                (fs::canonical(shop.root()) / "stock/items.csv").string() + "; try posstock --help\n");
     EXPECT_EQ(everything(shop), before);
+
+    // Nor over what is no regular file: a FIFO stays a FIFO.
+    const std::string fifo = (fs::path(shop.root()).parent_path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const e2e::RunResult notAFile = posstock(shop, {"export", "-o", fifo});
+    EXPECT_EQ(notAFile.exitCode, 1);
+    EXPECT_EQ(notAFile.err, "posstock: " + fifo + ": not a regular file; -o writes a file of its own\n");
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 }
 
 // ==== Never beside a running terminal ====
