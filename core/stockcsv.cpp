@@ -1,9 +1,9 @@
 #include "stockcsv.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <optional>
-#include <functional>
 
 #include "cp949.h"
 #include "numbers.h"
@@ -80,9 +80,20 @@ bool isUtf8(std::string_view text) {
 // and as a person sees it.
 bool isWhiteSpace(char32_t cp) {
     switch (cp) {
-        case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000: return true;
         default: return cp >= 0x2000 && cp <= 0x200A;
     }
 }
@@ -251,9 +262,7 @@ std::string columnList(std::initializer_list<std::string_view> columns) {
 template <typename Row, typename Convert, typename Keep>
 std::vector<RowProblem> readTable(std::string_view text, std::initializer_list<std::string_view> columns,
                                   Convert convert, Keep keep) {
-    struct {
-        std::vector<RowProblem> problems;
-    } out;
+    std::vector<RowProblem> problems;
     CsvReader reader(text);
     CsvRow row;
     std::string error;
@@ -262,8 +271,8 @@ std::vector<RowProblem> readTable(std::string_view text, std::initializer_list<s
     while (reader.next(row, error)) {
         if (error.empty() && allEmpty(row)) continue;
         if (!error.empty()) {
-            out.problems.push_back(problem(row.line, "", error));
-            if (where.empty()) return out.problems;  // no header to read the rest by
+            problems.push_back(problem(row.line, "", error));
+            if (where.empty()) return problems;  // no header to read the rest by
             continue;
         }
         if (where.empty()) {
@@ -281,25 +290,27 @@ std::vector<RowProblem> readTable(std::string_view text, std::initializer_list<s
                     reason = "the column " + quoted(name) + " is named twice";
                 }
                 if (!reason.empty()) {
-                    out.problems.push_back(problem(row.line, "header", reason + " (the columns are " + columnList(columns) + ")"));
-                    return out.problems;
+                    problems.push_back(
+                        problem(row.line, "header", reason + " (the columns are " + columnList(columns) + ")"));
+                    return problems;
                 }
                 where[static_cast<std::size_t>(known - columns.begin())] = f;
             }
             for (std::size_t c = 0; c < where.size(); ++c) {
                 if (where[c] == row.fields.size()) {
-                    out.problems.push_back(problem(row.line, "header", "the column " + quoted(*(columns.begin() + c)) +
-                                                                           " is missing (the columns are " +
-                                                                           columnList(columns) + ")"));
-                    return out.problems;
+                    problems.push_back(problem(row.line, "header",
+                                               "the column " + quoted(*(columns.begin() + c)) +
+                                                   " is missing (the columns are " + columnList(columns) + ")"));
+                    return problems;
                 }
             }
             continue;
         }
         if (row.fields.size() != where.size()) {
             const std::size_t n = row.fields.size();
-            out.problems.push_back(problem(row.line, "", "has " + std::to_string(n) + (n == 1 ? " field" : " fields") +
-                                                             " where the header has " + std::to_string(where.size())));
+            problems.push_back(problem(row.line, "",
+                                       "has " + std::to_string(n) + (n == 1 ? " field" : " fields") +
+                                           " where the header has " + std::to_string(where.size())));
             continue;
         }
         for (std::size_t c = 0; c < where.size(); ++c) fields[c] = row.fields[where[c]];
@@ -309,13 +320,13 @@ std::vector<RowProblem> readTable(std::string_view text, std::initializer_list<s
         if (convert(fields, row.line, read, bad)) {
             keep(std::move(read));
         } else {
-            out.problems.push_back(std::move(bad));
+            problems.push_back(std::move(bad));
         }
     }
-    if (where.empty() && out.problems.empty()) {
-        out.problems.push_back(problem(1, "header", "there is none (the columns are " + columnList(columns) + ")"));
+    if (where.empty() && problems.empty()) {
+        problems.push_back(problem(1, "header", "there is none (the columns are " + columnList(columns) + ")"));
     }
-    return out.problems;
+    return problems;
 }
 
 // Which earlier text equals a text: an open-addressing table of indexes into
@@ -329,9 +340,7 @@ public:
         slots_.resize(size);
     }
 
-    static uint32_t hashOf(std::string_view text) {
-        return static_cast<uint32_t>(std::hash<std::string_view>{}(text));
-    }
+    static uint32_t hashOf(std::string_view text) { return static_cast<uint32_t>(std::hash<std::string_view>{}(text)); }
 
     // The index of a text equal to `text` (of hash `hash`) that was added,
     // `textAt` giving the text of an index; or -1.
@@ -391,8 +400,8 @@ struct ListIndex {
     TextIndex byBarcode;
 
     explicit ListIndex(const StockList& list) : entries(entriesOf(list)), byBarcode(entries.size()) {
+        const auto at = [this](std::size_t k) { return std::string_view(entries[k]->barcode); };
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const auto at = [this](std::size_t k) { return std::string_view(entries[k]->barcode); };
             const uint32_t hash = TextIndex::hashOf(entries[i]->barcode);
             if (byBarcode.find(hash, entries[i]->barcode, at) < 0) byBarcode.add(hash, i);
         }
@@ -404,7 +413,6 @@ struct ListIndex {
     auto nameAt() const {
         return [this](std::size_t i) { return std::string_view(entries[i]->name); };
     }
-
 };
 
 auto barcodeOfRow(const std::vector<DeliveryRow>& rows) {
@@ -412,7 +420,8 @@ auto barcodeOfRow(const std::vector<DeliveryRow>& rows) {
 }
 
 RowProblem givenTwice(int64_t line, const char* field, const std::string& text, int64_t firstLine) {
-    return problem(line, field, quoted(fromCp949(text)) + " is given twice (first on line " + std::to_string(firstLine) + ")");
+    return problem(line, field,
+                   quoted(fromCp949(text)) + " is given twice (first on line " + std::to_string(firstLine) + ")");
 }
 
 }  // namespace
@@ -494,7 +503,8 @@ void readItemsCsv(std::string_view text, ItemRows& rows) {
     rows.problems = readTable<ItemRow>(
         text, {"name", "price", "barcode", "quantity"},
         [](const std::vector<std::string_view>& f, int64_t line, ItemRow& row, RowProblem& bad) {
-            return readText(f[0], "name", line, row.name, bad) && readNumber(f[1], "price", line, false, row.price, bad) &&
+            return readText(f[0], "name", line, row.name, bad) &&
+                   readNumber(f[1], "price", line, false, row.price, bad) &&
                    readText(f[2], "barcode", line, row.barcode, bad) &&
                    readNumber(f[3], "quantity", line, true, row.quantity, bad);
         },
@@ -547,7 +557,8 @@ std::vector<RowProblem> importItems(StockList& list, ItemRows& rows) {
             problems.push_back(givenTwice(rows.lines[i], "barcode", entries[i]->barcode,
                                           rows.lines[static_cast<std::size_t>(earlier)]));
         } else if (const int64_t same = names.findLike(nameHash[i], i, nameAt); same >= 0) {
-            problems.push_back(givenTwice(rows.lines[i], "name", entries[i]->name, rows.lines[static_cast<std::size_t>(same)]));
+            problems.push_back(
+                givenTwice(rows.lines[i], "name", entries[i]->name, rows.lines[static_cast<std::size_t>(same)]));
         } else {
             barcodes.add(barcodeHash[i], i);
             names.add(nameHash[i], i);
@@ -582,7 +593,8 @@ std::vector<RowProblem> mergeItems(StockList& list, const ItemRows& rows, int64_
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Stock& row = *entries[i];
         if (const int64_t earlier = barcodes.find(row.barcode, barcodeAt); earlier >= 0) {
-            problems.push_back(givenTwice(rows.lines[i], "barcode", row.barcode, rows.lines[static_cast<std::size_t>(earlier)]));
+            problems.push_back(
+                givenTwice(rows.lines[i], "barcode", row.barcode, rows.lines[static_cast<std::size_t>(earlier)]));
             targets[i] = kBad;
             continue;
         }
@@ -606,12 +618,14 @@ std::vector<RowProblem> mergeItems(StockList& list, const ItemRows& rows, int64_
                                            quoted(fromCp949(onList.entries[static_cast<std::size_t>(entry)]->barcode)) +
                                            ", which stays on the list"));
         } else if (const int64_t earlier = names.find(row.name, nameAt); earlier >= 0) {
-            problems.push_back(givenTwice(rows.lines[i], "name", row.name, rows.lines[static_cast<std::size_t>(earlier)]));
+            problems.push_back(
+                givenTwice(rows.lines[i], "name", row.name, rows.lines[static_cast<std::size_t>(earlier)]));
         } else {
             names.add(TextIndex::hashOf(row.name), i);
         }
     }
-    std::sort(problems.begin(), problems.end(), [](const RowProblem& a, const RowProblem& b) { return a.line < b.line; });
+    std::sort(problems.begin(), problems.end(),
+              [](const RowProblem& a, const RowProblem& b) { return a.line < b.line; });
     if (!problems.empty()) return problems;
     added = 0;
     changed = 0;
@@ -641,7 +655,8 @@ std::vector<RowProblem> receiveItems(StockList& list, const std::vector<Delivery
         const DeliveryRow& row = rows[i];
         const int64_t entry = onList.byBarcode.find(row.barcode, onList.barcodeAt());
         if (const int64_t earlier = barcodes.find(row.barcode, barcodeOfRow(rows)); earlier >= 0) {
-            problems.push_back(givenTwice(row.line, "barcode", row.barcode, rows[static_cast<std::size_t>(earlier)].line));
+            problems.push_back(
+                givenTwice(row.line, "barcode", row.barcode, rows[static_cast<std::size_t>(earlier)].line));
         } else if (entry < 0) {
             problems.push_back(problem(row.line, "barcode", quoted(fromCp949(row.barcode)) + " is not on the list"));
         } else if (Stock* item = onList.entries[static_cast<std::size_t>(entry)];

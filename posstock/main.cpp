@@ -133,7 +133,8 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
             } else if (arg == "--merge" && args.verb->verb == Verb::importItems) {
                 args.merge = true;
             } else if (arg == "-o" && args.verb->verb == Verb::exportItems) {
-                if (i + 1 >= argc || argv[i + 1][0] == '\0') return badArgument("-o wants a file name, or - for standard output");
+                if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                    return badArgument("-o wants a file name, or - for standard output");
                 args.output = argv[++i];
             } else if (arg == "--csv" || arg == "--merge" || arg == "-o") {
                 return badArgument(std::string(arg) + " is not an option of posstock " + verb);
@@ -295,8 +296,7 @@ int show(const Arguments& args, const std::string& stockPath) {
 
 // Changes the list as the verb says; a status when it may not be written,
 // having said why.
-std::optional<int> change(const Arguments& args, const std::string& input, pos::StockList& list,
-                          std::string& done) {
+std::optional<int> change(const Arguments& args, const std::string& input, pos::StockList& list, std::string& done) {
     // Every verb that changes the list has an operand: the CSV or the barcode.
     const std::string source = args.operands[0] == "-" ? "standard input" : args.operands[0];
     switch (args.verb->verb) {
@@ -308,8 +308,8 @@ std::optional<int> change(const Arguments& args, const std::string& input, pos::
             const std::size_t count = read.lines.size();
             const int64_t longNames = pos::longNames(read.items);
             int64_t added = 0, changed = 0;
-            const std::vector<pos::RowProblem> problems =
-                allOf(read.problems, args.merge ? pos::mergeItems(list, read, added, changed) : pos::importItems(list, read));
+            const std::vector<pos::RowProblem> problems = allOf(
+                read.problems, args.merge ? pos::mergeItems(list, read, added, changed) : pos::importItems(list, read));
             if (!problems.empty()) {
                 printProblems(source, problems);
                 return 2;
@@ -386,7 +386,8 @@ int main(int argc, char** argv) {
         args.output = output.string();
     }
     if (!fs::is_directory(args.shop, ec)) {
-        std::cerr << "posstock: " << args.shop << (fs::exists(args.shop, ec) ? " is not a folder\n" : ": no such folder\n");
+        std::cerr << "posstock: " << args.shop
+                  << (fs::exists(args.shop, ec) ? " is not a folder\n" : ": no such folder\n");
         return 1;
     }
     if (::chdir(args.shop.c_str()) != 0) {

@@ -38,8 +38,7 @@ const std::string kBananaMilk = "\xB9\xD9\xB3\xAA\xB3\xAA\xBF\xEC\xC0\xAF";
 
 // Three items with EAN-13 barcodes of Korea, all beginning with 880.
 const std::string kItemsCsv = "name,price,barcode,quantity\r\n" + kAppleUtf8 + ",1200,8801234567890,50\r\n" +
-                              kRamenUtf8 + ",900,8801234567906,40\r\n" + kBananaMilkUtf8 +
-                              ",1500,8809876543210,24\r\n";
+                              kRamenUtf8 + ",900,8801234567906,40\r\n" + kBananaMilkUtf8 + ",1500,8809876543210,24\r\n";
 
 std::string itemsFile(int32_t apple, int32_t ramen, int32_t bananaMilk) {
     return e2e::stockFile({{kApple, 1200, "8801234567890", apple},
@@ -118,13 +117,14 @@ TEST_F(Posstock, ImportedItemsAreSoldByTheirWholeBarcodes) {
     const std::vector<e2e::Line> oneRamen{{kRamen, 900, 1}};
     const std::vector<e2e::Line> twoRamen{{kRamen, 900, 2}};
     const std::vector<e2e::Line> sold{{kRamen, 900, 2}, {kBananaMilk, 1500, 1}};
-    const e2e::RunResult r = shop.run(e2e::posterm(), "1\n1\n8801234567906\n1\n8801234567906\n1\n8809876543210\n3\n5000\n1\n",
-                                      e2e::onClock(Clock::frozen));
+    const e2e::RunResult r =
+        shop.run(e2e::posterm(), "1\n1\n8801234567906\n1\n8801234567906\n1\n8809876543210\n3\n5000\n1\n",
+                 e2e::onClock(Clock::frozen));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, e2e::started() + str(text::scanPrompt) + e2e::homeTurn(oneRamen) + str(text::scanPrompt) +
-                         e2e::homeTurn(twoRamen) + str(text::scanPrompt) + e2e::homeTurn(sold) +
-                         str(text::cashPrompt) + str(e2e::kClear) + e2e::checkoutScreen(sold, 5000) + e2e::homeTurn());
+                         e2e::homeTurn(twoRamen) + str(text::scanPrompt) + e2e::homeTurn(sold) + str(text::cashPrompt) +
+                         str(e2e::kClear) + e2e::checkoutScreen(sold, 5000) + e2e::homeTurn());
     EXPECT_EQ(shop.read(e2e::kReceipt), e2e::receiptFile(sold, "27", "00", "10"));
     EXPECT_EQ(shop.read(e2e::kSaleLog), e2e::saleLogEntry(sold, "27", "00", "10"));
     EXPECT_EQ(shop.read(kStockFile), itemsFile(50, 38, 23));
@@ -132,9 +132,8 @@ TEST_F(Posstock, ImportedItemsAreSoldByTheirWholeBarcodes) {
     const e2e::RunResult exported = posstock(shop, {"export"});
     EXPECT_EQ(exported.exitCode, 0);
     EXPECT_EQ(exported.err, "");
-    EXPECT_EQ(exported.out, "name,price,barcode,quantity\r\n" + kAppleUtf8 + ",1200,8801234567890,50\r\n" +
-                                kRamenUtf8 + ",900,8801234567906,38\r\n" + kBananaMilkUtf8 +
-                                ",1500,8809876543210,23\r\n");
+    EXPECT_EQ(exported.out, "name,price,barcode,quantity\r\n" + kAppleUtf8 + ",1200,8801234567890,50\r\n" + kRamenUtf8 +
+                                ",900,8801234567906,38\r\n" + kBananaMilkUtf8 + ",1500,8809876543210,23\r\n");
     const e2e::RunResult listed = posstock(shop, {});
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_EQ(listed.out, "name        barcode        price  quantity\n" + kAppleUtf8 +
@@ -164,8 +163,8 @@ TEST_F(Posstock, ReceivesPricesRemovesAndMerges) {
     r = posstock(shop, {"remove", "8801234567890"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "stock/20170927_product.txt: " + kAppleUtf8 + " (8801234567890) removed\n");
-    EXPECT_EQ(shop.read(kStockFile), e2e::stockFile({{kRamen, 950, "8801234567906", 40},
-                                                     {kBananaMilk, 1500, "8809876543210", 36}}));
+    EXPECT_EQ(shop.read(kStockFile),
+              e2e::stockFile({{kRamen, 950, "8801234567906", 40}, {kBananaMilk, 1500, "8809876543210", 36}}));
 
     r = posstock(shop, {"import", "--merge", "-"},
                  "barcode,name,price,quantity\n8809876543210,milk,1400,30\n001,fruit,100,10\n");
@@ -182,8 +181,9 @@ TEST_F(Posstock, ReceivesPricesRemovesAndMerges) {
 // default stock the terminal would start with, and writes only when it
 // changes it.
 TEST_F(Posstock, AShopWithoutAStockFileHasTheDefaultItems) {
-    const std::string note = "posstock: there is no stock/20170927_product.txt yet: the terminal starts with these "
-                             "default items\n";
+    const std::string note =
+        "posstock: there is no stock/20170927_product.txt yet: the terminal starts with these "
+        "default items\n";
     e2e::RunResult r = posstock(shop, {"list", "--csv"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "name,price,barcode,quantity\r\nfruit,100,001,100\r\nbeer,150,010,100\r\n");
@@ -357,26 +357,36 @@ const std::string kTry = "; try posstock --help\n";
 const std::string kItemsHeader = "name,price,barcode,quantity\n";
 
 const std::vector<RefusedCase> kRefusedCases = {
-    {"BadRowsAmongGoodOnes", {"import", "-"},
-     kItemsHeader + "apple,100,880,5\nbad name,1,881,1\npear,100,880,1\nmilk,-3,882,1\nkiwi,1,883,1.5\n", 2,
+    {"BadRowsAmongGoodOnes",
+     {"import", "-"},
+     kItemsHeader + "apple,100,880,5\nbad name,1,881,1\npear,100,880,1\nmilk,-3,882,1\nkiwi,1,883,1.5\n",
+     2,
      "posstock: standard input:3: name: \"bad name\" holds white space\n"
      "posstock: standard input:4: barcode: \"880\" is given twice (first on line 2)\n"
      "posstock: standard input:5: price: \"-3\" is negative\n"
      "posstock: standard input:6: quantity: \"1.5\" is not a whole number in the 32-bit range\n"},
-    {"AHeaderWithoutQuantity", {"import", "-"}, "name,price,barcode\napple,1,2\n", 2,
+    {"AHeaderWithoutQuantity",
+     {"import", "-"},
+     "name,price,barcode\napple,1,2\n",
+     2,
      "posstock: standard input:1: header: the column \"quantity\" is missing (the columns are "
      "name,price,barcode,quantity)\n"},
-    {"AMergeGivingTwoItemsOneName", {"import", "--merge", "-"}, kItemsHeader + "beer,1,020,1\n", 2,
+    {"AMergeGivingTwoItemsOneName",
+     {"import", "--merge", "-"},
+     kItemsHeader + "beer,1,020,1\n",
+     2,
      "posstock: standard input:2: name: \"beer\" is the name of the item with barcode \"010\", which stays on the "
      "list\n"},
-    {"ADeliveryPastTheRange", {"receive", "-"}, "barcode,quantity\n010,1\n001,2147483600\n999,1\n", 2,
+    {"ADeliveryPastTheRange",
+     {"receive", "-"},
+     "barcode,quantity\n010,1\n001,2147483600\n999,1\n",
+     2,
      "posstock: standard input:3: quantity: 2147483600 more than the 100 on hand leaves the 32-bit range\n"
      "posstock: standard input:4: barcode: \"999\" is not on the list\n"},
     {"APriceNotOnTheList", {"price", "999", "5"}, "", 2, "posstock: barcode \"999\" is not on the list\n"},
     {"ANegativePrice", {"price", "--", "001", "-5"}, "", 2, "posstock: price \"-5\" is negative\n"},
     {"ABarcodeWithASpace", {"remove", "0 1"}, "", 2, "posstock: barcode \"0 1\" holds white space\n"},
-    {"AnImportWithoutItsFile", {"import"}, "", 2,
-     "posstock: import wants a CSV FILE, or - for standard input" + kTry},
+    {"AnImportWithoutItsFile", {"import"}, "", 2, "posstock: import wants a CSV FILE, or - for standard input" + kTry},
     {"APriceWithoutItsPrice", {"price", "001"}, "", 2, "posstock: price wants a BARCODE and a PRICE" + kTry},
     {"AnOptionOfAnotherVerb", {"list", "--merge"}, "", 2, "posstock: --merge is not an option of posstock list" + kTry},
     {"AnUnknownOption", {"export", "-x"}, "", 2, "posstock: unknown option \"-x\"" + kTry},
@@ -384,7 +394,10 @@ const std::vector<RefusedCase> kRefusedCases = {
     {"OneArgumentTooMany", {"remove", "001", ".", "more"}, "", 2, "posstock: unexpected argument \"more\"" + kTry},
     {"ACsvThatIsNotThere", {"import", "no-such.csv"}, "", 1, "posstock: no-such.csv: No such file or directory\n"},
     {"ACsvThatIsAFolder", {"receive", "stock"}, "", 1, "posstock: stock: Is a directory\n"},
-    {"NotAShopFolder", {"import", "-", "sale"}, "", 1,
+    {"NotAShopFolder",
+     {"import", "-", "sale"},
+     "",
+     1,
      "posstock: sale is not a shop folder (it has no stock folder)\n"},
     {"NoSuchFolder", {"list", "nowhere"}, "", 1, "posstock: nowhere: no such folder\n"},
 };

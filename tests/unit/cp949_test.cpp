@@ -28,12 +28,16 @@ TEST_P(ToCp949, WritesWhatCp949HoldsAndRefusesTheRest) { EXPECT_EQ(pos::toCp949(
 const std::vector<Encoding> kEncodings = {
     {"Ascii", "fruit,100", "fruit,100"},
     {"Empty", "", ""},
-    {"Hangul", "\xEC\x82\xAC\xEA\xB3\xBC", "\xBB\xE7\xB0\xFA"},                // 사과
-    {"HangulBetweenAscii", "a\xEB\x9D\xBC\xEB\xA9\xB4" "1", "a\xB6\xF3\xB8\xE9" "1"},  // a라면1
-    {"ExtendedHangulBeyondEucKr", "\xEA\xB0\x82", "\x81\x41"},                // 갂
-    {"TheEuroSign", "\xE2\x82\xAC", "\xA2\xE6"},                               // €
-    {"AnEmojiCp949Lacks", "\xF0\x9F\x8D\x8E", std::nullopt},                   // 🍎
-    {"ThaiCp949Lacks", "\xE0\xB8\x81", std::nullopt},                          // ก
+    {"Hangul", "\xEC\x82\xAC\xEA\xB3\xBC", "\xBB\xE7\xB0\xFA"},  // 사과
+    {"HangulBetweenAscii",
+     "a\xEB\x9D\xBC\xEB\xA9\xB4"
+     "1",
+     "a\xB6\xF3\xB8\xE9"
+     "1"},                                                      // a라면1
+    {"ExtendedHangulBeyondEucKr", "\xEA\xB0\x82", "\x81\x41"},  // 갂
+    {"TheEuroSign", "\xE2\x82\xAC", "\xA2\xE6"},                // €
+    {"AnEmojiCp949Lacks", "\xF0\x9F\x8D\x8E", std::nullopt},    // 🍎
+    {"ThaiCp949Lacks", "\xE0\xB8\x81", std::nullopt},           // ก
     {"ALoneContinuationByte", "a\x80z", std::nullopt},
     {"ACutSequence", "\xEC\x82", std::nullopt},
     {"AnOverlongSlash", "\xC0\xAF", std::nullopt},

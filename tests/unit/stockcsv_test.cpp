@@ -33,11 +33,12 @@ std::vector<StockRow> rowsOfList(const pos::StockList& list) {
     return rows;
 }
 
-
 }  // namespace stockcsvtest
 
 namespace pos {
-void PrintTo(const RowProblem& p, std::ostream* os) { *os << "{" << p.line << " " << p.field << ": " << p.reason << "}"; }
+void PrintTo(const RowProblem& p, std::ostream* os) {
+    *os << "{" << p.line << " " << p.field << ": " << p.reason << "}";
+}
 }  // namespace pos
 
 namespace stockcsvtest {
@@ -85,7 +86,13 @@ const std::vector<SyntaxCase> kSyntaxCases = {
     {"LfAndNoLastLineEnd", "a,b\nc,d", {{1, {"a", "b"}}, {2, {"c", "d"}}}},
     {"ALoneCr", "a\rb", {{1, {"a"}}, {2, {"b"}}}},
     {"ByteOrderMark", "\xEF\xBB\xBFname,x\r\n", {{1, {"name", "x"}}}},
-    {"AByteOrderMarkLaterIsText", "a\n\xEF\xBB\xBF" "b", {{1, {"a"}}, {2, {"\xEF\xBB\xBF" "b"}}}},
+    {"AByteOrderMarkLaterIsText",
+     "a\n\xEF\xBB\xBF"
+     "b",
+     {{1, {"a"}},
+      {2,
+       {"\xEF\xBB\xBF"
+        "b"}}}},
     {"QuotedCommaAndQuotes", "\"a,b\",\"say \"\"hi\"\"\"\r\n", {{1, {"a,b", "say \"hi\""}}}},
     {"QuotedLineEndsCountAsLines", "\"a\r\nb\nc\",d\r\ne\r\n", {{1, {"a\r\nb\nc", "d"}}, {4, {"e"}}}},
     {"EmptyFields", ",,\r\n", {{1, {"", "", ""}}}},
@@ -169,16 +176,24 @@ const std::vector<RefusalCase> kRefusals = {
     {"EmptyName", kHeader + ",1,b,1", bad("name", "is empty")},
     {"NameWithASpace", kHeader + "a b,1,b,1", bad("name", "\"a b\" holds white space")},
     {"NameWithATab", kHeader + "\"a\tb\",1,b,1", bad("name", "\"a\\x09b\" holds white space")},
-    {"NameWithAnIdeographicSpace", kHeader + "a\xE3\x80\x80" "b,1,b,1",
-     bad("name", "\"a\xE3\x80\x80" "b\" holds white space")},
+    {"NameWithAnIdeographicSpace",
+     kHeader + "a\xE3\x80\x80"
+               "b,1,b,1",
+     bad("name",
+         "\"a\xE3\x80\x80"
+         "b\" holds white space")},
     {"NameWithALineEnd", kHeader + "\"a\nb\",1,b,1", bad("name", "\"a\\x0Ab\" holds white space")},
-    {"NameWithAControlCharacter", kHeader + "a\x01" "b,1,b,1", bad("name", "\"a\\x01b\" holds a control character")},
+    {"NameWithAControlCharacter",
+     kHeader + "a\x01"
+               "b,1,b,1",
+     bad("name", "\"a\\x01b\" holds a control character")},
     {"NameCp949CannotWrite", kHeader + "\xF0\x9F\x8D\x8E,1,b,1",
      bad("name", "\"\xF0\x9F\x8D\x8E\" cannot be written in CP949")},
     {"NameThatIsNotUtf8", kHeader + "\xBB\xE7,1,b,1", bad("name", "\"\\xBB\\xE7\" is not UTF-8 text")},
     {"EmptyBarcode", kHeader + "a,1,,1", bad("barcode", "is empty")},
     {"BarcodeWithASpace", kHeader + "a,1,880 1,1", bad("barcode", "\"880 1\" holds white space")},
-    {"BarcodeCp949CannotWrite", kHeader + "a,1,\xE0\xB8\x81,1", bad("barcode", "\"\xE0\xB8\x81\" cannot be written in CP949")},
+    {"BarcodeCp949CannotWrite", kHeader + "a,1,\xE0\xB8\x81,1",
+     bad("barcode", "\"\xE0\xB8\x81\" cannot be written in CP949")},
     {"EmptyPrice", kHeader + "a,,b,1", bad("price", "is empty")},
     {"PriceWithAFraction", kHeader + "a,1.5,b,1", bad("price", "\"1.5\"" + kNotWhole)},
     {"PriceWithThousands", kHeader + "a,\"1,000\",b,1", bad("price", "\"1,000\"" + kNotWhole)},
@@ -192,17 +207,24 @@ const std::vector<RefusalCase> kRefusals = {
     {"TooManyFields", kHeader + "a,1,b,1,", bad("", "has 5 fields where the header has 4")},
     {"AQuoteLeftOpen", kHeader + "a,1,\"b,1", bad("", "a quoted field is not closed before the end of the file")},
     {"TextAfterAClosingQuote", kHeader + "\"a\"x,1,b,1", bad("", "text follows the closing quote of a field")},
-    {"EachBadRowOnceAndTheGoodOnesRead", kHeader + "a,1,b,1\nx y,1,c,1\nd,1,e,1\nf,z,g,z\n",
+    {"EachBadRowOnceAndTheGoodOnesRead",
+     kHeader + "a,1,b,1\nx y,1,c,1\nd,1,e,1\nf,z,g,z\n",
      {{3, "name", "\"x y\" holds white space"}, {5, "price", "\"z\"" + kNotWhole}}},
     {"NoHeader", "", {{1, "header", "there is none" + kColumns}}},
     {"OnlyEmptyLines", "\r\n\r\n", {{1, "header", "there is none" + kColumns}}},
-    {"HeaderWithoutAColumn", "name,price,barcode\na,1,b", {{1, "header", "the column \"quantity\" is missing" + kColumns}}},
-    {"HeaderWithAnUnknownColumn", "name,price,barcode,quantity,note\na,1,b,1,x",
+    {"HeaderWithoutAColumn",
+     "name,price,barcode\na,1,b",
+     {{1, "header", "the column \"quantity\" is missing" + kColumns}}},
+    {"HeaderWithAnUnknownColumn",
+     "name,price,barcode,quantity,note\na,1,b,1,x",
      {{1, "header", "unknown column \"note\"" + kColumns}}},
-    {"HeaderWithAColumnTwice", "name,price,barcode,Name,quantity\n",
+    {"HeaderWithAColumnTwice",
+     "name,price,barcode,Name,quantity\n",
      {{1, "header", "the column \"name\" is named twice" + kColumns}}},
     {"HeaderWithAnEmptyColumn", "name,price,,barcode,quantity\n", {{1, "header", "a column has no name" + kColumns}}},
-    {"HeaderALineOfItsOwn", "name,price,barcode,quantity,\"\n", {{1, "", "a quoted field is not closed before the end of the file"}}},
+    {"AQuoteLeftOpenInTheHeader",
+     "name,price,barcode,quantity,\"\n",
+     {{1, "", "a quoted field is not closed before the end of the file"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(StockCsv, ItemsCsvRefusal, testing::ValuesIn(kRefusals), testcommon::CaseName());
@@ -219,8 +241,9 @@ TEST(DeliveryCsv, TakesBarcodesAndQuantitiesNotBelowZero) {
     EXPECT_EQ(read.rows[0].quantity, 5);
     EXPECT_EQ(read.rows[1].barcode, kAppleCp949);
     EXPECT_EQ(read.rows[1].quantity, 0);
-    EXPECT_EQ(pos::readDeliveryCsv(kHeader).problems,
-              (std::vector<pos::RowProblem>{{1, "header", "unknown column \"name\" (the columns are barcode,quantity)"}}));
+    EXPECT_EQ(
+        pos::readDeliveryCsv(kHeader).problems,
+        (std::vector<pos::RowProblem>{{1, "header", "unknown column \"name\" (the columns are barcode,quantity)"}}));
 }
 
 // ==== Changing the list ====
@@ -278,19 +301,48 @@ TEST_P(MergeItems, ReplacesByBarcodeAndAddsTheRestAtTheEnd) {
 const std::vector<StockRow> kFruitAndBeer = {{"fruit", "001", 100, 100}, {"beer", "010", 150, 100}};
 
 const std::vector<MergeCase> kMerges = {
-    {"AChangeAndANewItem", kFruitAndBeer, "apple,120,001,7\nmilk,90,020,3\n",
-     {{"apple", "001", 120, 7}, {"beer", "010", 150, 100}, {"milk", "020", 90, 3}}, {}, 1, 1},
-    {"TwoItemsSwapTheirNames", kFruitAndBeer, "beer,1,001,1\nfruit,2,010,2\n",
-     {{"beer", "001", 1, 1}, {"fruit", "010", 2, 2}}, {}, 0, 2},
-    {"AnItemKeepsItsOwnName", kFruitAndBeer, "fruit,5,001,5\n", {{"fruit", "001", 5, 5}, {"beer", "010", 150, 100}}, {},
-     0, 1},
-    {"TheFirstOfTwoEntriesOfABarcode", {{"a", "001", 1, 1}, {"b", "001", 2, 2}}, "c,3,001,3\n",
-     {{"c", "001", 3, 3}, {"b", "001", 2, 2}}, {}, 0, 1},
-    {"ANameAnItemLeftAloneHas", kFruitAndBeer, "apple,1,001,1\nbeer,1,020,1\n", {},
+    {"AChangeAndANewItem",
+     kFruitAndBeer,
+     "apple,120,001,7\nmilk,90,020,3\n",
+     {{"apple", "001", 120, 7}, {"beer", "010", 150, 100}, {"milk", "020", 90, 3}},
+     {},
+     1,
+     1},
+    {"TwoItemsSwapTheirNames",
+     kFruitAndBeer,
+     "beer,1,001,1\nfruit,2,010,2\n",
+     {{"beer", "001", 1, 1}, {"fruit", "010", 2, 2}},
+     {},
+     0,
+     2},
+    {"AnItemKeepsItsOwnName",
+     kFruitAndBeer,
+     "fruit,5,001,5\n",
+     {{"fruit", "001", 5, 5}, {"beer", "010", 150, 100}},
+     {},
+     0,
+     1},
+    {"TheFirstOfTwoEntriesOfABarcode",
+     {{"a", "001", 1, 1}, {"b", "001", 2, 2}},
+     "c,3,001,3\n",
+     {{"c", "001", 3, 3}, {"b", "001", 2, 2}},
+     {},
+     0,
+     1},
+    {"ANameAnItemLeftAloneHas",
+     kFruitAndBeer,
+     "apple,1,001,1\nbeer,1,020,1\n",
+     {},
      {{3, "name", "\"beer\" is the name of the item with barcode \"010\", which stays on the list"}}},
-    {"ANameTwiceAmongTheRows", kFruitAndBeer, "x,1,020,1\nx,1,030,1\n", {},
+    {"ANameTwiceAmongTheRows",
+     kFruitAndBeer,
+     "x,1,020,1\nx,1,030,1\n",
+     {},
      {{3, "name", "\"x\" is given twice (first on line 2)"}}},
-    {"ABarcodeTwiceAmongTheRows", kFruitAndBeer, "x,1,001,1\ny,1,001,1\n", {},
+    {"ABarcodeTwiceAmongTheRows",
+     kFruitAndBeer,
+     "x,1,001,1\ny,1,001,1\n",
+     {},
      {{3, "barcode", "\"001\" is given twice (first on line 2)"}}},
 };
 
@@ -327,8 +379,15 @@ const std::vector<ReceiveCase> kReceipts = {
     {"NothingAtTheLimit", INT32_MAX, "001,0\n010,1\n", INT32_MAX, {}},
     {"TheWholeRangeOntoTheLowest", INT32_MIN, "001,2147483647\n010,1\n", -1, {}},
     {"ALargeDeliveryOntoANegativeStock", -10, "001,2147483647\n010,1\n", INT32_MAX - 10, {}},
-    {"OnePastTheLimit", INT32_MAX, "001,1\n010,1\n", INT32_MAX, {{2, "quantity", "1 more than the 2147483647" + kPastTheRange}}},
-    {"ALargeDeliveryPastTheLimit", 1, "010,1\n001,2147483647\n", 1,
+    {"OnePastTheLimit",
+     INT32_MAX,
+     "001,1\n010,1\n",
+     INT32_MAX,
+     {{2, "quantity", "1 more than the 2147483647" + kPastTheRange}}},
+    {"ALargeDeliveryPastTheLimit",
+     1,
+     "010,1\n001,2147483647\n",
+     1,
      {{3, "quantity", "2147483647 more than the 1" + kPastTheRange}}},
     {"ABarcodeNotOnTheList", 5, "001,1\n010,1\n999,1\n", 5, {{4, "barcode", "\"999\" is not on the list"}}},
     {"ABarcodeTwice", 5, "001,1\n010,1\n001,2\n", 5, {{4, "barcode", "\"001\" is given twice (first on line 2)"}}},
@@ -428,10 +487,9 @@ TEST(ItemsCsv, CountsNamesThatAreNotCp949) {
 TEST(ItemsTable, LinesUpTheColumns) {
     pos::StockList list;
     postest::fillStock(list, {{kAppleCp949, "8801234567890", 1200, 50}, {"fruit", "001", 100, -3}});
-    EXPECT_EQ(pos::itemsTable(list),
-              "name   barcode        price  quantity\n" +
-                  kAppleUtf8 + "   8801234567890   1200        50\n"
-                               "fruit  001              100        -3\n");
+    EXPECT_EQ(pos::itemsTable(list), "name   barcode        price  quantity\n" + kAppleUtf8 +
+                                         "   8801234567890   1200        50\n"
+                                         "fruit  001              100        -3\n");
     pos::StockList empty;
     EXPECT_EQ(pos::itemsTable(empty), "name  barcode  price  quantity\n");
     EXPECT_EQ(pos::displayWidth(kAppleUtf8 + "ab"), 6u);
