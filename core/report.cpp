@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "datestamp.h"
+#include "FileManager.h"
 #include "fileio.h"
 #include "intent.h"
 #include "linereader.h"
@@ -86,22 +87,6 @@ std::string whenOf(const std::string& number) {
     if (!at) return number;
     const StampTexts parts = at->texts();
     return parts.dottedDate() + " " + parts.hour + ":" + parts.minute;
-}
-
-// A stock file's entries ("%s %d %s %d" records at white space); reading
-// stops at a record it cannot read whole.
-std::vector<StockRow> readStock(const std::string& content) {
-    std::vector<StockRow> rows;
-    std::vector<std::string> words;
-    std::stringbuf in(content, std::ios_base::in);
-    for (std::string word; nextWord(in, word), !word.empty();) words.push_back(std::move(word));
-    for (std::size_t w = 0; w + 4 <= words.size(); w += 4) {
-        const std::optional<int32_t> price = parseInt32(words[w + 1]);
-        const std::optional<int32_t> quantity = parseInt32(words[w + 3]);
-        if (!price || !quantity) break;
-        rows.push_back({std::string(words[w]), *price, std::string(words[w + 2]), *quantity});
-    }
-    return rows;
 }
 
 // The sale-log entries of one day that share a receipt number.
@@ -394,14 +379,17 @@ private:
         const std::vector<Found> files = listRecords(kStockFolder, "", readDateStamp, "_product.txt");
         for (auto it = files.rbegin(); it != files.rend(); ++it) {
             if (!inPeriod(it->at)) continue;
-            std::string content;
-            if (!it->regular || !readWhole(it->path, content)) {
+            // The terminal's own reader, so the page lists what it would load.
+            StockList list;
+            if (!it->regular || readStockFile(it->path, list) != StockFileStatus::read) {
                 find(Finding::Kind::unreadable, it->regular ? "The file could not be read." : kNotRegular, {it->path});
                 continue;
             }
             ++report_.filesRead;
             report_.stockFile = it->path;
-            report_.stock = readStock(content);
+            for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+                report_.stock.push_back({s->name, s->price, s->barcode, s->quantity});
+            }
             break;
         }
         std::set<std::string> listed;

@@ -229,6 +229,16 @@ const std::string& postermWithCrashPoints() {
     return path;
 }
 
+const std::string& posstock() {
+    static const std::string path = programPath("posstock");
+    return path;
+}
+
+const std::string& posstockWithCrashPoints() {
+    static const std::string path = programPath("posstock_crashpoints");
+    return path;
+}
+
 // ==== Session ====
 
 Session::Session(pid_t pid, int in, int out, int err, std::string root, Ms timeout)

@@ -91,6 +91,9 @@ const std::string& poscheck();
 // posterm built with crash points (POS_CRASH_AT=n ends it, status 86, right
 // after the n-th durable step of its writes); the tests' build only.
 const std::string& postermWithCrashPoints();
+// posstock, and posstock with crash points (as posterm's).
+const std::string& posstock();
+const std::string& posstockWithCrashPoints();
 
 // The record folders of a shop, as the programs expect them.
 inline constexpr const auto& kShopFolders = pos::kShopFolders;

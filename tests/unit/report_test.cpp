@@ -9,9 +9,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "linereader.h"
+#include "FileManager.h"
 #include "refundrecords.h"
 #include "salerecords.h"
 #include "settlement.h"
@@ -234,6 +236,25 @@ TEST_F(Report, AFindingOfDay100NamesItsDay) {
     EXPECT_NE(r.findings[0].text.find("2017.09.100 12:00"), std::string::npos) << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
               (std::vector<std::string>{"sale/sale_2017091001200.txt", "saleinfo/201709100_sale_management.txt"}));
+}
+
+// The page lists the stock as the terminal loads it (and posstock lists it):
+// a record it cannot read is passed over up to its line end, and the
+// records after it still count.
+TEST_F(Report, ListsTheStockAsTheTerminalReadsIt) {
+    sell(kMorning);
+    const std::string file = "fruit 100 001 97\r\nbad x 002 1\r\nbeer 150 010 99\r\nmilk 90 003 oops\r\npear 80 004 5";
+    writeFile("stock/20170927_product.txt", file);
+    pos::StockList loaded;
+    ASSERT_EQ(pos::readStockFile("stock/20170927_product.txt", loaded), pos::StockFileStatus::read);
+    std::vector<std::tuple<std::string, int32_t, std::string, int32_t>> terminal, page;
+    for (const pos::Stock* s = loaded.header.next; s != &loaded.tailer; s = s->next) {
+        terminal.emplace_back(s->name, s->price, s->barcode, s->quantity);
+    }
+    for (const pos::StockRow& row : build().stock) page.emplace_back(row.name, row.price, row.barcode, row.quantity);
+    EXPECT_EQ(page, terminal);
+    EXPECT_EQ(page, (std::vector<std::tuple<std::string, int32_t, std::string, int32_t>>{
+                        {"fruit", 100, "001", 97}, {"beer", 150, "010", 99}, {"pear", 80, "004", 5}}));
 }
 
 // The day's last settlement against what choice 7 would write now.
