@@ -57,7 +57,12 @@
 //   counted seconds) passes in about 6 real seconds.
 //   The library is preloaded directly, not through the `faketime` wrapper
 //   (whose per-process semaphores outlive killed runs); E2E_LIBFAKETIME
-//   overrides where it is looked for.
+//   overrides where it is looked for. The shared-memory files the library
+//   makes in /dev/shm for each program are removed once the program has
+//   ended, killed or not, before it is reaped;
+// - E2E_PROGRAM_LOG, when set, names a file where each program started is
+//   noted with its pid (scripts/run-tests.sh checks with it that a run
+//   leaves nothing behind).
 //
 // Set E2E_KEEP=1 in the environment to keep the shop folders for a look after
 // the run; their paths are printed.
@@ -233,6 +238,7 @@ private:
     std::string out_, err_;
     std::size_t mark_ = 0;
     bool terminal_ = false;  // in_ and out_fd_ are the master side of a pseudo-terminal
+    int64_t started_ = 0;    // when it was started, in nanoseconds on the machine's clock
     bool exited_ = false;
     int status_ = 0;
 };
