@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <semaphore.h>
@@ -216,6 +217,22 @@ void removeFakeClockFiles(pid_t pid) {
     ::sem_unlink(("/faketime_sem_" + id).c_str());
 }
 
+// The file name's pid when it names one of libfaketime's files, else 0.
+pid_t fakeClockFilePid(std::string_view name) {
+    for (const std::string_view prefix : {"faketime_shm_", "sem.faketime_sem_"}) {
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9) return 0;
+        pid_t pid = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return 0;
+            pid = pid * 10 + (c - '0');
+        }
+        return pid;
+    }
+    return 0;
+}
+
 // Nanoseconds on the machine's clock (the test program runs on it), as the
 // file times that the run's check compares them with.
 int64_t machineNanoseconds() {
@@ -255,6 +272,32 @@ std::string describeStatus(const RunResult& r) {
 }  // namespace
 
 // ==== The programs ====
+
+void removeStaleFakeClockFiles(const std::string& folder) {
+    timespec began {};
+    ::clock_gettime(CLOCK_REALTIME, &began);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* entries = ::fdopendir(fd);
+    if (entries == nullptr) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const pid_t pid = fakeClockFilePid(entry->d_name);
+        // A process of that pid, running or not yet reaped, may own the file.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        // Changed since the sweep began: a process that got the pid since may own it.
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (info.st_ctim.tv_sec > began.tv_sec ||
+            (info.st_ctim.tv_sec == began.tv_sec && info.st_ctim.tv_nsec >= began.tv_nsec)) {
+            continue;
+        }
+        ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
 
 std::string programPath(std::string_view name) {
     static const fs::path folder = fs::canonical("/proc/self/exe").parent_path();
@@ -593,6 +636,8 @@ void Shop::releaseClear() const {
 }
 
 Session Shop::start(const std::string& program, const RunOptions& options) const {
+    static const bool swept = (removeStaleFakeClockFiles(), true);
+    static_cast<void>(swept);
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env = childEnvironment(bin_, gate_, options.clock);

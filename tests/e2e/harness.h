@@ -59,7 +59,8 @@
 //   (whose per-process semaphores outlive killed runs); E2E_LIBFAKETIME
 //   overrides where it is looked for. The shared-memory files the library
 //   makes in /dev/shm for each program are removed once the program has
-//   ended, killed or not, before it is reaped;
+//   ended, killed or not, before it is reaped; and before the first start,
+//   those that killed programs of earlier runs left (removeStaleFakeClockFiles);
 // - E2E_PROGRAM_LOG, when set, names a file where each program started is
 //   noted with its pid (scripts/run-tests.sh checks with it that a run
 //   leaves nothing behind).
@@ -89,6 +90,15 @@ namespace e2e {
 // in one folder (bin/), so the programs under test are beside the test
 // program that runs them, in every build.
 std::string programPath(std::string_view name);
+
+// Removes from `folder` the shared-memory files that libfaketime made for
+// processes that are gone (faketime_shm_<pid>, sem.faketime_sem_<pid>): the
+// library removes them only when a process exits by itself, and finding a
+// killed process's segment, a later process of the same pid fails at
+// start-up ("shm_open failed: File exists"). A file whose pid has a process,
+// or that changed since the sweep began, is left alone. The harness sweeps
+// /dev/shm once, before it first starts a program.
+void removeStaleFakeClockFiles(const std::string& folder = "/dev/shm");
 
 // Paths of the programs under test.
 const std::string& posterm();
