@@ -46,8 +46,11 @@ fi
 
 # The fake clock's files whose pid the log names are this run's when they
 # were made while the program of that pid lived: between a start and its
-# reaping (the run's end when it was never reaped). Times are nanoseconds
-# of 19 digits, compared as texts: awk's numbers would round them.
+# reaping (the run's end when it was never reaped). A file's time is the
+# kernel's coarse clock, up to a tick behind the one the harness reads, so
+# a span begins 50 ms before its start: far too soon for another process to
+# have had the pid. Times are nanoseconds of 19 digits, compared as texts:
+# awk's numbers would round them (by far less than that margin).
 find "$shm" -maxdepth 1 \( -name 'faketime_shm_*' -o -name 'sem.faketime_sem_*' \) -printf '%C@ %p\n' \
     2>/dev/null >"$run/files"
 awk -v ended="$ended" '
@@ -55,7 +58,7 @@ awk -v ended="$ended" '
         key = $1 " " $2
         if (!(key in at)) {
             at[key] = ++n[$1]
-            from[$1, n[$1]] = $2 ""
+            from[$1, n[$1]] = sprintf("%.0f", $2 - 50000000)
             to[$1, n[$1]] = ended ""
         }
         if (NF == 3) to[$1, at[key]] = $3 ""
@@ -78,7 +81,7 @@ status=$tested
 cat "$run/left-shm" >>"$left"
 if [ -s "$left" ]; then
     echo "run-tests: the tests left these behind (now removed):"
-    head -n 20 "$left" | sed 's/^/  /'
+    sort "$left" | head -n 20 | sed 's/^/  /'
     count=$(wc -l <"$left")
     [ "$count" -gt 20 ] && echo "  and $((count - 20)) more"
     while read -r file; do rm -f "$file"; done <"$run/left-shm"

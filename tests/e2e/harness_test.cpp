@@ -161,15 +161,12 @@ TEST_F(StaleFakeClockFiles, AProgramOfAKilledProgramsPidStarts) {
         const std::string segment = "/dev/shm/faketime_shm_" + std::to_string(pid);
         plant(segment);
         e2e::removeStaleFakeClockFiles();
-        if (!nextPidIs(pid)) {
-            ::unlink(segment.c_str());
-            GTEST_SKIP() << "cannot choose the next pid: skipped";
-        }
+        ASSERT_NE(::access(segment.c_str(), F_OK), 0) << segment << " was not swept";
+        if (!nextPidIs(pid)) GTEST_SKIP() << "cannot choose the next pid: skipped";
         e2e::Session s = shop.start(e2e::posterm(), e2e::onClock(e2e::Clock::frozen));
         const bool got = s.pid() == pid;
         s.send("1\n");
         const e2e::RunResult r = s.finish();
-        ::unlink(segment.c_str());
         if (!got) continue;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exitCode, 0);
