@@ -74,7 +74,9 @@ for page in "$work"/tree/usr/share/man/man1/*.1.gz; do
 done
 
 # ==== lintian: no error ====
-lintian --no-tag-display-limit "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
+# In a TMPDIR of the test's own: lintian leaves a temporary file behind there.
+mkdir "$work/tmp"
+TMPDIR=$work/tmp lintian --no-tag-display-limit "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
 cat "$work/lintian.out"
 if grep -q '^E:' "$work/lintian.out"; then bad "lintian reports errors"; else ok "lintian: no error"; fi
 
