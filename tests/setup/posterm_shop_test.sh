@@ -15,13 +15,13 @@ nl='
 '
 
 # The launcher's folder, with a stub posterm beside it: logs where it runs
-# and exits POSTERM_STATUS.
+# (and its arguments, when it has any) and exits POSTERM_STATUS.
 bin=$work/bin
 mkdir -p "$bin"
 cp "$repo/scripts/posterm-shop" "$bin/"
 cat >"$bin/posterm" <<'EOF'
 #!/bin/sh
-echo "posterm in $(pwd)" >>"$FAKE_LOG"
+echo "posterm in $(pwd)${*:+ with $*}" >>"$FAKE_LOG"
 exit "${POSTERM_STATUS:-0}"
 EOF
 chmod +x "$bin/posterm"
@@ -226,6 +226,19 @@ printf '#!/bin/sh\necho "decoy posterm" >>"$FAKE_LOG"\n' >"$case_dir/decoy/bin/p
 chmod +x "$case_dir/decoy/bin/posterm"
 check cdpath_launcher no 0 "posterm in @CASE@/shop" "$(hint shop)" \
     LANG=C CDPATH="$case_dir/decoy" LAUNCHER=bin/posterm-shop --
+
+# ==== The terminal's options, passed on ====
+check scanner_passed_on no 0 "posterm in @CASE@/shop with --scanner" "$(hint shop)" LANG=C -- --scanner
+check scanner_with_folder no 0 "posterm in @CASE@/till with --scanner" "$(hint till)" LANG=C -- --scanner till
+has_shop scanner_with_folder till
+check scanner_under_luit yes 0 \
+    "luit -encoding eucKR -- @BIN@/posterm --scanner${nl}posterm in @CASE@/shop with --scanner" \
+    "$(hint shop)" LANG=C.UTF-8 -- --scanner
+check scanner_prepare_starts_nothing no 0 "" "" LANG=C -- --scanner --prepare till
+has_shop scanner_prepare_starts_nothing till
+check scanner_after_folder no 2 "" 'posterm-shop: unexpected argument "--scanner"; try posterm-shop --help' \
+    LANG=C -- till --scanner
+made_nothing scanner_after_folder
 
 # ==== --help, refused arguments, a folder that cannot be made ====
 check help no 0 "" "" LANG=C -- --help
