@@ -45,7 +45,7 @@ TEST_F(Arguments, HelpPrintsTheUsageAndStartsNothing) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: posterm [--help | --version]\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n  stock sale saleinfo refund refundinfo settle std time\n"), std::string::npos) << r.out;
-    for (const char* said : {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version"}) {
+    for (const char* said : {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--scanner"}) {
         EXPECT_NE(r.out.find(said), std::string::npos) << "the usage does not mention " << said;
     }
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); }))
@@ -88,6 +88,10 @@ const std::vector<RefusedCase> kRefused = {
     {"Empty", {""}, ""},
     {"HelpWithMore", {"--help", "extra"}, "extra"},
     {"VersionThenHelp", {"--version", "--help"}, "--help"},
+    {"ScannerWithAWord", {"--scanner", "shop"}, "shop"},
+    {"ScannerThenHelp", {"--scanner", "--help"}, "--help"},
+    {"HelpThenScanner", {"--help", "--scanner"}, "--scanner"},
+    {"ScannerMisspelt", {"--scaner"}, "--scaner"},
 };
 
 class RefusedArguments : public Arguments, public testing::WithParamInterface<RefusedCase> {};
