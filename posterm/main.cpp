@@ -29,8 +29,8 @@ constexpr std::string_view kUsage =
     "  --scanner  a barcode scanner is at the home menu: an answer that is\n"
     "             exactly an item's barcode (a scanner types it and Enter) adds\n"
     "             that item, as choice 1 and the barcode would; any other answer\n"
-    "             is a menu choice. An item whose barcode is one of 1 to 7 takes\n"
-    "             that answer from the menu: that choice is then typed 01 to 07\n"
+    "             is a menu choice (an item whose barcode is 1 to 7 takes that\n"
+    "             answer, and the choice is then typed 01 to 07)\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 
