@@ -1,7 +1,5 @@
 #include "datestamp.h"
 
-#include <algorithm>
-
 #include "clock.h"
 #include "numbers.h"
 
@@ -10,10 +8,6 @@ namespace {
 
 // The simulated calendar's year: the stamps write it whatever `year` holds.
 constexpr int32_t kCalendarYear = 2017;
-
-bool isDigits(std::string_view word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The value of a part written by makesnum2, when `text` is exactly what it
 // writes for a value from `least` to `most`.

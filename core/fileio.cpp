@@ -420,19 +420,38 @@ bool openRecord(const std::string& path, RecordFile& file) {
     return true;
 }
 
-bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line) {
-    RecordFile file;
-    if (!openRecord(path, file)) return false;
-    std::string text;
-    while (std::getline(file, text)) {
-        if (!file.eof()) text += '\n';
-        line(text);
+namespace {
+
+// Whether an append at `length` bytes into the file open as `fd` must end its
+// last line first: the byte before is no "\n". False, with errno set, when
+// that byte cannot be read.
+bool endsInsideALine(int fd, off_t length, bool& inside) {
+    inside = false;
+    if (length <= 0) return true;
+    char last = '\n';
+    for (;;) {
+        const ssize_t n = ::pread(fd, &last, 1, length - 1);
+        if (n == 1) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        return false;
     }
+    inside = last != '\n';
     return true;
 }
 
+}  // namespace
+
 Appender::Appender(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)) {
+    // A log is never written through a symbolic link at its name (ELOOP):
+    // whoever planted it would choose what a terminal run as root appends to.
+    : path_(path),
+      fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666)) {
+    if (fd_ < 0 && errno == EACCES) {
+        // A log this user may write but not read: appended as it is.
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+        readable_ = false;
+    }
     // A FIFO that no one reads refuses the open with ENXIO: like any other
     // place that is no regular file, it says EINVAL (as openRecord does).
     if (fd_ < 0 && errno == ENXIO) errno = EINVAL;
@@ -457,6 +476,14 @@ bool Appender::append(std::string_view content) {
     if (fd_ < 0) return false;
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return false;
+    bool inside = false;
+    if (readable_ && !endsInsideALine(fd_, info.st_size, inside)) return false;
+    std::string joined;
+    if (inside) {
+        joined.reserve(kCutLineEnd.size() + content.size());
+        joined.append(kCutLineEnd).append(content);
+        content = joined;
+    }
     if (writeAll(fd_, content, limitFor(path_))) {
         crashPoint("appended");
         if (::fsync(fd_) == 0) {
@@ -539,7 +566,8 @@ std::optional<int64_t> lengthOf(const std::string& path) {
 }
 
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    // Never through a link at the log's name, as Appender.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     traceStep("create", path);
     struct stat info {};
@@ -548,16 +576,21 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
         // A log shorter than recorded lost its tail some other way: the
         // entry then goes at its end, never after a hole.
         const off_t at = info.st_size < length ? info.st_size : static_cast<off_t>(length);
-        bool standing = info.st_size == at + static_cast<off_t>(content.size());
-        std::string tail(standing ? content.size() : 0, '\0');
+        // As the append wrote it: on a line of its own.
+        bool inside = false;
+        ok = endsInsideALine(fd, at, inside);
+        std::string bytes;
+        if (inside) bytes.append(kCutLineEnd);
+        bytes.append(content);
+        bool standing = ok && info.st_size == at + static_cast<off_t>(bytes.size());
+        std::string tail(standing ? bytes.size() : 0, '\0');
         if (standing && !tail.empty()) {
-            standing = ::pread(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) &&
-                       tail == content;
+            standing = ::pread(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) && tail == bytes;
         }
-        if (!standing) {
+        if (ok && !standing) {
             ok = ::ftruncate(fd, at) == 0;
             if (ok) traceStep("truncate", path, at);
-            ok = ok && ::lseek(fd, at, SEEK_SET) == at && writeAll(fd, content, limitFor(path));
+            ok = ok && ::lseek(fd, at, SEEK_SET) == at && writeAll(fd, bytes, limitFor(path));
             if (ok) crashPoint("log restored");
             if (!ok) {
                 keepingErrno([fd, at, &path] {

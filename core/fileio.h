@@ -56,10 +56,6 @@ private:
 // else that is no regular file).
 bool openRecord(const std::string& path, RecordFile& file);
 
-// Calls `line` for each line of the record file at `path`, its "\n" (and any
-// "\r" before it) kept. False when the file cannot be opened.
-bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line);
-
 // Replaces the file at `path` with `content`: writes a temporary file in the
 // same folder (its name carries the process id), flushes and fsyncs it, and
 // renames it over the old file, so the old or the new content survives a
@@ -93,13 +89,21 @@ bool writeOutput(const std::string& path, std::string_view content);
 // name that is not there yet gives that name), as an absolute path when its
 // folder exists. A caller that must not write somewhere checks this path.
 std::string outputTarget(const std::string& path);
+// What an append writes before its content when the file's last line has
+// no line end (an entry cut short, zeros a power cut left): CR LF ends that
+// line, so the new content begins on a line of its own, and the zero byte
+// before it marks the line as cut, so that no reader takes it for a whole
+// record line now that it ends. The bytes already there stay as they are.
+inline constexpr std::string_view kCutLineEnd{"\0\r\n", 3};
 
 // Appends `content` to the file at `path` (creating it) in one write, then
 // fsyncs it, and its folder too when the file was empty, so that a file this
-// append created keeps its name through a power cut. Returns false when the
-// file cannot be opened or written; an append that could not be written
-// whole is cut off again, so the file keeps the length it had and a log only
-// ever holds whole entries.
+// append created keeps its name through a power cut. The content begins on
+// a line of its own: after kCutLineEnd when the file does not end with a
+// "\n". A symbolic link at `path` is not followed (ELOOP). Returns false
+// when the file cannot be opened or written; an append
+// that could not be written whole is cut off again, so the file keeps the
+// length it had and a log only ever holds whole entries.
 bool appendFile(const std::string& path, std::string_view content);
 
 // An append target opened before its content is ready, for reports that
@@ -114,14 +118,15 @@ public:
     Appender& operator=(const Appender&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    // Appends `content` in one write and fsyncs (the folder too when the
-    // file was empty, as appendFile); false on any failure, after cutting
-    // the file back to the length it had.
+    // Appends `content` in one write, on a line of its own, and fsyncs (the
+    // folder too when the file was empty), as appendFile; false on any
+    // failure, after cutting the file back to the length it had.
     bool append(std::string_view content);
 
 private:
     std::string path_;
     int fd_;
+    bool readable_ = true;  // opened for reading too, to look at the last byte
 };
 
 // The temporary name replaceFile uses for `path` in process `pid`:
@@ -160,9 +165,11 @@ void removeAllTemporaries(const std::initializer_list<const char*>& folders, con
 std::optional<int64_t> lengthOf(const std::string& path);
 
 // Makes the log at `path` end with `content` right after its first `length`
-// bytes: left alone when it already does, otherwise cut back to `length` and
-// `content` appended (created when missing), then fsynced, with its folder
-// when it starts at the log's first byte. False on failure.
+// bytes, as an append made at that length wrote it (after kCutLineEnd when
+// those bytes do not end with a "\n"): left alone when it already does,
+// otherwise cut back to `length` and the bytes appended (created when
+// missing), then fsynced, with its folder when they start at the log's first
+// byte. A symbolic link at `path` is not followed (ELOOP). False on failure.
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content);
 
 // Makes the rename or removal of a name in `folder` durable; false when the

@@ -15,9 +15,15 @@ namespace pos {
 bool ScannerSensorInterface(std::string& buffer);
 
 // The scan screen: prints "바코드번호입력", reads a barcode and adds it to the
-// sale. Returns -1 when no stock entry agrees with it (nothing changes),
-// otherwise 1.
+// sale: the stock entry of exactly that barcode, or else the first whose
+// barcode agrees with it in its first three characters. Returns -1 when no
+// stock entry agrees with it (nothing changes), otherwise 1.
 int barcodeInputView(SaleList& saleList, StockList& stockList);
+
+// A barcode scanner's reading at the home menu: when `word` is exactly the
+// barcode of a stock entry, adds that entry as barcodeInputView does and
+// returns 1; otherwise returns -1 and changes nothing. Reads and prints nothing.
+int scanWholeBarcode(SaleList& saleList, StockList& stockList, std::string_view word);
 
 // 1 when some line's barcode agrees with `barcode` in its first three
 // characters, else 0. Changes nothing.

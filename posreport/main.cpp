@@ -14,10 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "datestamp.h"
 #include "descriptors.h"
 #include "fileio.h"
 #include "numbers.h"
+#include "output.h"
 #include "records.h"
 #include "report.h"
 #include "reportpage.h"
@@ -135,45 +137,11 @@ std::string madeAt() {
     return text;
 }
 
-// Why the page must not be written to `output`: a refusal, or "" when it
-// may. What the output's links lead to counts, the way writeOutput follows
-// them, and the shop's record table says which paths its records use.
-std::string refusalOf(const fs::path& output, const fs::path& shop) {
-    std::error_code ec;
-    const fs::path folder = fs::canonical(shop, ec);
-    if (ec) return "";
-    const std::string target = pos::outputTarget(output.string());
-    const std::string root = folder.string();
-    std::string relative;
-    if (target == root) {
-        relative = pos::kShopRoot;
-    } else if (target.starts_with(root == "/" ? root : root + "/")) {
-        relative = target.substr(root == "/" ? 1 : root.size() + 1);
-    } else {
-        return "";
-    }
-    const std::size_t slash = relative.find('/');
-    if (slash != std::string::npos && pos::findRecordFolder(relative.substr(0, slash)) != nullptr) {
-        return "will not write into a record folder of the shop: " + target;
-    }
-    if (pos::isShopRecordPath(relative)) return "will not write over a record of the shop: " + target;
-    return "";
-}
-
-// The system's reason for a failed write of `output`, as the user reads it.
-std::string reasonOf(int cause, const fs::path& output) {
-    std::string reason = std::strerror(cause);
-    struct stat info {};
-    if (cause == ENXIO && ::stat(output.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
-        reason += " (nothing is reading this FIFO)";
-    }
-    return reason;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     pos::openStandardDescriptors();
+    pos::setProgramName("posreport");
     Arguments args;
     if (const std::optional<int> status = readArguments(argc, argv, args)) return *status;
 
@@ -191,7 +159,8 @@ int main(int argc, char** argv) {
     fs::path output;
     if (!toStandardOutput) {
         output = fs::absolute(args.output.empty() ? (args.csv ? "report.csv" : "report.html") : args.output, ec);
-        if (const std::string refusal = refusalOf(output, shop); !refusal.empty()) return badArgument(refusal);
+        if (const std::string refusal = pos::outputRefusal(output.string(), shop.string()); !refusal.empty())
+            return badArgument(refusal);
     }
     if (::chdir(shop.c_str()) != 0) {
         std::cerr << "posreport: " << args.shop << ": " << std::strerror(errno) << "\n";
@@ -213,7 +182,7 @@ int main(int argc, char** argv) {
     }
     if (!pos::writeOutput(output.string(), content)) {
         const int cause = errno;
-        std::cerr << "posreport: " << output.string() << ": " << reasonOf(cause, output) << "\n";
+        std::cerr << "posreport: " << output.string() << ": " << pos::outputFailure(cause, output.string()) << "\n";
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kUsageHead =
     "Usage: posterm [--help | --version | --folders | --records]\n"
+    "       posterm [--scanner]\n"
     "\n"
     "posterm is the point-of-sale terminal of a small shop: the cashier powers\n"
     "it on, scans items by barcode, takes cash, refunds past sales and settles\n"
@@ -27,6 +28,11 @@ constexpr std::string_view kUsageTail =
     "terminal off (the power-on prompt comes back); the program ends at the end\n"
     "of its input (Ctrl-D on an empty line) or with Ctrl-C.\n"
     "\n"
+    "  --scanner  a barcode scanner is at the home menu: an answer that is\n"
+    "             exactly an item's barcode (a scanner types it and Enter) adds\n"
+    "             that item, as choice 1 and the barcode would; any other answer\n"
+    "             is a menu choice (an item whose barcode is 1 to 7 takes that\n"
+    "             answer, and the choice is then typed 01 to 07)\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
     "  --folders  print the names of the record folders, one a line, and exit\n"
@@ -57,10 +63,11 @@ std::string recordLines() {
     return lines;
 }
 
-// The command line, read before anything starts: one of the options alone
-// prints and ends the program with 0; any other argument ends it with 2 and
-// a line on standard error. Returns no status when the terminal should start.
-std::optional<int> handleArguments(int argc, char** argv) {
+// The command line, read before anything starts: one of the printing
+// options alone prints and ends the program with 0; the terminal's options,
+// in any order, set `options`; any other argument ends it with 2 and a line
+// on standard error. Returns no status when the terminal should start.
+std::optional<int> handleArguments(int argc, char** argv, pos::SessionOptions& options) {
     if (argc < 2) return std::nullopt;
     const std::string_view first = argv[1];
     const bool known = first == "--help" || first == "--version" || first == "--folders" || first == "--records";
@@ -76,15 +83,28 @@ std::optional<int> handleArguments(int argc, char** argv) {
         }
         return 0;
     }
-    std::cerr << "posterm: unexpected argument \"" << (known ? argv[2] : argv[1]) << "\"; try posterm --help\n";
-    return 2;
+    const auto refuse = [](std::string_view argument) {
+        std::cerr << "posterm: unexpected argument \"" << argument << "\"; try posterm --help\n";
+        return 2;
+    };
+    if (known) return refuse(argv[2]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--scanner") {
+            options.scanner = true;
+        } else {
+            return refuse(option);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     pos::openStandardDescriptors();
-    if (const std::optional<int> status = handleArguments(argc, argv)) return *status;
+    pos::SessionOptions options;
+    if (const std::optional<int> status = handleArguments(argc, argv, options)) return *status;
     std::ios::sync_with_stdio(false);
     // Caught before the shop is taken, so a stop during start-up's
     // completion of an interrupted sale lets that completion finish first.
@@ -93,5 +113,5 @@ int main(int argc, char** argv) {
     if (!pos::takeShop("posterm")) return 1;
     pos::StopAwareInput input;  // standard input, interrupted by a stop signal
     std::istream in(&input);
-    return pos::exitStatus(pos::runTerminal(in, std::cout, pos::SessionOptions{}));
+    return pos::exitStatus(pos::runTerminal(in, std::cout, options));
 }

@@ -43,9 +43,13 @@ TEST_F(Arguments, HelpPrintsTheUsageAndStartsNothing) {
     const e2e::RunResult r = run({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("Usage: posterm [--help | --version | --folders | --records]\n", 0), 0u) << r.out;
-    for (const char* said :
-         {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--folders", "--records"}) {
+    EXPECT_EQ(r.out.rfind("Usage: posterm [--help | --version | --folders | --records]\n"
+                          "       posterm [--scanner]\n",
+                          0),
+              0u)
+        << r.out;
+    for (const char* said : {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--folders",
+                             "--records", "--scanner"}) {
         EXPECT_NE(r.out.find(said), std::string::npos) << "the usage does not mention " << said;
     }
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); }))
@@ -90,6 +94,12 @@ const std::vector<RefusedCase> kRefused = {
     {"VersionThenHelp", {"--version", "--help"}, "--help"},
     {"FoldersWithMore", {"--folders", "extra"}, "extra"},
     {"RecordsThenFolders", {"--records", "--folders"}, "--folders"},
+    {"ScannerWithAWord", {"--scanner", "shop"}, "shop"},
+    {"ScannerThenHelp", {"--scanner", "--help"}, "--help"},
+    {"HelpThenScanner", {"--help", "--scanner"}, "--scanner"},
+    {"ScannerMisspelt", {"--scaner"}, "--scaner"},
+    {"ScannerThenFolders", {"--scanner", "--folders"}, "--folders"},
+    {"RecordsThenScanner", {"--records", "--scanner"}, "--scanner"},
 };
 
 class RefusedArguments : public Arguments, public testing::WithParamInterface<RefusedCase> {};

@@ -122,6 +122,14 @@ std::vector<FailureCase> failureCases() {
          started() + notOpened + notOpened + homeTurn(), namedFailure(e2e::kRefundLog, kNoFolder)},
         {"SaleLogFolderIsAFile", fileForFolder(pos::kSaleLogFolder), "", kSellOneFruit, soldOneFruit(notOpened, ""),
          namedFailure(e2e::kSaleLog, "Not a directory")},
+        // A link planted at the log's name is not appended through.
+        {"SaleLogIsAPlantedLink",
+         [](const e2e::Shop& shop) {
+             shop.write("victim.txt", "not the shop's");
+             fs::create_symlink("../victim.txt", shop.path(e2e::kSaleLog));
+         },
+         "", kSellOneFruit, soldOneFruit(notOpened, ""),
+         namedFailure(e2e::kSaleLog, str(text::linkNotFollowed))},
 
         // ---- Files that are simply not there: nothing more is said ----
         {"NoTimeFile", without(e2e::kTimeFile), "", "", notOpenedSpaced + e2e::powerOnPrompt(), ""},
@@ -134,7 +142,7 @@ std::vector<FailureCase> failureCases() {
         // ---- The intent of an interrupted operation ----
         {"IntentIsAFolder", [](const e2e::Shop& shop) { fs::create_directory(shop.path(pos::kIntentPath)); }, "", "",
          "T" + e2e::powerOnPrompt(),
-         "posterm: the record of an interrupted sale or refund (" + str(pos::kIntentPath) +
+         "posterm: the record of an interrupted sale, refund or settlement (" + str(pos::kIntentPath) +
              ") cannot be read (Is a directory); left as it is\n"},
     };
 }

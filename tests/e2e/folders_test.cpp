@@ -246,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(ShopFolderNames, ScriptSpellsNoRecord,
 // Folders the texts name beside the record folders: the source tree's, the
 // shop's own, the system's.
 const std::set<std::string> kOtherFolders = {
-    "bench",   "bin",     "browser", "build", "cmake",   "common",   "core",      "dev",      "docs",
-    "fuzz",    "install", "local",   "man",   "package", "poscheck", "posreport", "posterm",  "screen",
-    "scripts", "setup",   "shm",     "shop",  "tests",   "unit",     "usr",       "valgrind", "x"};
+    "bench",   "bin",   "browser", "build",   "cmake",    "common",    "core",     "dev",     "docs",   "fuzz",
+    "install", "local", "man",     "package", "poscheck", "posreport", "posstock", "posterm", "screen", "scripts",
+    "setup",   "shm",   "shop",    "tests",   "unit",     "usr",       "valgrind", "x"};
 
 // A record's name as a text writes it, its stamp a placeholder
 // (YYYYMMDDhhmm, YYYYMMDD), digits or "*": whether the table knows it in
@@ -317,6 +317,7 @@ INSTANTIATE_TEST_SUITE_P(ShopFolderNames, UserText,
                              {"PostermShopPage", "man/posterm-shop.1", true},
                              {"PoscheckPage", "man/poscheck.1", true},
                              {"PosreportPage", "man/posreport.1", true},
+                             {"PosstockPage", "man/posstock.1", true},
                          }),
                          testcommon::CaseName());
 

@@ -210,6 +210,100 @@ TEST_F(AppendFile, FaultOrMissingFolderWritesNothing) {
     EXPECT_FALSE(fs::exists("nofolder"));
 }
 
+// A link planted at a log's name is never appended through: neither the
+// append of a sale nor the completion of one writes into its target.
+TEST_F(AppendFile, APlantedLinkIsNotWrittenThrough) {
+    const std::string log = pos::saleLogPathOf("20170927");
+    fs::create_directory("kept");
+    writeFile(kVictim, "not the shop's");
+    for (const char* target : {"../kept/victim.txt", "../kept/not-there.txt"}) {
+        fs::create_symlink(target, log);
+        errno = 0;
+        EXPECT_FALSE(pos::appendFile(log, "entry\r\n")) << target;
+        EXPECT_EQ(errno, ELOOP) << target;
+        EXPECT_FALSE(pos::Appender(log).isOpen()) << target;
+        EXPECT_FALSE(pos::restoreAppend(log, 0, "entry\r\n")) << target;
+        EXPECT_TRUE(fs::is_symlink(log)) << target;
+        fs::remove(log);
+    }
+    EXPECT_EQ(readFile(kVictim), "not the shop's");
+    EXPECT_EQ(namesIn("kept"), std::vector<std::string>{"victim.txt"});
+}
+
+// ==== Appending after a last line without its line end ====
+
+struct TailCase {
+    const char* what;
+    std::optional<std::string> before;  // the file before the append, if any
+    std::string after;                  // after "entry\r\n" is appended
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string kNewEntry = "entry\r\n";
+using postest::kCut;
+
+const TailCase kTailCases[] = {
+    {"NoFile", std::nullopt, kNewEntry},
+    {"AnEmptyFile", "", kNewEntry},
+    {"WholeLines", "a\r\n", "a\r\n" + kNewEntry},
+    {"LineFeedsOnly", "a\nb\n", "a\nb\n" + kNewEntry},
+    {"ALineCutShort", "a\r\nb", "a\r\nb" + kCut + kNewEntry},
+    {"ALineCutAfterItsCr", "a\r\nb\r", "a\r\nb\r" + kCut + kNewEntry},
+    {"ZerosAPowerCutLeft", "a\r\n" + std::string(73, '\0'), "a\r\n" + std::string(73, '\0') + kCut + kNewEntry},
+};
+
+class AppendAfter : public ShopTest, public testing::WithParamInterface<TailCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().before) writeFile(kPath, *GetParam().before);
+    }
+    int64_t length() const { return static_cast<int64_t>(GetParam().before.value_or("").size()); }
+};
+
+// Every way a log is appended to starts the new bytes on a line of their
+// own, and keeps every byte that was there.
+TEST_P(AppendAfter, ATailTheNewBytesBeginOnALineOfTheirOwn) {
+    EXPECT_TRUE(pos::appendFile(kPath, kNewEntry));
+    EXPECT_EQ(readFile(kPath), GetParam().after) << "appendFile";
+}
+
+TEST_P(AppendAfter, ATailTheAppenderEndsItsLineToo) {
+    pos::Appender log(kPath);
+    EXPECT_TRUE(log.append(kNewEntry));
+    EXPECT_EQ(readFile(kPath), GetParam().after);
+}
+
+// A completion writes at the recorded length what the append wrote there,
+// whether the append had not begun, was cut short, or was made whole.
+TEST_P(AppendAfter, ATailTheCompletionWritesWhatTheAppendWrote) {
+    const std::string after = GetParam().after;
+    for (const std::size_t made : {std::size_t{0}, after.size() - static_cast<std::size_t>(length()) - 3,
+                                   after.size() - static_cast<std::size_t>(length())}) {
+        writeFile(kPath, after.substr(0, static_cast<std::size_t>(length()) + made));
+        EXPECT_TRUE(pos::restoreAppend(kPath, length(), kNewEntry));
+        EXPECT_EQ(readFile(kPath), after) << made << " bytes of the append made";
+    }
+}
+
+// A failed append takes off all it wrote, the line end it put first too.
+TEST_P(AppendAfter, ATailAFailedAppendLeavesTheTailAsItWas) {
+    pos::setWriteLimit([](const std::string&) { return std::optional<std::size_t>(2); });
+    EXPECT_FALSE(pos::appendFile(kPath, kNewEntry));
+    pos::setWriteLimit(nullptr);
+    EXPECT_EQ(readFile(kPath).value_or(""), GetParam().before.value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, AppendAfter, testing::ValuesIn(kTailCases), testcommon::CaseName());
+
+// An append glued to the tail (as an older version made it) is made again
+// on a line of its own.
+TEST_F(AppendFile, ACompletionPutsAGluedAppendOnALineOfItsOwn) {
+    writeFile(kPath, "a\r\nb" + kNewEntry);
+    EXPECT_TRUE(pos::restoreAppend(kPath, 4, kNewEntry));
+    EXPECT_EQ(readFile(kPath), "a\r\nb" + kCut + kNewEntry);
+}
+
 TEST_F(AppendFile, AppenderKnowsWhetherItsFileOpened) {
     {
         pos::Appender missing("nofolder/report.txt");
