@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <tuple>
 
 namespace pos {
 namespace {
@@ -71,14 +72,14 @@ std::string dateText(const std::string& stamp) {
     return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2);
 }
 
-std::string num(int64_t value) { return groupedNumber(value); }
+std::string num(Sum value) { return groupedNumber(value); }
 
 // "1 file", "2 files".
-std::string counted(int64_t n, const std::string& one, const std::string& many = "") {
+std::string counted(Sum n, const std::string& one, const std::string& many = "") {
     return num(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
 }
 
-std::string percent(int64_t part, int64_t whole) {
+std::string percent(Sum part, Sum whole) {
     if (whole == 0) return "&ndash;";
     char out[32];
     std::snprintf(out, sizeof out, "%.1f %%", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
@@ -138,7 +139,7 @@ code { font-size: .9em; background: #f3f3f3; padding: 0 .2em; }
 // Revenue and refunds per day: a pair of bars for each day, days down the
 // chart, so a long period only makes it taller.
 void revenueChart(std::string& out, const Report& report) {
-    int64_t top = 1;
+    Sum top = 1;
     for (const DayFigures& d : report.days) top = std::max({top, d.revenue, d.refunded});
     constexpr int kLabel = 110, kBars = 560, kRow = 34, kHead = 30;
     const int height = kHead + kRow * static_cast<int>(report.days.size()) + 10;
@@ -156,7 +157,7 @@ void revenueChart(std::string& out, const Report& report) {
            "\" y=\"16\">refunds</text></g>";
     int y = kHead;
     for (const DayFigures& d : report.days) {
-        const auto width = [&](int64_t v) {
+        const auto width = [&](Sum v) {
             return v <= 0 ? 0.0 : static_cast<double>(kBars) * static_cast<double>(v) / static_cast<double>(top);
         };
         const double wr = width(d.revenue), wf = width(d.refunded);
@@ -255,7 +256,8 @@ void daysTable(std::string& out, const Report& report) {
         "sold</th><th scope=\"col\" class=\"n\">Revenue</th><th scope=\"col\" class=\"n\">Refunds</th><th "
         "scope=\"col\" class=\"n\">Refunded</th><th scope=\"col\" class=\"n\">Net</th><th "
         "scope=\"col\">Settlement</th></tr></thead><tbody>\n";
-    int64_t sales = 0, items = 0, revenue = 0, refunds = 0, refunded = 0;
+    int64_t sales = 0, refunds = 0;
+    Sum items = 0, revenue = 0, refunded = 0;
     for (const DayFigures& d : report.days) {
         out += "<tr><th scope=\"row\">" + dateText(d.date) + "</th><td class=\"n\">" + num(d.sales) +
                "</td><td class=\"n\">" + num(d.itemsSold) + "</td><td class=\"n\">" + num(d.revenue) +
@@ -277,8 +279,7 @@ void daysTable(std::string& out, const Report& report) {
         "refunds are the sums of the logs' total lines, as the settlement (choice 7) adds them up.</p>\n";
 }
 
-void itemTable(std::string& out, const std::string& title, const std::vector<const ItemFigures*>& items,
-               int64_t revenue) {
+void itemTable(std::string& out, const std::string& title, const std::vector<const ItemFigures*>& items, Sum revenue) {
     out += "<div><h3>" + title +
            "</h3><div class=\"scroll\"><table><thead><tr><th scope=\"col\">Item</th><th "
            "scope=\"col\" class=\"n\">Quantity</th><th scope=\"col\" class=\"n\">Amount</th><th scope=\"col\" "
@@ -361,7 +362,7 @@ void checkSection(std::string& out, const Report& report) {
     // A long log can hold thousands of findings of one kind: they are shown
     // kind by kind, in the order the kinds were first found, the first few of
     // each kind and how many more there are.
-    constexpr std::size_t kShownPerKind = 20;
+    constexpr std::size_t kShownPerKind = kFindingsKept;
     std::vector<Finding::Kind> kinds;
     for (const Finding& f : report.findings) {
         if (std::find(kinds.begin(), kinds.end(), f.kind) == kinds.end()) kinds.push_back(f.kind);
@@ -382,12 +383,31 @@ void checkSection(std::string& out, const Report& report) {
             }
             out += "</li>\n";
         }
-        if (count > kShownPerKind) {
-            out += "<li class=\"more\">&hellip; and " + num(static_cast<int64_t>(count - kShownPerKind)) +
-                   " more findings like the one above.</li>\n";
+        const auto notKept = report.findingsNotKept.find(kind);
+        const Sum more = Sum{count > kShownPerKind ? count - kShownPerKind : 0} +
+                         (notKept == report.findingsNotKept.end() ? 0 : notKept->second);
+        if (more > 0) {
+            out += "<li class=\"more\">&hellip; and " + num(more) + " more findings like the one above.</li>\n";
         }
     }
     out += "</ul>\n";
+}
+
+// The operations a running terminal carried out while the report was read,
+// a note for each kind: "a sale was being recorded while the report was
+// made", "2 refunds were being recorded ...".
+void recordedMeanwhile(std::string& out, const Report& report) {
+    for (const auto& [kind, one, many] :
+         {std::tuple{OperationKind::sale, "a sale", "sales"}, std::tuple{OperationKind::refund, "a refund", "refunds"},
+          std::tuple{OperationKind::settlement, "a settlement", "settlements"}}) {
+        const auto n = std::count_if(report.recordedMeanwhile.begin(), report.recordedMeanwhile.end(),
+                                     [kind](const RecordedMeanwhile& r) { return r.kind == kind; });
+        if (n == 0) continue;
+        out += std::string("<li>The terminal was at work in the shop: ") +
+               (n == 1 ? std::string(one) + " was" : num(n) + " " + many + " were") +
+               " being recorded while the report was made, and " + (n == 1 ? "its" : "their") +
+               " records are left out of the records check.</li>";
+    }
 }
 
 void notesSection(std::string& out, const Report& report) {
@@ -403,6 +423,7 @@ void notesSection(std::string& out, const Report& report) {
         }
         out += ".</li>";
     }
+    recordedMeanwhile(out, report);
     out += "</ul>\n";
 }
 
@@ -445,9 +466,22 @@ std::string csvField(std::string_view text) {
     return quoted + "\"";
 }
 
-std::string groupedNumber(int64_t value) {
+std::string decimalText(Sum value) {
+    // Digit by digit from the lowest, each taken as a remainder's size, so
+    // that no value, the lowest included, is ever negated.
+    std::string digits;
+    do {
+        const int digit = static_cast<int>(value % 10);
+        digits += static_cast<char>('0' + (digit < 0 ? -digit : digit));
+        value /= 10;
+        if (value == 0 && digit < 0) digits += '-';
+    } while (value != 0);
+    return {digits.rbegin(), digits.rend()};
+}
+
+std::string groupedNumber(Sum value) {
     const bool negative = value < 0;
-    std::string digits = std::to_string(value);
+    std::string digits = decimalText(value);
     if (negative) digits.erase(0, 1);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -488,20 +522,20 @@ std::string reportPage(const Report& report, const PageInfo& info) {
 
 std::string daysCsv(const Report& report) {
     std::string out = "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\n";
-    int64_t sales = 0, items = 0, revenue = 0, refunds = 0, refunded = 0;
+    int64_t sales = 0, refunds = 0;
+    Sum items = 0, revenue = 0, refunded = 0;
     for (const DayFigures& d : report.days) {
-        out += dateText(d.date) + "," + std::to_string(d.sales) + "," + std::to_string(d.itemsSold) + "," +
-               std::to_string(d.revenue) + "," + std::to_string(d.refunds) + "," + std::to_string(d.refunded) + "," +
-               std::to_string(d.net()) + "," + csvField(settledMark(d.settled)) + "\r\n";
+        out += dateText(d.date) + "," + std::to_string(d.sales) + "," + decimalText(d.itemsSold) + "," +
+               decimalText(d.revenue) + "," + std::to_string(d.refunds) + "," + decimalText(d.refunded) + "," +
+               decimalText(d.net()) + "," + csvField(settledMark(d.settled)) + "\r\n";
         sales += d.sales;
         items += d.itemsSold;
         revenue += d.revenue;
         refunds += d.refunds;
         refunded += d.refunded;
     }
-    out += "total," + std::to_string(sales) + "," + std::to_string(items) + "," + std::to_string(revenue) + "," +
-           std::to_string(refunds) + "," + std::to_string(refunded) + "," + std::to_string(revenue - refunded) +
-           ",\r\n";
+    out += "total," + std::to_string(sales) + "," + decimalText(items) + "," + decimalText(revenue) + "," +
+           std::to_string(refunds) + "," + decimalText(refunded) + "," + decimalText(revenue - refunded) + ",\r\n";
     return out;
 }
 

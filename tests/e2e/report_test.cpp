@@ -2,7 +2,10 @@
 // and the CSV's numbers against what the logs hold; the records check over
 // that day; hostile records; its command line; and a run beside a working
 // terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "intent.h"
 #include "shopday.h"
 #include "texts.h"
 
@@ -351,6 +355,39 @@ TEST(ReportBesideATerminal, ReadsWhileTheTerminalRuns) {
     EXPECT_EQ(s.finish().exitCode, 0);
     EXPECT_EQ(shop.read(e2e::kSaleLog), e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10") +
                                             e2e::saleLogEntry({{"beer", 150, 1}}, "27", "00", "10"));
+}
+
+// The test holds the shop as a terminal does, in the middle of a sale: the
+// receipt written, the log entry not yet. posreport, another process, sees
+// the holder in the system's lock table and says so in its notes; with no
+// holder the same records are an interrupted sale.
+TEST(ReportBesideATerminal, ASaleUnderWayIsNotAnInterruptedOne) {
+    e2e::Shop shop;
+    const std::string first = e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10");
+    shop.write(e2e::kSaleLog, first);
+    shop.write("sale/sale_201709270010.txt", e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "10"));
+    const std::string receipt = e2e::receiptFile({{"beer", 150, 1}}, "27", "00", "11");
+    shop.write("sale/sale_201709270011.txt", receipt);
+    shop.write(".posterm-intent",
+               pos::intentContent({{"sale/sale_201709270011.txt", receipt, -1},
+                                   {e2e::kSaleLog, e2e::saleLogEntry({{"beer", 150, 1}}, "27", "00", "11"),
+                                    static_cast<int64_t>(first.size())}},
+                                  pos::OperationKind::sale));
+    e2e::RunOptions options;
+    options.args = {"-o", "-"};
+    const int folder = ::open(shop.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+    const e2e::RunResult held = shop.run(posreport(), "", options);
+    ::close(folder);
+    ASSERT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_NE(held.out.find("The records agree."), std::string::npos);
+    EXPECT_NE(held.out.find("a sale was being recorded while the report was made"), std::string::npos);
+    const e2e::RunResult alone = shop.run(posreport(), "", options);
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_NE(alone.out.find("An interrupted sale or refund is recorded"), std::string::npos);
+    EXPECT_NE(alone.out.find("The receipt of 2017.09.27 00:11 has no entry of its number in the log."),
+              std::string::npos);
+    EXPECT_EQ(alone.out.find("being recorded"), std::string::npos);
 }
 
 }  // namespace

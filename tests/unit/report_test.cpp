@@ -3,7 +3,10 @@
 // mark of a day's settlement, and each finding of the records check.
 #include "report.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "intent.h"
 #include "refundrecords.h"
+#include "reportpage.h"
 #include "salerecords.h"
 #include "settlement.h"
 #include "shop_fixture.h"
@@ -177,6 +182,34 @@ TEST_F(Report, AnEntryBeingAppendedIsLeftOut) {
     EXPECT_EQ(r.logsBeingWritten, std::vector<std::string>{"saleinfo/20170927_sale_management.txt"});
 }
 
+// The settlement writes a line's quantity times its price in full, past 64
+// bits when both are near the 32-bit limit; the items are those amounts,
+// summed exactly over the days.
+TEST_F(Report, ItemAmountsPast64BitsAreTheSettlements) {
+    constexpr int32_t kLimit = 2147483647;
+    for (const char* dd : {"27", "28"}) {
+        for (const char* mm : {"00", "01", "02"}) sell(Sale{{{"001", "big", kLimit, kLimit}}, dd, "10", mm});
+    }
+    postest::CalendarAt at(27, 13, 0);
+    pos::SaleList sale;
+    pos::StockList stock;
+    pos::createTotal(sale, stock);
+    EXPECT_NE(postest::readFile("settle/settle_20170927.txt")
+                  .value_or("")
+                  .find("big, 6442450941, 2147483647, "
+                        "13835058042397261827\r\n"),
+              std::string::npos);
+    const pos::Report r = build();
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_TRUE(r.items[0].quantity == pos::Sum{6} * kLimit);
+    EXPECT_TRUE(r.items[0].amount == pos::Sum{2} * 13835058042397261827u) << pos::decimalText(r.items[0].amount);
+    EXPECT_TRUE(r.days.at(0).itemsSold == pos::Sum{3} * kLimit);
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    EXPECT_NE(page.find("<td class=\"n\">27,670,116,084,794,523,654</td><td class=\"n\">214748364700.0 %</td>"),
+              std::string::npos);
+    EXPECT_TRUE(r.findings.empty()) << r.findings.front().text;
+}
+
 // ==== The records check ====
 
 struct FindingCase {
@@ -273,6 +306,232 @@ const std::vector<FindingCase> kFindingCases = {
      {Kind::strayLines}},
 };
 INSTANTIATE_TEST_SUITE_P(Findings, RecordsCheck, testing::ValuesIn(kFindingCases), testcommon::CaseName());
+
+// ==== Beside a working terminal ====
+
+// Holds the shop folder as a running terminal does, for as long as it lives.
+class HeldShop {
+public:
+    HeldShop() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_EQ(::flock(folder_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldShop() { ::close(folder_); }
+    HeldShop(const HeldShop&) = delete;
+    HeldShop& operator=(const HeldShop&) = delete;
+
+private:
+    int folder_;
+};
+
+const std::string kDayLog = "saleinfo/20170927_sale_management.txt";
+
+int64_t lengthOf(const std::string& path) { return static_cast<int64_t>(postest::readFile(path).value_or("").size()); }
+
+void writeIntent(pos::OperationKind kind, const std::vector<pos::IntentWrite>& writes) {
+    writeFile(pos::kIntentPath, pos::intentContent(writes, kind));
+}
+
+// An operation stopped at one of its steps, its intent in place: carried out
+// by a program that holds the shop, or interrupted when none does.
+struct UnderWayCase {
+    const char* what;
+    std::function<void()> records;
+    pos::OperationKind kind;
+    std::string file;               // the receipt, refund file or settlement it writes (else its log)
+    std::vector<Kind> interrupted;  // the findings when no program holds the shop
+};
+
+void PrintTo(const UnderWayCase& c, std::ostream* os) { *os << c.what; }
+
+class OperationUnderWay : public Report, public testing::WithParamInterface<UnderWayCase> {};
+
+TEST_P(OperationUnderWay, IsLeftOutOfTheCheckWhileAProgramHoldsTheShop) {
+    GetParam().records();
+    const HeldShop terminal;
+    const pos::Report r = build();
+    for (const pos::Finding& f : r.findings) ADD_FAILURE() << f.text;
+    ASSERT_EQ(r.recordedMeanwhile.size(), 1u);
+    EXPECT_EQ(r.recordedMeanwhile[0].kind, GetParam().kind);
+    EXPECT_EQ(r.recordedMeanwhile[0].file, GetParam().file);
+    EXPECT_EQ(r.entriesBeingWritten, 0) << "the operation's own entry is not one cut off";
+}
+
+TEST_P(OperationUnderWay, IsInterruptedWhenNoProgramHoldsTheShop) {
+    GetParam().records();
+    const pos::Report r = build();
+    std::vector<Kind> kinds;
+    for (const pos::Finding& f : r.findings) kinds.push_back(f.kind);
+    EXPECT_EQ(kinds, GetParam().interrupted);
+    EXPECT_TRUE(r.recordedMeanwhile.empty());
+}
+
+const std::vector<UnderWayCase> kUnderWayCases = {
+    {"ASaleWithItsReceiptWritten",
+     [] {
+         sell(kMorning);
+         writeFile("sale/sale_201709271200.txt", kNoon.receipt());
+         writeIntent(pos::OperationKind::sale, {{"sale/sale_201709271200.txt", kNoon.receipt(), -1},
+                                                {kDayLog, kNoon.logEntry(), lengthOf(kDayLog)},
+                                                {"stock/20170927_product.txt", "fruit 100 001 99", -1}});
+     },
+     pos::OperationKind::sale,
+     "sale/sale_201709271200.txt",
+     {Kind::receiptWithoutEntry, Kind::intent}},
+    {"ASaleWithHalfItsEntryAppended",
+     [] {
+         sell(kMorning);
+         const int64_t length = lengthOf(kDayLog);
+         writeFile("sale/sale_201709271200.txt", kNoon.receipt());
+         const std::string entry = kNoon.logEntry();
+         writeFile(kDayLog, postest::readFile(kDayLog).value_or("") + entry.substr(0, entry.size() / 2));
+         writeIntent(pos::OperationKind::sale,
+                     {{"sale/sale_201709271200.txt", kNoon.receipt(), -1}, {kDayLog, entry, length}});
+     },
+     pos::OperationKind::sale,
+     "sale/sale_201709271200.txt",
+     {Kind::receiptWithoutEntry, Kind::intent}},
+    {"ASaleOfAMinuteAlreadySoldWithItsEntryAppended",
+     [] {
+         sell(kNoon);
+         const int64_t length = lengthOf(kDayLog);
+         sell(kSameMinute);
+         writeIntent(pos::OperationKind::sale, {{"sale/sale_201709271200.txt", kSameMinute.receipt(), -1},
+                                                {kDayLog, kSameMinute.logEntry(), length}});
+     },
+     pos::OperationKind::sale,
+     "sale/sale_201709271200.txt",
+     {Kind::replacedReceipt, Kind::intent}},
+    {"ASaleWhoseReceiptCouldNotBeWritten",
+     [] {
+         sell(kMorning);
+         const int64_t length = lengthOf(kDayLog);
+         writeFile(kDayLog, postest::readFile(kDayLog).value_or("") + kNoon.logEntry());
+         writeIntent(pos::OperationKind::sale, {{kDayLog, kNoon.logEntry(), length}});
+     },
+     pos::OperationKind::sale,
+     kDayLog,
+     {Kind::missingReceipt, Kind::intent}},
+    {"ARefundWithItsRefundFileWritten",
+     [] {
+         sell(kMorning);
+         const pos::ReceiptTable table = postest::tableOf(kMorning.receipt());
+         const std::string file = "refund/refund_201709270930.txt";
+         writeFile(file, pos::refundFileContent(table, table.rowCount(), "2017", "09"));
+         writeIntent(pos::OperationKind::refund,
+                     {{file, pos::refundFileContent(table, table.rowCount(), "2017", "09"), -1},
+                      {"refundinfo/20170927_refund_management.txt",
+                       pos::refundLogBlock(table, table.rowCount(), "2017", "09"), 0}});
+     },
+     pos::OperationKind::refund,
+     "refund/refund_201709270930.txt",
+     {Kind::refundWithoutBlock, Kind::intent}},
+};
+INSTANTIATE_TEST_SUITE_P(Report, OperationUnderWay, testing::ValuesIn(kUnderWayCases), testcommon::CaseName());
+
+// A settlement half appended: while a program holds the shop the day's mark is
+// that of the report being written; else the half report is the last one.
+TEST_F(Report, ASettlementUnderWayIsReadAsItWillStand) {
+    postest::CalendarAt at(27, 13, 0);
+    pos::SaleList sale;
+    pos::StockList stock;
+    sell(kMorning);
+    pos::createTotal(sale, stock);
+    const std::string path = "settle/settle_20170927.txt";
+    const std::string whole = postest::readFile(path).value_or("");
+    writeFile(path, whole.substr(0, whole.size() / 2));
+    writeIntent(pos::OperationKind::settlement, {{path, whole, 0}});
+    {
+        const HeldShop terminal;
+        const pos::Report r = build();
+        EXPECT_EQ(r.days.at(0).settled, pos::Settled::agrees);
+        EXPECT_TRUE(r.findings.empty()) << r.findings.front().text;
+        ASSERT_EQ(r.recordedMeanwhile.size(), 1u);
+        EXPECT_EQ(r.recordedMeanwhile[0].kind, pos::OperationKind::settlement);
+        EXPECT_EQ(r.recordedMeanwhile[0].file, path);
+    }
+    const pos::Report r = build();
+    EXPECT_EQ(r.days.at(0).settled, pos::Settled::differs);
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].kind, Kind::intent);
+}
+
+// Operations that begin and end while the report reads (here, between a
+// day's logs and its files): what they wrote since the logs were read is no
+// finding, and what was wrong before still is.
+struct MeanwhileCase {
+    const char* what;
+    std::function<void()> before;
+    std::function<void()> meanwhile;
+    std::vector<Kind> kinds;
+    std::vector<std::string> recorded;  // the files of the operations noted
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.what; }
+
+class RecordedMeanwhile : public Report, public testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(RecordedMeanwhile, IsNoFinding) {
+    GetParam().before();
+    pos::ReportOptions options;
+    options.afterDayRead = [](const std::string&) { GetParam().meanwhile(); };
+    const pos::Report r = build(options);
+    std::vector<Kind> kinds;
+    for (const pos::Finding& f : r.findings) kinds.push_back(f.kind);
+    EXPECT_EQ(kinds, GetParam().kinds);
+    std::vector<std::string> recorded;
+    for (const pos::RecordedMeanwhile& m : r.recordedMeanwhile) recorded.push_back(m.file);
+    EXPECT_EQ(recorded, GetParam().recorded);
+}
+
+const Sale kEvening{{{"001", "fruit", 100, 4}}, "27", "20", "00"};
+
+const std::vector<MeanwhileCase> kMeanwhileCases = {
+    {"ASaleOfTheSameMinute", [] { sell(kNoon); }, [] { sell(kSameMinute); }, {}, {"sale/sale_201709271200.txt"}},
+    {"ASaleBesideAReceiptWithoutAnEntry",
+     [] {
+         sell(kMorning);
+         writeFile("sale/sale_201709271200.txt", kNoon.receipt());
+     },
+     [] { sell(kEvening); },
+     {Kind::receiptWithoutEntry},
+     {"sale/sale_201709272000.txt"}},
+    {"ARefundBesideARefundFileWithoutABlock",
+     [] {
+         sell(kMorning);
+         refund(kNoon);
+         std::filesystem::remove("refundinfo/20170927_refund_management.txt");
+     },
+     [] { refund(kMorning); },
+     {Kind::refundWithoutBlock},
+     {"refund/refund_201709270930.txt"}},
+};
+INSTANTIATE_TEST_SUITE_P(Report, RecordedMeanwhile, testing::ValuesIn(kMeanwhileCases), testcommon::CaseName());
+
+// Receipts are checked against the logs a day at a time, the days without a
+// log too; a report keeps the first findings of a kind and counts the rest.
+TEST_F(Report, ReceiptsWithoutEntriesOverSeveralDays) {
+    sell(kMorning);
+    sell(kNextDay);
+    for (int m = 0; m < 25; ++m) {
+        const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
+        writeFile("sale/sale_2017092913" + mm + ".txt", "a receipt of a day without a log");
+    }
+    writeFile("sale/sale_201709281200.txt", kNoon.receipt());
+    writeFile("sale/sale_201709271200.txt", kNoon.receipt());
+    const pos::Report r = build();
+    std::vector<std::string> files;
+    for (const pos::Finding& f : r.findings) {
+        EXPECT_EQ(f.kind, Kind::receiptWithoutEntry) << f.text;
+        files.push_back(f.files.at(0));
+    }
+    ASSERT_EQ(files.size(), pos::kFindingsKept);
+    EXPECT_EQ(files[0], "sale/sale_201709271200.txt");
+    EXPECT_EQ(files[1], "sale/sale_201709281200.txt");
+    EXPECT_EQ(files[2], "sale/sale_201709291300.txt");
+    EXPECT_EQ(files.back(), "sale/sale_201709291317.txt");
+    EXPECT_EQ(r.findings[1].files.at(1), "saleinfo/20170928_sale_management.txt");
+    EXPECT_EQ(r.findingsNotKept, (std::map<Kind, int64_t>{{Kind::receiptWithoutEntry, 7}}));
+}
 
 // The replaced receipt's finding says plainly what happened and names both files.
 TEST_F(Report, AReplacedReceiptIsExplained) {

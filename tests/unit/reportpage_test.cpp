@@ -84,6 +84,16 @@ TEST(GroupedNumber, ThousandsAreSeparated) {
     for (const auto& [value, text] : cases) EXPECT_EQ(pos::groupedNumber(value), text) << value;
 }
 
+TEST(GroupedNumber, SumsPast64Bits) {
+    const pos::Sum past = pos::Sum{INT64_MAX} * 4;
+    EXPECT_EQ(pos::groupedNumber(past), "36,893,488,147,419,103,228");
+    EXPECT_EQ(pos::groupedNumber(-past), "-36,893,488,147,419,103,228");
+    EXPECT_EQ(pos::decimalText(past + 3), "36893488147419103231");
+    EXPECT_EQ(pos::decimalText(pos::Sum{INT64_MIN} * 2), "-18446744073709551616");
+    EXPECT_EQ(pos::decimalText(-10), "-10");
+    EXPECT_EQ(pos::decimalText(0), "0");
+}
+
 // A report over names that are markup, quotes and bytes that are not CP949.
 pos::Report hostileReport() {
     pos::Report r;
@@ -159,6 +169,63 @@ TEST(ReportPage, ManyFindingsOfAKindAreCounted) {
     EXPECT_NE(page.find("missing 19 "), std::string::npos);
     EXPECT_EQ(page.find("missing 20 "), std::string::npos);
     EXPECT_LT(page.find("&hellip; and 5 more findings like the one above."), page.find("the intent"));
+}
+
+// Operations a running terminal carried out while the report was read: a
+// note for each kind, worded for one or for several.
+TEST(ReportPage, NotesWhatWasRecordedMeanwhile) {
+    pos::Report r = hostileReport();
+    const std::string before = pos::reportPage(r, {"shop", "now"});
+    EXPECT_EQ(before.find("being recorded"), std::string::npos);
+    r.recordedMeanwhile = {{pos::OperationKind::refund, "refund/a"},
+                           {pos::OperationKind::sale, "sale/b"},
+                           {pos::OperationKind::refund, "refund/c"},
+                           {pos::OperationKind::settlement, "settle/d"}};
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    const std::size_t notes = page.find("<h2 id=\"notes\">");
+    for (const char* note :
+         {"<li>The terminal was at work in the shop: a sale was being recorded while the report was made, and its "
+          "records are left out of the records check.</li>",
+          "<li>The terminal was at work in the shop: 2 refunds were being recorded while the report was made, and "
+          "their records are left out of the records check.</li>",
+          "<li>The terminal was at work in the shop: a settlement was being recorded while the report was made, "
+          "and its records are left out of the records check.</li>"}) {
+        EXPECT_GT(page.find(note), notes) << note;
+    }
+}
+
+// The findings a report did not keep are counted with those it did.
+TEST(ReportPage, FindingsNotKeptAreCounted) {
+    pos::Report r = hostileReport();
+    r.findings.clear();
+    for (std::size_t i = 0; i < pos::kFindingsKept; ++i)
+        r.findings.push_back({pos::Finding::Kind::receiptWithoutEntry, "unlogged " + std::to_string(i), {"f"}});
+    r.findingsNotKept[pos::Finding::Kind::receiptWithoutEntry] = 1234;
+    EXPECT_NE(pos::reportPage(r, {"shop", "now"}).find("&hellip; and 1,234 more findings like the one above."),
+              std::string::npos);
+}
+
+// Totals of days whose figures are near the 64-bit limits, exact.
+TEST(DaysCsv, TotalsPast64BitsAreExact) {
+    pos::Report r;
+    for (const char* date : {"20170927", "20170928"}) {
+        pos::DayFigures d;
+        d.date = date;
+        d.saleLog = d.refundLog = true;
+        d.revenue = INT64_MAX;
+        d.refunded = INT64_MIN;
+        d.itemsSold = INT64_MAX;
+        r.days.push_back(d);
+    }
+    EXPECT_EQ(pos::daysCsv(r),
+              "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\n"
+              "2017-09-27,0,9223372036854775807,9223372036854775807,0,-9223372036854775808,18446744073709551615,"
+              "not settled\r\n"
+              "2017-09-28,0,9223372036854775807,9223372036854775807,0,-9223372036854775808,18446744073709551615,"
+              "not settled\r\n"
+              "total,0,18446744073709551614,18446744073709551614,0,-18446744073709551616,36893488147419103230,\r\n");
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    EXPECT_NE(page.find("36,893,488,147,419,103,230"), std::string::npos);
 }
 
 TEST(DaysCsv, IsTheDaysTable) {
