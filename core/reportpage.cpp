@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <tuple>
 
 namespace pos {
 namespace {
@@ -142,7 +141,8 @@ void revenueChart(std::string& out, const Report& report) {
     Sum top = 1;
     for (const DayFigures& d : report.days) top = std::max({top, d.revenue, d.refunded});
     constexpr int kLabel = 110, kBars = 560, kRow = 34, kHead = 30;
-    const int height = kHead + kRow * static_cast<int>(report.days.size()) + 10;
+    // In 64 bits: a chart is as tall as the days are many.
+    const int64_t height = kHead + kRow * static_cast<int64_t>(report.days.size()) + 10;
     out += "<figure><svg viewBox=\"0 0 800 " + std::to_string(height) +
            "\" role=\"img\" aria-labelledby=\"rev-title rev-desc\" xmlns=\"http://www.w3.org/2000/svg\">"
            "<title id=\"rev-title\">Revenue and refunds per day</title><desc id=\"rev-desc\">";
@@ -155,7 +155,7 @@ void revenueChart(std::string& out, const Report& report) {
            "\" y=\"16\">revenue</text><rect x=\"" + std::to_string(kLabel + 90) +
            "\" y=\"6\" width=\"12\" height=\"12\" fill=\"#b4461b\"/><text x=\"" + std::to_string(kLabel + 108) +
            "\" y=\"16\">refunds</text></g>";
-    int y = kHead;
+    int64_t y = kHead;
     for (const DayFigures& d : report.days) {
         const auto width = [&](Sum v) {
             return v <= 0 ? 0.0 : static_cast<double>(kBars) * static_cast<double>(v) / static_cast<double>(top);
@@ -195,8 +195,7 @@ void heatMap(std::string& out, const Report& report) {
         for (const int64_t c : d.salesPerHour) top = std::max(top, c);
     }
     constexpr int kLabel = 90, kCell = 28, kRow = 22, kHead = 24;
-    const int rows = static_cast<int>(report.days.size());
-    const int height = kHead + kRow * rows + 50;
+    const int64_t height = kHead + kRow * static_cast<int64_t>(report.days.size()) + 50;
     out += "<figure><svg viewBox=\"0 0 " + std::to_string(kLabel + 24 * kCell + 10) + " " + std::to_string(height) +
            "\" role=\"img\" aria-labelledby=\"heat-title heat-desc\" xmlns=\"http://www.w3.org/2000/svg\">"
            "<title id=\"heat-title\">Sales per hour of the simulated day</title><desc id=\"heat-desc\">Hours 0 to 23 "
@@ -215,7 +214,7 @@ void heatMap(std::string& out, const Report& report) {
                "</text>";
     }
     out += "</g>";
-    int y = kHead;
+    int64_t y = kHead;
     for (const DayFigures& d : report.days) {
         out += "<text x=\"" + std::to_string(kLabel - 6) + "\" y=\"" + std::to_string(y + 15) +
                "\" font-size=\"11\" text-anchor=\"end\" fill=\"#1a1a1a\">" + dateText(d.date) + "</text>";
@@ -397,14 +396,19 @@ void checkSection(std::string& out, const Report& report) {
 // a note for each kind: "a sale was being recorded while the report was
 // made", "2 refunds were being recorded ...".
 void recordedMeanwhile(std::string& out, const Report& report) {
-    for (const auto& [kind, one, many] :
-         {std::tuple{OperationKind::sale, "a sale", "sales"}, std::tuple{OperationKind::refund, "a refund", "refunds"},
-          std::tuple{OperationKind::settlement, "a settlement", "settlements"}}) {
-        const auto n = std::count_if(report.recordedMeanwhile.begin(), report.recordedMeanwhile.end(),
-                                     [kind](const RecordedMeanwhile& r) { return r.kind == kind; });
+    struct Words {
+        OperationKind kind;
+        const char* one;
+        const char* many;
+    };
+    for (const Words& w :
+         {Words{OperationKind::sale, "a sale", "sales"}, Words{OperationKind::refund, "a refund", "refunds"},
+          Words{OperationKind::settlement, "a settlement", "settlements"}}) {
+        int64_t n = 0;
+        for (const RecordedMeanwhile& r : report.recordedMeanwhile) n += r.kind == w.kind ? 1 : 0;
         if (n == 0) continue;
         out += std::string("<li>The terminal was at work in the shop: ") +
-               (n == 1 ? std::string(one) + " was" : num(n) + " " + many + " were") +
+               (n == 1 ? std::string(w.one) + " was" : num(n) + " " + w.many + " were") +
                " being recorded while the report was made, and " + (n == 1 ? "its" : "their") +
                " records are left out of the records check.</li>";
     }
