@@ -3,33 +3,33 @@
 #include <cerrno>
 #include <set>
 
-#include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "records.h"
 #include "texts.h"
 
 namespace pos {
-namespace {
 
 void addDefaultStock(StockList& list) {
     addStock(list, makeStock("fruit", "001", 100, 100));
     addStock(list, makeStock("beer", "010", 100, 150));
 }
 
-}  // namespace
-
 StockFileStatus readStockFile(const std::string& path, StockList& list) {
     RecordFile file;
     if (!openRecord(path, file)) {
         return errno == ENOENT || errno == ENOTDIR ? StockFileStatus::missing : StockFileStatus::unreadable;
     }
-    return readStockRecords(file.rdbuf(), list) ? StockFileStatus::read : StockFileStatus::unreadable;
+    if (readStockRecords(file.rdbuf(), list)) return StockFileStatus::read;
+    errno = EIO;
+    return StockFileStatus::unreadable;
 }
 
 std::unique_ptr<StockList> getStockList(const std::string& path, int32_t fileDay, StockFileStatus* how) {
     auto list = std::make_unique<StockList>();
     const StockFileStatus found = readStockFile(path, *list);
+    const int failure = errno;  // before the default stock's write sets it anew
     if (how != nullptr) *how = found;
     if (found == StockFileStatus::read) return list;
     initStockList(*list);
@@ -40,6 +40,7 @@ std::unique_ptr<StockList> getStockList(const std::string& path, int32_t fileDay
         addDefaultStock(*list);
     }
     say(text::fileNotOpened);
+    reportReadError(path, failure);
     return list;
 }
 
@@ -50,7 +51,7 @@ void makeStockList(StockList& list, int32_t fileDay) {
 
 std::string makesnum3(int32_t n) { return makesnum2(n); }
 
-std::string stockFilePathForDay(int32_t fileDay) { return stockFilePathOf("201709" + makesnum3(fileDay)); }
+std::string stockFilePathForDay(int32_t fileDay) { return stockFilePathOf(stampOfDay(fileDay).date()); }
 
 namespace {
 
@@ -67,9 +68,19 @@ void releaseKeptStockFiles() { keptStockFiles().clear(); }
 
 bool isKeptStockFile(const std::string& path) { return keptStockFiles().contains(path); }
 
+void reportStockFileNotWritten(const std::string& path, int failure) {
+    if (isKeptStockFile(path)) {
+        reportFile(path, text::keptUnread);
+    } else {
+        reportFileError(path, failure);
+    }
+}
+
 bool writeStockFile(const std::string& path, std::string_view content) {
     if (isKeptStockFile(path) || !replaceFile(path, content)) {
+        const int failure = errno;
         say(text::fileNotOpenedSpaced);
+        reportStockFileNotWritten(path, failure);
         return false;
     }
     return true;
@@ -87,18 +98,27 @@ void fixStockFile(const StockList& returned, StockList& stockList, const std::st
 std::string getMyClockFile() {
     RecordFile file;
     if (!openRecord(timeFilePath(), file)) {
+        const int failure = errno;
         say(text::fileNotOpenedSpaced);
+        reportReadError(timeFilePath(), failure);
         return "";
     }
     FieldReader reader(file.rdbuf());
     std::string word;
     if (reader.next(word)) say(word);
-    if (reader.failed()) say(text::fileNotOpenedSpaced);
+    if (reader.failed()) {
+        say(text::fileNotOpenedSpaced);
+        reportFileError(timeFilePath(), EIO);
+    }
     return word;
 }
 
 void setMyClockFile(std::string_view text) {
-    if (!replaceFile(timeFilePath(), text)) say(text::fileNotOpenedSpaced);
+    if (!replaceFile(timeFilePath(), text)) {
+        const int failure = errno;
+        say(text::fileNotOpenedSpaced);
+        reportFileError(timeFilePath(), failure);
+    }
 }
 
 }  // namespace pos

@@ -18,7 +18,8 @@ enum class StockFileStatus { read, missing, unreadable };
 
 // Reads a daily stock file into a new list. A missing file yields the default
 // stock, written to the stock file of `day`; a file that exists but cannot be
-// read yields the default stock in memory only. Both print "file not opened!".
+// read yields the default stock in memory only. Both print "file not opened!"
+// (a file that is there, or a missing folder, is named on standard error too).
 // `found`, when given, learns how the file was found.
 std::unique_ptr<StockList> getStockList(const std::string& path, int32_t day, StockFileStatus* found = nullptr);
 
@@ -31,8 +32,13 @@ StockFileStatus readStockFile(const std::string& path, StockList& list);
 // to the stock file of `day`.
 void makeStockList(StockList& list, int32_t day);
 
-// The path of the stock file of `day`: "stock/201709" + DD + "_product.txt"
-// (stockFilePathOf, records.h, names the file of any date stamp).
+// Appends the default stock and writes nothing: what a start finds in place
+// of a missing stock file.
+void addDefaultStock(StockList& list);
+
+// The path of the stock file of `day`: "stock/" + the day's date stamp +
+// "_product.txt" (stockFilePathOf, records.h, names the file of any date
+// stamp).
 std::string stockFilePathForDay(int32_t day);
 
 // A stock file that a power-on found there but could not read holds the
@@ -42,12 +48,18 @@ void keepStockFile(const std::string& path);
 void releaseKeptStockFiles();
 bool isKeptStockFile(const std::string& path);
 
+// Names on standard error the stock file at `path` that was not written, and
+// why: kept, or the errno `failure` of its write (console.h).
+void reportStockFileNotWritten(const std::string& path, int failure);
+
 // Replaces the stock file at `path` with `content` unless it is kept. Prints
-// " file not opened" and returns false when it is not written.
+// " file not opened" (and the file and why on standard error) and returns
+// false when it is not written.
 bool writeStockFile(const std::string& path, std::string_view content);
 
-// Replaces the stock file of `day` with the list; prints " file not opened"
-// when it cannot be written.
+// Replaces the stock file of `day` with the list, durably (replaceFile syncs
+// the file and its folder before it returns); prints " file not opened" when
+// it cannot be written.
 void syncStockFile(const StockList& stockList, int32_t day);
 
 // addReturnedStock, then replaces the file at `path` with the list; prints

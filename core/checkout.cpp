@@ -34,14 +34,12 @@ namespace {
 // the line; a line without such an entry changes no stock, and the lines
 // after it still do.
 void takeOffStock(SaleList& saleList, StockList& stockList) {
-    Product* line = saleList.pl.header.next;
-    while (line != &saleList.pl.tailer) {
-        Product* next = line->next;
-        if (Stock* entry = findBarcode(stockList, line->barcode)) {
-            addToQuantity(*entry, -int64_t{line->quantity});
-            rmProduct(line);
+    // items() has read the next line already: the line in hand may go.
+    for (Product& line : items(saleList.pl)) {
+        if (Stock* entry = findBarcode(stockList, line.barcode)) {
+            addToQuantity(*entry, -int64_t{line.quantity});
+            rmProduct(&line);
         }
-        line = next;
     }
 }
 
@@ -49,7 +47,7 @@ void takeOffStock(SaleList& saleList, StockList& stockList) {
 
 void calcView(SaleList& saleList, StockList& stockList) {
     clearScreen();
-    if (saleList.pl.header.next == &saleList.pl.tailer) return;
+    if (items(saleList.pl).empty()) return;
     saleListView(saleList);
     custView(saleList);
 
@@ -75,7 +73,10 @@ void calcView(SaleList& saleList, StockList& stockList) {
     // The stock goes to the file of the day the prompt was answered on.
     const std::string answeredDayStock = stockFilePathForDay(day.load());
     sale.retarget(stock, answeredDayStock, !isKeptStockFile(answeredDayStock));
-    if (!sale.carryOut(stock)) say(text::fileNotOpenedSpaced);
+    if (!sale.carryOut(stock)) {
+        say(text::fileNotOpenedSpaced);
+        reportStockFileNotWritten(answeredDayStock, sale.failureOf(stock));
+    }
     initSaleList(saleList);
 }
 

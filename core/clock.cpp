@@ -123,15 +123,6 @@ void startClock(int startMinute) {
     startsApplied.wait(before);
 }
 
-std::string makesnum2(int32_t n) {
-    if (n <= 9) return "0" + std::to_string(n);
-    return std::to_string(n);
-}
-
-std::string makeY() { return "2017"; }
-
-std::string makeM() { return makesnum2(mon.load()); }
-
 CalendarReading readCalendar() {
     // The clock stores day, hour and minute one after another: a reading
     // whose loads saw no store begin or end holds one moment's values.
@@ -142,17 +133,5 @@ CalendarReading readCalendar() {
         if (storing.load() == before) return reading;
     }
 }
-
-std::string makeCalendar(const CalendarReading& at) { return "2017" + makesnum2(mon.load()) + makesnum2(at.day); }
-
-std::string makeDate(const CalendarReading& at) {
-    return makeCalendar(at) + makesnum2(at.hour) + makesnum2(at.min);
-}
-
-std::string makeCalendar() { return makeCalendar(readCalendar()); }
-
-void makeCalendar2(std::string& text) { text = makeCalendar(); }
-
-std::string makeDate() { return makeDate(readCalendar()); }
 
 }  // namespace pos

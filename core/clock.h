@@ -1,4 +1,5 @@
-// The simulated calendar, its clock thread and the date stamps.
+// The simulated calendar and its clock thread; the date stamps made from its
+// readings are datestamp.h's, which comes along.
 //
 // The calendar starts at 27 September 2017, 00:00, and the clock thread sets
 // the minute it is started with (the terminal starts it with 10, so a session
@@ -11,11 +12,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <string>
+
+#include "datestamp.h"
 
 namespace pos {
 
-extern std::atomic<int32_t> year;   // 2017; the stamps write the fixed "2017"
+extern std::atomic<int32_t> year;   // 2017; the stamps write their own fixed year
 extern std::atomic<int32_t> mon;    // 9; never changes
 extern std::atomic<int32_t> day;    // 27 at start, +1 at each simulated midnight
 extern std::atomic<int32_t> hour;   // 0..23
@@ -79,15 +81,5 @@ struct CalendarReading {
 // The calendar as the clock last published it (never a day of one tick with
 // the minute of another).
 CalendarReading readCalendar();
-
-// Date stamps; each returns a new text.
-std::string makesnum2(int32_t n);  // "07", "27", "100"
-std::string makeY();               // always "2017"
-std::string makeM();               // makesnum2(mon)
-std::string makeCalendar();        // YYYYMMDD, e.g. "20170927"
-void makeCalendar2(std::string& text);  // the same stamp, into the caller's text
-std::string makeDate();            // receipt number YYYYMMDDhhmm
-std::string makeCalendar(const CalendarReading& at);  // the same stamps of one reading
-std::string makeDate(const CalendarReading& at);
 
 }  // namespace pos

@@ -69,4 +69,29 @@ void backView();
 // True once a read has met the end of input; the session then winds down.
 bool inputEnded();
 
+// ==== Failures on standard error ====
+// Beside the console's own short failure lines, a record file that fails is
+// named on standard error with the reason, one line each, as in
+// "posterm: saleinfo/20170927_sale_management.txt: No space left on device".
+// The console is flushed first, so on one screen the lines keep their order.
+
+// The program name those lines begin with: "posterm" until a program sets its own.
+void setProgramName(std::string_view name);
+
+// Prints "<program>: <path>: <why>" on standard error.
+void reportFile(std::string_view path, std::string_view why);
+
+// Why a record file failed, for `error` (an errno value): the system's text,
+// but EINVAL, which fileio gives for a record's place taken by something
+// that is no regular file, says so.
+std::string reasonOf(int error);
+
+// The line for a record file that could not be opened or written, with the
+// reasonOf `error`.
+void reportFileError(std::string_view path, int error);
+
+// The same for a record that was to be read, but a file that simply is not
+// there (ENOENT while its folder is) is no failure and says nothing.
+void reportReadError(std::string_view path, int error);
+
 }  // namespace pos

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <iostream>
 #include <iterator>
 
+#include "console.h"
 #include "fileio.h"
 #include "records.h"
 
@@ -15,6 +17,12 @@ namespace {
 
 constexpr std::string_view kHeader = "posterm intent 1\n";
 constexpr std::string_view kEnd = "end\n";
+
+// The intent as the lines that leave it alone name it: it may hold any of the
+// three operations.
+std::string intentNamed() {
+    return std::string("the record of an interrupted sale, refund or settlement (") + kIntentPath + ")";
+}
 
 bool isRecordPath(std::string_view path) {
     const std::size_t slash = path.find('/');
@@ -205,9 +213,12 @@ void Operation::begin() {
 
 bool Operation::carryOut(Write write) {
     Planned& p = planned_[write];
+    p.failure = 0;
     if (!p.made) return false;
     const bool written = p.write.logLength < 0 ? replaceFile(p.write.path, p.write.bytes)
                                                : appendFile(p.write.path, p.write.bytes);
+    // Kept before the intent is rewritten, whose own steps set errno anew.
+    if (!written) p.failure = errno;
     if (!written && p.recorded) {
         p.recorded = false;
         record();
@@ -251,13 +262,13 @@ void completeInterruptedOperation(std::string_view program) {
     if (::lstat(kIntentPath, &info) != 0) return;  // nothing was interrupted
     RecordFile file;
     if (!openRecord(kIntentPath, file)) {
-        report(program, "the record of an interrupted sale or refund (.posterm-intent) cannot be read; left as it is");
+        report(program, intentNamed() + " cannot be read (" + reasonOf(errno) + "); left as it is");
         return;
     }
     const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const std::optional<IntentRecord> intent = file.bad() ? std::nullopt : parseIntentRecord(content);
     if (!intent) {
-        report(program, "the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is");
+        report(program, intentNamed() + " is damaged; left as it is");
         return;
     }
     bool complete = true;

@@ -17,10 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pos {
+#include "records.h"  // kIntentPath
 
-// The intent record's path, in the shop folder.
-inline constexpr const char* kIntentPath = ".posterm-intent";
+namespace pos {
 
 // One record write of an operation.
 struct IntentWrite {
@@ -82,6 +81,11 @@ public:
     // dropped) leaves its file as it was, and the intent forgets it.
     bool carryOut(Write write);
 
+    // The path a write goes to, and why its carryOut last failed: the errno
+    // of the failing step, or 0 when it was dropped (or has not failed).
+    const std::string& pathOf(Write write) const { return planned_[write].write.path; }
+    int failureOf(Write write) const { return planned_[write].failure; }
+
     // Moves a replacement not yet made to `path` (kept when `enabled`, else
     // dropped), rewriting the intent when that changes anything.
     void retarget(Write write, const std::string& path, bool enabled);
@@ -91,6 +95,7 @@ private:
         IntentWrite write;
         bool made = true;      // carryOut makes it
         bool recorded = true;  // the intent names it
+        int failure = 0;       // errno of its last failed carryOut
     };
     void record();
     void finish();

@@ -31,7 +31,7 @@
 //   rmProduct             unlinks a line and frees it
 //   initSaleList          empties the sale: no lines, total, cash and change 0
 //   setChange             sets the change to cash minus total (nothing calls it)
-// The simulated clock and date stamps (clock.h)
+// The simulated clock (clock.h) and date stamps (datestamp.h)
 //   myClock               the clock thread: six simulated minutes per wall-clock second, flags day changes
 //   makesnum2             a number as text of at least two digits: "07", "27", "100"
 //   makeY                 the year text, "2017"
@@ -48,7 +48,7 @@
 //   findBarcode           finds the stock entry of a whole barcode
 //   getStockList          reads a day's stock file; the default stock when it is missing or unreadable
 //   makeStockList         appends the default stock (fruit, beer) and writes the day's stock file
-//   syncStockFile         writes a stock list to the stock file of a day
+//   syncStockFile         writes a stock list to the stock file of a day, synced to disk
 //   fixStockFile          adds returned quantities to the stock by name and writes the stock file
 //   makesnum3             the day text of a stock file name, as makesnum2
 //   getMyClockFile        reads and echoes the time file's first word, at start-up
@@ -92,6 +92,7 @@
 #include "checkout.h"
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "intent.h"
 #include "quantity.h"
 #include "records.h"

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "intent.h"
 #include "records.h"
@@ -44,9 +47,7 @@ void returnedItems(const ReceiptTable& table, StockList& returned) {
 }
 
 void copyStock(const StockList& from, StockList& into) {
-    for (const Stock* s = from.header.next; s != &from.tailer; s = s->next) {
-        addStock(into, makeStock(s->name, s->barcode, s->quantity, s->price));
-    }
+    for (const Stock& s : items(from)) addStock(into, makeStock(s.name, s.barcode, s.quantity, s.price));
 }
 
 // The refund records and the restock, as one operation (see intent.h). A
@@ -63,10 +64,12 @@ int refund(const ReceiptTable& table, const std::string& y, const std::string& m
     const bool today = saleDayPath == stockFilePathForDay(day.load());
     StockList saleDay;  // the sale day's stock as the refund leaves it
     bool readable = true;
+    int unread = 0;  // why the sale day's stock file could not be read
     if (today) {
         copyStock(running, saleDay);
     } else {
         readable = readStockFile(saleDayPath, saleDay) == StockFileStatus::read;
+        unread = errno;
     }
     addReturnedStock(returned, saleDay);
     const Operation::Write stock = operation.replace(saleDayPath, stockFileContent(saleDay));
@@ -77,10 +80,14 @@ int refund(const ReceiptTable& table, const std::string& y, const std::string& m
     writeRecord(operation, records.log);
     if (!readable) {
         say(text::fileNotOpened);
+        reportReadError(saleDayPath, unread);
         return 1;
     }
     if (today) addReturnedStock(returned, running);
-    if (!operation.carryOut(stock)) say(text::fileNotOpenedSpaced);
+    if (!operation.carryOut(stock)) {
+        say(text::fileNotOpenedSpaced);
+        reportStockFileNotWritten(saleDayPath, operation.failureOf(stock));
+    }
     return 1;
 }
 
@@ -95,8 +102,14 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
 
     ReceiptTable table;
     const std::string receiptPath = receiptPathOf(*number);
-    const bool opened = isReceiptNumber(*number) && readReceipt(receiptPath, table);
-    if (!opened) say(text::fileNotOpened);
+    const bool wellNumbered = isReceiptNumber(*number);
+    const bool opened = wellNumbered && readReceipt(receiptPath, table);
+    if (!opened) {
+        const int failure = errno;
+        say(text::fileNotOpened);
+        // A number that names no receipt file is the cashier's slip, not the file's.
+        if (wellNumbered) reportReadError(receiptPath, failure);
+    }
     const bool wellFormed = opened && table.isWellFormed();
     if (wellFormed) {
         // A refund file not older than the receipt means this sale was refunded.
@@ -115,7 +128,7 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
         return -1;
     }
 
-    const std::string saleDayPath = stockFilePathOf(y + m + table.day());
+    const std::string saleDayPath = stockFilePathOf(StampTexts{y, m, table.day(), "", ""}.date());
     showSummary(table);
     return refund(table, y, m, saleDayPath, stockList);
 }

@@ -1,16 +1,22 @@
 #include "refundrecords.h"
 
 #include "clock.h"
+#include "datestamp.h"
 #include "records.h"
 #include "texts.h"
 
 namespace pos {
 namespace {
 
+// The sale's stamp: the year and month texts y and m, and the receipt's own
+// day, hour and minute tokens, put in as they are.
+StampTexts saleStamp(const ReceiptTable& table, const std::string& y, const std::string& m) {
+    return {y, m, table.day(), table.hour(), table.minute()};
+}
+
 // "영수증 번호 : YYYY.MM.DD.hh.mm.\r\n" with the sale's time stamp.
 std::string receiptNumberLine(const ReceiptTable& table, const std::string& y, const std::string& m) {
-    return std::string(text::receiptNumberLabel) + y + "." + m + "." + table.day() + "." + table.hour() + "." +
-           table.minute() + ".\r\n";
+    return std::string(text::receiptNumberLabel) + saleStamp(table, y, m).dottedMinute() + ".\r\n";
 }
 
 // The item lines: name, quantity, unit price, line total (which still carries
@@ -27,7 +33,7 @@ std::string itemLines(const ReceiptTable& table, int rows) {
 
 std::string refundFileContent(const ReceiptTable& table, int rows, const std::string& y,
                               const std::string& m) {
-    return receiptNumberLine(table, y, m) + std::string(text::dateLabel) + y + "." + m + "." + table.day() +
+    return receiptNumberLine(table, y, m) + std::string(text::dateLabel) + saleStamp(table, y, m).dottedDate() +
            ".\r\n" + std::string(text::refundedSection) + itemLines(table, rows) +
            std::string(text::refundAmountLabel) + table.total(rows);
 }
@@ -39,11 +45,11 @@ std::string refundLogBlock(const ReceiptTable& table, int rows, const std::strin
 }
 
 std::string refundFilePathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m) {
-    return refundFilePathOf(y + m + table.day() + table.hour() + table.minute());
+    return refundFilePathOf(saleStamp(table, y, m).receiptNumber());
 }
 
 std::string refundLogPathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m) {
-    return refundLogPathOf(y + m + table.day());
+    return refundLogPathOf(saleStamp(table, y, m).date());
 }
 
 RefundWrites planRefund(Operation& operation, const ReceiptTable& table, int rows, const std::string& y,

@@ -5,11 +5,15 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "FileManager.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "intent.h"
+#include "linereader.h"
 #include "numbers.h"
 #include "records.h"
 #include "refundrecords.h"
@@ -26,10 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNotRegular = "It is not a regular file, so it was not read.";
 
-bool isDigits(std::string_view word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The whole of a record file (a regular file only); false when it cannot be read.
 bool readWhole(const std::string& path, std::string& content) {
     RecordFile file;
@@ -41,29 +41,48 @@ bool readWhole(const std::string& path, std::string& content) {
 // A record file found in a folder: the stamp its name carries and whether it
 // is a regular file.
 struct Found {
-    std::string stamp;
+    DateStamp at;
+    std::string stamp;  // as the name spells it
     std::string path;
     bool regular;
 };
 
-// The files of `folder` named prefix + a stamp of `digits` digits + suffix,
-// in stamp order; other names (temporaries among them) are passed over.
-std::vector<Found> listRecords(const char* folder, std::string_view prefix, std::size_t digits,
-                               std::string_view suffix) {
-    std::vector<Found> found;
+// How a kind of record's name carries its stamp: a date stamp or a receipt number.
+using StampReader = std::optional<DateStamp> (*)(std::string_view);
+
+// Hands `each(at, stamp, path, entry)` every file of `folder` named prefix +
+// a stamp that `read` reads + suffix, in the folder's order; other names
+// (temporaries among them) are passed over. Nothing is kept between files.
+template <class Each>
+void forEachRecord(const char* folder, std::string_view prefix, StampReader read, std::string_view suffix, Each each) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + digits + suffix.size() || !name.starts_with(prefix) ||
-            !name.ends_with(suffix)) {
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
             continue;
         }
-        const std::string stamp = name.substr(prefix.size(), digits);
-        if (!isDigits(stamp)) continue;
-        std::error_code kind;
-        found.push_back({stamp, std::string(folder) + "/" + name, it->is_regular_file(kind)});
+        const std::string_view stamp =
+            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const std::optional<DateStamp> at = read(stamp);
+        if (at) each(*at, stamp, std::string(folder) + "/" + name, *it);
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.stamp < b.stamp; });
+}
+
+bool isRegular(const fs::directory_entry& entry) {
+    std::error_code kind;
+    return entry.is_regular_file(kind);
+}
+
+// The files forEachRecord finds, in stamp order (by the day's number: day
+// 100 after day 99).
+std::vector<Found> listRecords(const char* folder, std::string_view prefix, StampReader read, std::string_view suffix) {
+    std::vector<Found> found;
+    forEachRecord(
+        folder, prefix, read, suffix,
+        [&found](const DateStamp& at, std::string_view stamp, std::string path, const fs::directory_entry& entry) {
+            found.push_back({at, std::string(stamp), std::move(path), isRegular(entry)});
+        });
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
     return found;
 }
 
@@ -81,40 +100,10 @@ std::string rowsText(const std::vector<int64_t>& rows, int64_t count) {
 
 // "2017.09.27 00:10" for a receipt number.
 std::string whenOf(const std::string& number) {
-    return number.substr(0, 4) + "." + number.substr(4, 2) + "." + number.substr(6, 2) + " " + number.substr(8, 2) +
-           ":" + number.substr(10, 2);
-}
-
-// The last settlement report in a settlement file's bytes: from the last line
-// that starts with the date label to the end; "" when there is none.
-std::string_view lastReport(std::string_view content) {
-    for (std::size_t at = content.rfind(text::dateLabel); at != std::string_view::npos;
-         at = at == 0 ? std::string_view::npos : content.rfind(text::dateLabel, at - 1)) {
-        if (at == 0 || content[at - 1] == '\n') return content.substr(at);
-    }
-    return {};
-}
-
-// A stock file's entries ("%s %d %s %d" records at white space); reading
-// stops at a record it cannot read whole.
-std::vector<StockRow> readStock(const std::string& content) {
-    std::vector<StockRow> rows;
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (i < content.size()) {
-        while (i < content.size() && blank(content[i])) ++i;
-        const std::size_t start = i;
-        while (i < content.size() && !blank(content[i])) ++i;
-        if (i > start) words.emplace_back(content.data() + start, i - start);
-    }
-    for (std::size_t w = 0; w + 4 <= words.size(); w += 4) {
-        const std::optional<int32_t> price = parseInt32(words[w + 1]);
-        const std::optional<int32_t> quantity = parseInt32(words[w + 3]);
-        if (!price || !quantity) break;
-        rows.push_back({std::string(words[w]), *price, std::string(words[w + 2]), *quantity});
-    }
-    return rows;
+    const std::optional<DateStamp> at = readReceiptNumber(number);
+    if (!at) return number;
+    const StampTexts parts = at->texts();
+    return parts.dottedDate() + " " + parts.hour + ":" + parts.minute;
 }
 
 // The sale-log entries of one day that share a receipt number.
@@ -125,17 +114,12 @@ struct ReceiptUse {
     std::string lastBody;
 };
 
-// A receipt number, YYYYMMDDhhmm, as a number: eight bytes for each number
-// of a day while its files are looked at.
-uint64_t valueOf(std::string_view digits) {
-    uint64_t value = 0;
-    for (const char c : digits) value = value * 10 + static_cast<uint64_t>(c - '0');
-    return value;
-}
+// A receipt number's minute of its day, 0 to 1439: four bytes for each
+// number of a day while its files are looked at, the day kept beside them.
+int32_t minuteOfDay(const DateStamp& at) { return at.hour * 60 + at.minute; }
 
-std::string numberText(uint64_t value) {
-    std::string digits = std::to_string(value);
-    return std::string(digits.size() < 12 ? 12 - digits.size() : 0, '0') + digits;
+DateStamp atMinute(const DateStamp& day, int32_t minute) {
+    return {day.year, day.month, day.day, minute / 60, minute % 60};
 }
 
 // Whether anything at all stands at `path` (a file that cannot be read, a
@@ -206,11 +190,11 @@ std::set<std::string> numbersSince(const std::string& path, const LogLayout& lay
 // look at the folder.
 class FilesOfDays {
 public:
-    // A day queued: the numbers its log names, in order, and how much of the
-    // log was read (-1: none).
+    // A day queued: the minutes of the numbers its log names, in order, and
+    // how much of the log was read (-1: none).
     struct Day {
-        std::string date;
-        std::vector<uint64_t> named;
+        DateStamp date;
+        std::vector<int32_t> named;
         int64_t logRead = -1;
     };
 
@@ -220,24 +204,24 @@ public:
     // called with the path of each that is not a regular file.
     template <class Wanted, class NotRegular>
     void count(Wanted wanted, NotRegular notRegular) {
-        forEachFile([&](const std::string& stamp, const fs::directory_entry& entry) {
-            std::string date = stamp.substr(0, 8);
-            if (!wanted(date)) return;
-            ++counts_[std::move(date)];
-            std::error_code kind;
-            if (!entry.is_regular_file(kind)) notRegular(pathOf(stamp));
+        forEachFile([&](const DateStamp& at, std::string path, const fs::directory_entry& entry) {
+            if (!wanted(at)) return;
+            ++counts_[at.dayStamp()];
+            if (!isRegular(entry)) notRegular(path);
         });
     }
 
     // Every day that has files, with their count.
-    const std::map<std::string, int64_t>& days() const { return counts_; }
+    const std::map<DateStamp, int64_t>& days() const { return counts_; }
 
-    std::string pathOf(const std::string& number) const { return folder_ + "/" + prefix_ + number + ".txt"; }
+    std::string pathOf(const std::string& number) const {
+        return std::string(folder_) + "/" + prefix_ + number + ".txt";
+    }
 
-    // Day `date`'s log names `named` (its numbers of that day, each once),
-    // `withFile` of which have a file: the day is queued unless that is
-    // every file of the day.
-    void check(const std::string& date, std::vector<uint64_t> named, int64_t withFile, int64_t logRead) {
+    // Day `date`'s log names `named` (the minutes of its numbers of that
+    // day, each once), `withFile` of which have a file: the day is queued
+    // unless that is every file of the day.
+    void check(const DateStamp& date, std::vector<int32_t> named, int64_t withFile, int64_t logRead) {
         const auto counted = counts_.find(date);
         const int64_t files = counted == counts_.end() ? 0 : counted->second;
         if (files == withFile) return;
@@ -249,26 +233,25 @@ public:
     // Whether the queue holds a batch's worth of numbers.
     bool full() const { return queued_ >= kBatch; }
 
-    // Hands `unnamed(day, numbers)` the regular files of each queued day
+    // Hands `unnamed(day, minutes)` the regular files of each queued day
     // whose numbers its log does not name, in number order, the days in the
     // order queued; empties the queue.
     template <class Unnamed>
     void flush(Unnamed unnamed) {
         if (queue_.empty()) return;
-        std::map<std::string, std::size_t> at;
+        std::map<DateStamp, std::size_t> at;
         for (std::size_t i = 0; i < queue_.size(); ++i) at.emplace(queue_[i].date, i);
-        std::vector<std::vector<uint64_t>> files(queue_.size());
-        forEachFile([&](const std::string& stamp, const fs::directory_entry& entry) {
-            const auto day = at.find(stamp.substr(0, 8));
-            std::error_code kind;
-            if (day != at.end() && entry.is_regular_file(kind)) files[day->second].push_back(valueOf(stamp));
+        std::vector<std::vector<int32_t>> files(queue_.size());
+        forEachFile([&](const DateStamp& number, const std::string&, const fs::directory_entry& entry) {
+            const auto day = at.find(number.dayStamp());
+            if (day != at.end() && isRegular(entry)) files[day->second].push_back(minuteOfDay(number));
         });
         for (std::size_t i = 0; i < queue_.size(); ++i) {
             std::sort(files[i].begin(), files[i].end());
-            std::vector<uint64_t> numbers;
+            std::vector<int32_t> minutes;
             std::set_difference(files[i].begin(), files[i].end(), queue_[i].named.begin(), queue_[i].named.end(),
-                                std::back_inserter(numbers));
-            if (!numbers.empty()) unnamed(queue_[i], numbers);
+                                std::back_inserter(minutes));
+            if (!minutes.empty()) unnamed(queue_[i], minutes);
         }
         queue_.clear();
         queued_ = 0;
@@ -279,20 +262,14 @@ private:
 
     template <class Each>
     void forEachFile(Each each) const {
-        std::error_code ec;
-        for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() != prefix_.size() + 12 + 4 || !name.starts_with(prefix_) || !name.ends_with(".txt")) {
-                continue;
-            }
-            const std::string stamp = name.substr(prefix_.size(), 12);
-            if (isDigits(stamp)) each(stamp, *it);
-        }
+        forEachRecord(folder_, prefix_, readReceiptNumber, ".txt",
+                      [&each](const DateStamp& number, std::string_view, std::string path,
+                              const fs::directory_entry& entry) { each(number, std::move(path), entry); });
     }
 
-    std::string folder_;
+    const char* folder_;
     std::string prefix_;
-    std::map<std::string, int64_t> counts_;
+    std::map<DateStamp, int64_t> counts_;
     std::vector<Day> queue_;
     std::size_t queued_ = 0;
 };
@@ -323,14 +300,17 @@ bool isAboutAnOperationsFile(Finding::Kind kind) {
 
 class Builder {
 public:
-    explicit Builder(const ReportOptions& options) : options_(options) { report_.low = options.low; }
+    explicit Builder(const ReportOptions& options)
+        : options_(options), from_(readDateStamp(options.from)), to_(readDateStamp(options.to)) {
+        report_.low = options.low;
+    }
 
     Report build() {
         // The files named by receipt number are counted first and the intent
         // is read next, before any log: a receipt counted was written before
         // the intent was read, so its entry is in the log unless its
         // operation was under way then, and the intent names it.
-        const auto wanted = [this](const std::string& date) { return inPeriod(date); };
+        const auto wanted = [this](const DateStamp& at) { return inPeriod(at); };
         const auto notRegular = [this](const std::string& path) {
             find(Finding::Kind::unreadable, kNotRegular, {path});
         };
@@ -338,20 +318,21 @@ public:
         refundFiles_.count(wanted, notRegular);
         lookAtIntent(true);
 
-        std::map<std::string, std::pair<const Found*, const Found*>> days;
-        const std::vector<Found> saleLogs = listRecords(kSaleLogFolder, "", 8, "_sale_management.txt");
-        const std::vector<Found> refundLogs = listRecords(kRefundLogFolder, "", 8, "_refund_management.txt");
+        std::map<DateStamp, std::pair<const Found*, const Found*>> days;
+        const std::vector<Found> saleLogs = listRecords(kSaleLogFolder, "", readDateStamp, "_sale_management.txt");
+        const std::vector<Found> refundLogs =
+            listRecords(kRefundLogFolder, "", readDateStamp, "_refund_management.txt");
         for (const Found& f : saleLogs) {
-            if (inPeriod(f.stamp)) days[f.stamp].first = &f;
+            if (inPeriod(f.at)) days[f.at].first = &f;
         }
         for (const Found& f : refundLogs) {
-            if (inPeriod(f.stamp)) days[f.stamp].second = &f;
+            if (inPeriod(f.at)) days[f.at].second = &f;
         }
-        std::set<std::string> dates;
+        std::set<DateStamp> dates;
         for (const auto& [date, logs] : days) dates.insert(date);
         for (const auto& [date, files] : receipts_.days()) dates.insert(date);
         for (const auto& [date, files] : refundFiles_.days()) dates.insert(date);
-        for (const std::string& date : dates) {
+        for (const DateStamp& date : dates) {
             const auto logs = days.find(date);
             if (logs != days.end()) {
                 readDay(date, logs->second.first, logs->second.second);
@@ -363,8 +344,8 @@ public:
         }
         flushReceipts();
         flushRefundFiles();
-        report_.from = !options_.from.empty() ? options_.from : days.empty() ? "" : days.begin()->first;
-        report_.to = !options_.to.empty() ? options_.to : days.empty() ? "" : days.rbegin()->first;
+        report_.from = from_ ? from_->date() : days.empty() ? "" : days.begin()->first.date();
+        report_.to = to_ ? to_->date() : days.empty() ? "" : days.rbegin()->first.date();
         checkIntent();
         readNewestStock();
         leaveOutWhatIsRecordedMeanwhile();
@@ -372,8 +353,10 @@ public:
     }
 
 private:
-    bool inPeriod(const std::string& date) const {
-        return (options_.from.empty() || date >= options_.from) && (options_.to.empty() || date <= options_.to);
+    // Whether the day of `at` is one of the period's.
+    bool inPeriod(const DateStamp& at) const {
+        const DateStamp date = at.dayStamp();
+        return (!from_ || date >= *from_) && (!to_ || date <= *to_);
     }
 
     bool namesALiveFile(const std::vector<std::string>& files) const {
@@ -489,8 +472,17 @@ private:
         return false;
     }
 
-    // What a log's reading found besides its entries.
-    void afterLog(const LogEntries& log, const LogExtent& extent, const std::string& path) {
+    void linesNotRead(int64_t count, const std::string& path) {
+        if (count == 0) return;
+        report_.linesNotRead += count;
+        report_.filesWithLinesNotRead.push_back(path);
+    }
+
+    // What a log's reading found besides its entries. A last entry without
+    // its total line is left out; while an operation is under way (its intent
+    // is on disk, or the log grew as it was read) it is being appended, and
+    // otherwise nothing will finish it: a finding too.
+    void afterLog(const LogEntries& log, const LogExtent& extent, const std::string& path, std::string_view what) {
         if (log.strayLines() > 0) {
             find(Finding::Kind::strayLines,
                  "Lines that are not part of a whole entry (" + rowsText(log.strayRows(), log.strayLines()) +
@@ -500,17 +492,27 @@ private:
         if (log.endedInsideAnEntry() && !extent.endsInLive()) {
             ++report_.entriesBeingWritten;
             report_.logsBeingWritten.push_back(path);
+            std::error_code ec;
+            const bool underWay = fs::exists(fs::symlink_status(kIntentPath, ec)) ||
+                                  lengthOf(path) != std::optional<int64_t>(log.bytesRead());
+            if (!underWay) {
+                find(Finding::Kind::unfinishedEntry,
+                     "The log ends in " + std::string(what) + " cut before its total line (" +
+                         rowsText({log.unfinishedRow()}, 1) +
+                         " of the day's logs): it was not read, and its bytes are left in the log as they are.",
+                     {path});
+            }
         }
+        linesNotRead(log.linesNotRead(), path);
     }
 
-    void readDay(const std::string& date, const Found* saleLog, const Found* refundLog) {
+    void readDay(const DateStamp& day, const Found* saleLog, const Found* refundLog) {
         DayFigures d;
-        d.date = date;
+        d.date = day.date();
         LogRows rows;
         SettlementTally tally;
         std::unordered_map<std::string, ReceiptUse> receipts;
-        std::vector<std::string> numbers;           // in first-seen order
-        std::map<std::string, int64_t> unfinished;  // the items of a last entry still being written
+        std::vector<std::string> numbers;  // in first-seen order
         int64_t saleLogRead = -1;
         if (readable(saleLog)) {
             LogExtent extent(liveFrom(saleLog->path));
@@ -540,8 +542,7 @@ private:
                 use->second.lastBody.swap(entry.body);
             }
             d.revenue = log.totalOfTotals();
-            for (const auto& [name, quantity] : log.unfinishedItems()) unfinished[name] += quantity;
-            afterLog(log, extent, saleLog->path);
+            afterLog(log, extent, saleLog->path, "a sale-log entry");
             saleLogRead = extent.bytes();
         }
         std::vector<std::string> refunded;
@@ -563,20 +564,13 @@ private:
                 if (!number.empty() && seen.insert(number).second) refunded.push_back(std::move(number));
             }
             d.refunded = log.totalOfTotals();
-            afterLog(log, extent, refundLog->path);
+            afterLog(log, extent, refundLog->path, "a refund-log block");
             refundLogRead = extent.bytes();
         }
         report_.saleEntries += d.sales;
         report_.refundBlocks += d.refunds;
         for (const SettledItem& item : tally.sold()) {
-            Sum quantity = item.quantity;
-            if (!unfinished.empty()) {
-                const auto cut = unfinished.find(item.name);
-                if (cut != unfinished.end()) {
-                    quantity -= cut->second;
-                    if (quantity == 0) continue;  // sold only in the entry left out
-                }
-            }
+            const Sum quantity = item.quantity;
             d.itemsSold += quantity;
             auto [at, added] = itemIndex_.try_emplace(item.name, report_.items.size());
             if (added) report_.items.push_back({item.name, 0, 0});
@@ -585,46 +579,94 @@ private:
             figures.amount += quantity * item.price;
         }
         compareSettlement(d, tally);
-        if (options_.afterDayRead) options_.afterDayRead(date);
-        checkReceipts(date, receipts, numbers, saleLogRead);
-        checkRefunds(date, refunded, refundLogRead);
+        if (options_.afterDayRead) options_.afterDayRead(d.date);
+        checkReceipts(day, receipts, numbers, saleLogRead);
+        checkRefunds(day, refunded, refundLogRead);
         report_.days.push_back(std::move(d));
         flushIfFull();
     }
 
+    // The day's last settlement report (from the last line that starts with
+    // the date label to the end of the file) against the one a settlement
+    // would write now, compared line by line as the file is read, so that
+    // no more of it is in memory than the longest line.
     void compareSettlement(DayFigures& d, const SettlementTally& tally) {
         const std::string path = settlementPathOf(d.date);
-        std::string content;
-        if (!readWhole(path, content)) return;
+        RecordFile file;
+        if (!openRecord(path, file)) return;
         ++report_.filesRead;
-        // A settlement under way: its report as it will stand once written.
+        const std::optional<DateStamp> date = readDateStamp(d.date);
+        if (!date) return;
+        const StampTexts stamp = date->texts();
+        const std::string now = tally.report(stamp.year, stamp.month, stamp.day, d.saleLog, d.refundLog);
+        // A settlement under way: its report as it will stand once written,
+        // the file up to the length its intent recorded, then its bytes.
+        int64_t keep = -1;
+        std::string appended;
         for (const IntentRecord& intent : live_) {
             for (const IntentWrite& w : intent.writes) {
                 if (w.path != path || w.logLength < 0) continue;
-                content.resize(std::min(content.size(), static_cast<std::size_t>(w.logLength)));
-                content += w.bytes;
+                keep = w.logLength;
+                appended = w.bytes;
             }
         }
-        const std::string_view last = lastReport(content);
-        if (last.empty()) return;
-        const std::string now =
-            tally.report(d.date.substr(0, 4), d.date.substr(4, 2), d.date.substr(6, 2), d.saleLog, d.refundLog);
-        d.settled = last == now ? Settled::agrees : Settled::differs;
+        bool found = false;
+        bool same = false;
+        std::size_t matched = 0;  // the bytes of `now` the last report has matched so far
+        int64_t notRead = 0;
+        const auto take = [&](std::string_view line) {
+            if (line.starts_with(text::dateLabel)) {
+                found = true;
+                same = true;
+                matched = 0;
+            }
+            if (line.empty()) {
+                ++notRead;
+                same = false;
+            } else if (same) {
+                same = matched <= now.size() && now.compare(matched, line.size(), line) == 0;
+                matched += line.size();
+            }
+        };
+        LineReader reader(*file.rdbuf());
+        std::vector<std::string_view> lines;
+        int64_t at = 0;  // the bytes taken so far (a line too long to read counts none)
+        while ((keep < 0 || at < keep) && reader.next(lines)) {
+            for (const std::string_view line : lines) {
+                if (keep >= 0 && at + static_cast<int64_t>(line.size()) > keep) {
+                    // The rest is replaced by what the settlement appends.
+                    appended.insert(0, line.substr(0, static_cast<std::size_t>(keep - at)));
+                    at = keep;
+                    break;
+                }
+                at += static_cast<int64_t>(line.size());
+                take(line);
+            }
+        }
+        for (std::string_view rest = appended; !rest.empty();) {
+            const std::size_t end = rest.find('\n');
+            const std::size_t size = end == std::string_view::npos ? rest.size() : end + 1;
+            take(rest.substr(0, size));
+            rest.remove_prefix(size);
+        }
+        linesNotRead(notRead, path);
+        if (found) d.settled = same && matched == now.size() ? Settled::agrees : Settled::differs;
     }
 
     // The receipts of the day's sale-log entries, and the day's receipts that
     // no entry names.
-    void checkReceipts(const std::string& date, std::unordered_map<std::string, ReceiptUse>& receipts,
+    void checkReceipts(const DateStamp& day, std::unordered_map<std::string, ReceiptUse>& receipts,
                        const std::vector<std::string>& numbers, int64_t logRead) {
-        const std::string saleLog = saleLogPathOf(date);
-        std::vector<uint64_t> named;
+        const std::string saleLog = saleLogPathOf(day.date());
+        std::vector<int32_t> named;
         int64_t withFile = 0;
         std::vector<Suspect> suspects;
         for (const std::string& number : numbers) {
             const ReceiptUse& use = receipts[number];
             const std::string path = receiptPathOf(number);
-            const bool ofTheDay = number.starts_with(date);
-            if (ofTheDay) named.push_back(valueOf(number));
+            const std::optional<DateStamp> at = readReceiptNumber(number);
+            const bool ofTheDay = at && at->dayStamp() == day;
+            if (ofTheDay) named.push_back(minuteOfDay(*at));
             const std::string entries =
                 use.entries == 1
                     ? "The sale-log entry of " + whenOf(number) + " (" + rowsText(use.rows, use.entries) + ")"
@@ -661,18 +703,19 @@ private:
             }
         }
         resolve(suspects, saleLog, kSaleLogLayout, logRead, OperationKind::sale);
-        receipts_.check(date, std::move(named), withFile, logRead);
+        receipts_.check(day, std::move(named), withFile, logRead);
     }
 
     // The refund files and receipts of the day's refund-log blocks.
-    void checkRefunds(const std::string& date, const std::vector<std::string>& numbers, int64_t logRead) {
-        const std::string refundLog = refundLogPathOf(date);
-        std::vector<uint64_t> named;
+    void checkRefunds(const DateStamp& day, const std::vector<std::string>& numbers, int64_t logRead) {
+        const std::string refundLog = refundLogPathOf(day.date());
+        std::vector<int32_t> named;
         int64_t withFile = 0;
         for (const std::string& number : numbers) {
             const std::string refundFile = refundFilePathOf(number);
-            const bool ofTheDay = number.starts_with(date);
-            if (ofTheDay) named.push_back(valueOf(number));
+            const std::optional<DateStamp> at = readReceiptNumber(number);
+            const bool ofTheDay = at && at->dayStamp() == day;
+            if (ofTheDay) named.push_back(minuteOfDay(*at));
             RecordFile probe;
             if (openRecord(refundFile, probe)) {
                 if (ofTheDay) ++withFile;
@@ -692,7 +735,7 @@ private:
                      {refundLog, receipt});
             }
         }
-        refundFiles_.check(date, std::move(named), withFile, logRead);
+        refundFiles_.check(day, std::move(named), withFile, logRead);
     }
 
     void flushIfFull() {
@@ -701,27 +744,27 @@ private:
     }
 
     void flushReceipts() {
-        receipts_.flush([this](const FilesOfDays::Day& day, const std::vector<uint64_t>& unnamed) {
-            filesWithoutEntries(day, unnamed, receipts_, "receipt", saleLogPathOf(day.date), kSaleLogLayout,
+        receipts_.flush([this](const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed) {
+            filesWithoutEntries(day, unnamed, receipts_, "receipt", saleLogPathOf(day.date.date()), kSaleLogLayout,
                                 Finding::Kind::receiptWithoutEntry, OperationKind::sale);
         });
     }
 
     void flushRefundFiles() {
-        refundFiles_.flush([this](const FilesOfDays::Day& day, const std::vector<uint64_t>& unnamed) {
-            filesWithoutEntries(day, unnamed, refundFiles_, "refund file of the sale", refundLogPathOf(day.date),
+        refundFiles_.flush([this](const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed) {
+            filesWithoutEntries(day, unnamed, refundFiles_, "refund file of the sale", refundLogPathOf(day.date.date()),
                                 kRefundLogLayout, Finding::Kind::refundWithoutBlock, OperationKind::refund);
         });
     }
 
     // The files of `day` that no entry of its log names: each a finding of
     // `kind`, beside the log that should name it.
-    void filesWithoutEntries(const FilesOfDays::Day& day, const std::vector<uint64_t>& unnamed,
-                             const FilesOfDays& files, const std::string& what, const std::string& log,
-                             const LogLayout& layout, Finding::Kind kind, OperationKind operation) {
+    void filesWithoutEntries(const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed, const FilesOfDays& files,
+                             const std::string& what, const std::string& log, const LogLayout& layout,
+                             Finding::Kind kind, OperationKind operation) {
         std::vector<Suspect> suspects;
-        for (const uint64_t value : unnamed) {
-            const std::string number = numberText(value);
+        for (const int32_t minute : unnamed) {
+            const std::string number = atMinute(day.date, minute).receiptNumber();
             const std::string path = files.pathOf(number);
             suspects.push_back({kind,
                                 "The " + what + " of " + whenOf(number) + " has no entry of its number in the log.",
@@ -736,23 +779,26 @@ private:
         lookAtIntent(false);
         if (interrupted_) {
             find(Finding::Kind::intent,
-                 "An interrupted sale or refund is recorded; the next start of the terminal completes it.",
+                 "An interrupted sale, refund or settlement is recorded; the next start of the terminal completes it.",
                  {kIntentPath});
         }
     }
 
     void readNewestStock() {
-        const std::vector<Found> files = listRecords(kStockFolder, "", 8, "_product.txt");
+        const std::vector<Found> files = listRecords(kStockFolder, "", readDateStamp, "_product.txt");
         for (auto it = files.rbegin(); it != files.rend(); ++it) {
-            if (!inPeriod(it->stamp)) continue;
-            std::string content;
-            if (!it->regular || !readWhole(it->path, content)) {
+            if (!inPeriod(it->at)) continue;
+            // The terminal's own reader, so the page lists what it would load.
+            StockList list;
+            if (!it->regular || readStockFile(it->path, list) != StockFileStatus::read) {
                 find(Finding::Kind::unreadable, it->regular ? "The file could not be read." : kNotRegular, {it->path});
                 continue;
             }
             ++report_.filesRead;
             report_.stockFile = it->path;
-            report_.stock = readStock(content);
+            for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+                report_.stock.push_back({s->name, s->price, s->barcode, s->quantity});
+            }
             break;
         }
         std::set<std::string> listed;
@@ -762,6 +808,8 @@ private:
     }
 
     ReportOptions options_;
+    std::optional<DateStamp> from_;  // the period's first and last days, when given
+    std::optional<DateStamp> to_;
     Report report_;
     std::unordered_map<std::string, std::size_t> itemIndex_;
     FilesOfDays receipts_{kSaleFolder, "sale_"};
@@ -774,13 +822,6 @@ private:
 };
 
 }  // namespace
-
-bool isDateStamp(std::string_view word) {
-    if (word.size() != 8 || !isDigits(word)) return false;
-    const int month = (word[4] - '0') * 10 + (word[5] - '0');
-    const int dayOfMonth = (word[6] - '0') * 10 + (word[7] - '0');
-    return month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31;
-}
 
 bool isShopFolder() {
     for (const char* folder : kShopFolders) {
@@ -806,25 +847,23 @@ std::string receiptNumberOf(std::string_view marker) {
     std::string_view rest = marker;
     nextToken(rest);
     nextToken(rest);
-    std::string number;
-    constexpr std::size_t kWidths[] = {4, 2, 2, 2, 2};
-    for (const std::size_t width : kWidths) {
+    StampTexts parts;
+    for (std::string* part : {&parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute}) {
         std::string_view token = nextToken(rest);
         while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.remove_suffix(1);
-        if (token.size() != width || !isDigits(token)) return "";
-        number += token;
+        part->assign(token);
     }
-    return number;
+    return readStampTexts(parts) ? parts.receiptNumber() : "";
 }
 
 std::string receiptOfEntry(std::string_view marker, std::string_view body) {
     if (!marker.ends_with("\r\n") || !body.ends_with("\r\n")) return "";
-    const std::string number = receiptNumberOf(marker);
-    if (number.empty()) return "";
+    const std::optional<DateStamp> at = readReceiptNumber(receiptNumberOf(marker));
+    if (!at) return "";
     std::string receipt(marker.substr(0, marker.size() - 2));
     receipt += ".\r\n";
     receipt += text::dateLabel;
-    receipt += number.substr(0, 4) + "." + number.substr(4, 2) + "." + number.substr(6, 2) + ".\r\n";
+    receipt += at->texts().dottedDate() + ".\r\n";
     // The log's item lines put ",\t" between fields where the receipt has ", ".
     body.remove_suffix(2);
     for (std::size_t i = 0; i < body.size(); ++i) {

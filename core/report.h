@@ -21,17 +21,13 @@ namespace pos {
 __extension__ using Sum = __int128;
 
 struct ReportOptions {
-    std::string from;  // the first day, YYYYMMDD; empty for the earliest
-    std::string to;    // the last day, YYYYMMDD; empty for the latest
+    std::string from;  // the first day's date stamp (readDateStamp); empty for the earliest
+    std::string to;    // the last day's; empty for the latest
     int32_t low = 10;  // stock at or below this is low
     // For tests: called once a day's logs are read, before the files they
     // name are looked at, where a terminal at work could write meanwhile.
     std::function<void(const std::string& date)> afterDayRead = nullptr;
 };
-
-// Whether `word` is a date stamp YYYYMMDD (eight digits, a month of 01 to 12
-// and a day of 01 to 31).
-bool isDateStamp(std::string_view word);
 
 // Whether the working folder is a shop folder: it holds at least one of the
 // eight record folders.
@@ -48,7 +44,7 @@ enum class Settled {
 // are the settlement's sums of the logs' total lines; refunds count under the
 // day of the sale they refund, as the refund logs do.
 struct DayFigures {
-    std::string date;        // YYYYMMDD
+    std::string date;        // the date stamp: "20170927", "201709100"
     bool saleLog = false;    // the day has a sale log that could be read
     bool refundLog = false;  // and a refund log
     int64_t sales = 0;       // whole sale-log entries
@@ -91,6 +87,7 @@ struct Finding {
         intent,               // an interrupted operation the next start completes (no program holds the shop)
         unreadable,           // a record file that could not be read
         strayLines,           // log lines that are not part of an entry
+        unfinishedEntry,      // a log ends in an entry that no running operation finishes
     };
     Kind kind;
     std::string text;  // plain text; names in it are the records' bytes
@@ -109,10 +106,10 @@ struct RecordedMeanwhile {
 };
 
 struct Report {
-    std::string from;  // the period as asked, or as found when not asked
+    std::string from;  // the period's date stamps as asked, or as found when not asked
     std::string to;
     int32_t low = 10;
-    std::vector<DayFigures> days;     // in date order
+    std::vector<DayFigures> days;     // in date order (day 100 after day 99)
     std::vector<ItemFigures> items;   // every name sold, in first-seen order
     std::vector<std::string> unsold;  // stock names with no sale in the period
     std::string stockFile;            // the newest stock file of the period, or ""
@@ -126,6 +123,8 @@ struct Report {
     int64_t refundBlocks = 0;
     int64_t entriesBeingWritten = 0;  // last entries without a total, left out
     std::vector<std::string> logsBeingWritten;
+    int64_t linesNotRead = 0;  // lines too long to read (LineReader::kLongestLine)
+    std::vector<std::string> filesWithLinesNotRead;
 
     Sum revenue() const;
     Sum refunded() const;
@@ -139,8 +138,8 @@ Report buildReport(const ReportOptions& options);
 // layout.
 std::string receiptOfEntry(std::string_view marker, std::string_view body);
 
-// The receipt number (YYYYMMDDhhmm) a log entry's marker line names, or ""
-// when it names none.
+// The receipt number (YYYYMMDDhhmm, the day as wide as it is) a log entry's
+// marker line names, or "" when it names none.
 std::string receiptNumberOf(std::string_view marker);
 
 }  // namespace pos

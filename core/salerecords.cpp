@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "numbers.h"
 #include "records.h"
@@ -11,10 +12,9 @@
 namespace pos {
 namespace {
 
-// "영수증 번호 : 2017.09.DD.hh.mm" without a line end.
-std::string receiptNumberLine(const std::string& dd, const std::string& hh, const std::string& mm) {
-    return std::string(text::receiptNumberLabel) + std::string(text::fixedYearMonth) + dd + "." + hh +
-           "." + mm;
+// "영수증 번호 : YYYY.MM.DD.hh.mm" without a line end.
+std::string receiptNumberLine(const StampTexts& at) {
+    return std::string(text::receiptNumberLabel) + at.dottedMinute();
 }
 
 // The item lines and the total line; `separator` goes between fields and the
@@ -23,14 +23,14 @@ std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std:
                           int64_t& sum) {
     std::string body(text::soldSection);
     sum = 0;
-    for (const Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
-        const int64_t amount = int64_t{p->price} * p->quantity;
+    for (const Product& p : items(sale.pl)) {
+        const int64_t amount = int64_t{p.price} * p.quantity;
         sum += amount;
-        body += p->name;
+        body += p.name;
         body += separator;
-        body += std::to_string(p->price);
+        body += std::to_string(p.price);
         body += separator;
-        body += std::to_string(p->quantity);
+        body += std::to_string(p.quantity);
         body += separator;
         body += std::to_string(amount);
         body += "\r\n";
@@ -41,43 +41,61 @@ std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std:
     return body;
 }
 
+std::string receiptBytes(const SaleList& saleList, const StampTexts& at) {
+    int64_t sum = 0;
+    return receiptNumberLine(at) + ".\r\n" + std::string(text::dateLabel) + at.dottedDate() + ".\r\n" +
+           itemsAndTotal(saleList, ", ", "", sum);
+}
+
+std::string logEntryBytes(const SaleList& saleList, const StampTexts& at) {
+    int64_t sum = 0;
+    return receiptNumberLine(at) + "\r\n" + itemsAndTotal(saleList, ",\t", "\r\n", sum);
+}
+
+// The day, hour and minute texts in the calendar's year and month.
+StampTexts textsOf(const std::string& dd, const std::string& hh, const std::string& mm) {
+    return {makeY(), makeM(), dd, hh, mm};
+}
+
 }  // namespace
 
 std::string receiptContent(const SaleList& saleList, const std::string& dd, const std::string& hh,
                            const std::string& mm) {
-    int64_t sum = 0;
-    return receiptNumberLine(dd, hh, mm) + ".\r\n" + std::string(text::dateLabel) +
-           std::string(text::fixedYearMonth) + dd + ".\r\n" + itemsAndTotal(saleList, ", ", "", sum);
+    return receiptBytes(saleList, textsOf(dd, hh, mm));
 }
 
 std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const std::string& hh,
                          const std::string& mm) {
-    int64_t sum = 0;
-    return receiptNumberLine(dd, hh, mm) + "\r\n" + itemsAndTotal(saleList, ",\t", "\r\n", sum);
+    return logEntryBytes(saleList, textsOf(dd, hh, mm));
 }
 
-std::string receiptPathAt(const CalendarReading& at) { return receiptPathOf(makeDate(at)); }
+std::string receiptPathAt(const CalendarReading& at) { return receiptPathOf(stampAt(at).receiptNumber()); }
 
-std::string saleLogPathAt(const CalendarReading& at) { return saleLogPathOf(makeCalendar(at)); }
+std::string saleLogPathAt(const CalendarReading& at) { return saleLogPathOf(stampAt(at).date()); }
 
 std::string receiptContent(const SaleList& saleList, const CalendarReading& at) {
-    return receiptContent(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
+    return receiptBytes(saleList, stampAt(at).texts());
 }
 
 std::string saleLogEntry(const SaleList& saleList, const CalendarReading& at) {
-    return saleLogEntry(saleList, makesnum2(at.day), makesnum2(at.hour), makesnum2(at.min));
+    return logEntryBytes(saleList, stampAt(at).texts());
 }
 
 SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at) {
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    const Operation::Write receipt = operation.replace(receiptPathAt(at), receiptContent(saleList, at));
-    const Operation::Write log = operation.append(saleLogPathAt(at), saleLogEntry(saleList, at));
+    const DateStamp stamp = stampAt(at);
+    const Operation::Write receipt =
+        operation.replace(receiptPathOf(stamp.receiptNumber()), receiptBytes(saleList, stamp.texts()));
+    const Operation::Write log = operation.append(saleLogPathOf(stamp.date()), logEntryBytes(saleList, stamp.texts()));
     return {receipt, log};
 }
 
 bool writeRecord(Operation& operation, Operation::Write write) {
     const bool written = operation.carryOut(write);
-    if (!written) say(text::fileNotOpened);
+    if (!written) {
+        say(text::fileNotOpened);
+        reportFileError(operation.pathOf(write), operation.failureOf(write));
+    }
     return written;
 }
 
@@ -124,13 +142,7 @@ const std::string& cell(const ReceiptTable& table, int row, std::size_t token) {
     return token < tokens.size() ? tokens[token] : empty;
 }
 
-bool isDigits(std::string_view word, std::size_t maxLength) {
-    if (word.empty() || word.size() > maxLength) return false;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
+bool isDigitsUpTo(std::string_view word, std::size_t maxLength) { return word.size() <= maxLength && isDigits(word); }
 
 }  // namespace
 
@@ -160,15 +172,25 @@ const std::string& ReceiptTable::total() const { return total(rowCount()); }
 int ReceiptTable::rowCount() const { return static_cast<int>(rows.size()); }
 
 bool ReceiptTable::isWellFormed() const {
-    if (rows.size() < 5) return false;
+    if (linesNotRead > 0 || rows.size() < 5) return false;
     if (rows.front().size() <= kMinuteToken || rows.back().size() <= kTotalToken) return false;
-    return isDigits(day(), 9) && isDigits(hour(), 9) && isDigits(minute(), 9);
+    return isDigitsUpTo(day(), 9) && isDigitsUpTo(hour(), 9) && isDigitsUpTo(minute(), 9);
 }
 
-bool isReceiptNumber(std::string_view word) { return isDigits(word, 15); }
+bool isReceiptNumber(std::string_view word) { return isDigitsUpTo(word, 15); }
 
 bool readReceipt(const std::string& path, ReceiptTable& table) {
-    return forEachLine(path, [&table](const std::string& line) { table.rows.push_back(tokenize(line)); });
+    RecordFile file;
+    if (!openRecord(path, file)) return false;
+    LineReader reader(*file.rdbuf());
+    std::vector<std::string_view> lines;
+    while (reader.next(lines)) {
+        for (const std::string_view line : lines) {
+            if (line.empty()) ++table.linesNotRead;
+            table.rows.push_back(tokenize(line));
+        }
+    }
+    return true;
 }
 
 }  // namespace pos
@@ -183,25 +205,6 @@ LogReader::LogReader(const std::string& path, const LogLayout& layout, LogRows& 
 LogEntries::LogEntries(const std::string& path, const LogLayout& layout, LogRows& rows,
                        std::function<void(const std::vector<LogLine>&)> onBlock)
     : reader_(path, layout, rows), layout_(layout), onBlock_(std::move(onBlock)) {}
-
-std::vector<std::pair<std::string, int32_t>> LogEntries::unfinishedItems() const {
-    std::vector<std::pair<std::string, int32_t>> items;
-    if (!endedInside_) return items;
-    std::string_view body = open_.body;
-    // The first line after the marker is passed over; a total line can only
-    // be the cut last one.
-    for (bool first = true; !body.empty(); first = false) {
-        const std::size_t end = body.find('\n');
-        std::string_view rest = body.substr(0, end == std::string_view::npos ? body.size() : end + 1);
-        body.remove_prefix(rest.size());
-        if (first) continue;
-        const std::string_view name = nextToken(rest);
-        if (name == layout_.totalWord) continue;
-        const std::string_view head[] = {name, nextToken(rest), nextToken(rest)};
-        items.emplace_back(std::string(name), atoiValue(head[layout_.quantityToken]));
-    }
-    return items;
-}
 
 void LogEntries::stray(int64_t row) {
     ++stray_;
@@ -236,35 +239,30 @@ bool LogEntries::next(LogEntry& entry) {
                 open_.body.clear();
                 open_.total = 0;
                 break;
+            case LogLine::Kind::unread:
+                // The entry it is in can never be read whole.
+                if (inEntry_) {
+                    ++cut_;
+                    stray(open_.row);
+                    inEntry_ = false;
+                } else {
+                    stray(line.row);
+                }
+                break;
             case LogLine::Kind::passed:
+            case LogLine::Kind::item:
                 if (inEntry_) {
                     open_.body += line.text;
                 } else {
                     stray(line.row);
                 }
                 break;
-            case LogLine::Kind::item:
+            case LogLine::Kind::total:
                 if (!inEntry_) {
                     stray(line.row);
-                    break;
-                }
-                open_.body += line.text;
-                break;
-            case LogLine::Kind::total:
-                if (!line.text.ends_with('\n')) {
-                    // The log's last line, still being written.
-                    if (inEntry_) {
-                        open_.body += line.text;
-                    } else {
-                        stray(line.row);
-                    }
                     break;
                 }
                 totals_ += line.amount;
-                if (!inEntry_) {
-                    stray(line.row);
-                    break;
-                }
                 open_.body += line.text;
                 open_.total = line.amount;
                 inEntry_ = false;

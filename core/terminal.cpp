@@ -1,5 +1,6 @@
 #include "terminal.h"
 
+#include <cerrno>
 #include <istream>
 #include <ostream>
 
@@ -37,15 +38,19 @@ std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
         return list;
     }
     auto fresh = std::make_unique<StockList>();
-    switch (readStockFile(path, *fresh)) {
+    const StockFileStatus found = readStockFile(path, *fresh);
+    const int failure = errno;
+    switch (found) {
         case StockFileStatus::read:
             return fresh;
         case StockFileStatus::missing:
+            // A missing folder is named by the write that follows.
             syncStockFile(*running, today);
             return running;
         case StockFileStatus::unreadable:
             keepStockFile(path);
             say(text::fileNotOpened);
+            reportReadError(path, failure);
             return running;
     }
     return running;

@@ -17,6 +17,18 @@ inline constexpr std::string_view backPrompt = "1. \xB5\xDA\xB7\xCE ";  // 1. �
 // ---- Failure lines ----
 inline constexpr std::string_view fileNotOpened = "file not opened!\n";
 inline constexpr std::string_view fileNotOpenedSpaced = " file not opened\n";
+// Reasons on standard error, after the failed file's name, where the system
+// gives none of its own.
+inline constexpr std::string_view notARegularFile = "not a regular file";
+inline constexpr std::string_view linkNotFollowed = "a symbolic link, which is not followed";
+inline constexpr std::string_view keptUnread = "left as it is, since power-on could not read it";
+inline constexpr std::string_view failedForNoKnownReason = "failed";
+// After a log's name on standard error: "a line longer than 1048576 bytes is
+// not read", "3 lines longer than 1048576 bytes are not read".
+inline constexpr std::string_view oneLineNotRead = "a line longer than ";
+inline constexpr std::string_view bytesNotRead = " bytes is not read";
+inline constexpr std::string_view linesNotRead = " lines longer than ";
+inline constexpr std::string_view bytesNotReadMany = " bytes are not read";
 
 // ---- Screens ----
 inline constexpr std::string_view rule =
@@ -50,7 +62,6 @@ inline constexpr std::string_view cashShort =
 inline constexpr std::string_view receiptNumberLabel =
     "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : ";         // "영수증 번호 : "
 inline constexpr std::string_view dateLabel = "\xB3\xAF\xC2\xA5 : ";  // "날짜 : "
-inline constexpr std::string_view fixedYearMonth = "2017.09.";
 inline constexpr std::string_view soldSection = "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n";  // 판매상품
 inline constexpr std::string_view totalLabel = "\xC3\xD1\xBE\xD7  ";  // "총액  "
 inline constexpr std::string_view refundedSection =

@@ -1,5 +1,7 @@
 // poscheck: runs the self-checks against the core and exits with the number
 // of failed checks.
+#include "console.h"
+#include "descriptors.h"
 #include "shop.h"
 #include "test.h"
 
@@ -11,6 +13,8 @@ constexpr int kShopTaken = 75;
 }  // namespace
 
 int main() {
+    pos::openStandardDescriptors();
+    pos::setProgramName("poscheck");
     if (!pos::takeShop("poscheck")) return kShopTaken;
     return poscheck::runChecks();
 }

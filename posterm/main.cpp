@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "descriptors.h"
 #include "mainSystem.h"
 
 namespace {
@@ -49,11 +50,13 @@ std::optional<int> handleArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pos::openStandardDescriptors();
     if (const std::optional<int> status = handleArguments(argc, argv)) return *status;
     std::ios::sync_with_stdio(false);
     // Caught before the shop is taken, so a stop during start-up's
     // completion of an interrupted sale lets that completion finish first.
     pos::catchStopSignals();
+    pos::setProgramName("posterm");
     if (!pos::takeShop("posterm")) return 1;
     pos::StopAwareInput input;  // standard input, interrupted by a stop signal
     std::istream in(&input);

@@ -1,9 +1,10 @@
 // Hostile input end to end: bad answers at every prompt, the end of input at
 // every prompt of every dialogue, and record files that are cut, empty,
 // garbage, huge or of the wrong kind. Every run must end by itself with
-// status 0 and nothing on standard error, print the dialogue's own short
-// message where it has one, keep the records consistent, and create no file
-// but the expected ones, in the shop or beside it.
+// status 0, print the dialogue's own short message where it has one, keep
+// the records consistent, and create no file but the expected ones, in the
+// shop or beside it. Standard error stays empty but for one line per record
+// of the wrong kind that failed, naming it and why.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -109,16 +110,18 @@ void expectStockMatchesSaleLog(const e2e::Shop& shop) {
 class HostileShop : public e2e::StockedShop {
 protected:
     // Runs posterm and checks what every hostile run must give: its own end
-    // with status 0, a clean standard error, and exactly the `created` files
-    // (relative to the shop) new in the shop's parent folder, none gone.
-    e2e::RunResult runChecked(std::string_view input, const std::vector<std::string>& created) const {
+    // with status 0, exactly `err` on standard error, and exactly the
+    // `created` files (relative to the shop) new in the shop's parent folder,
+    // none gone.
+    e2e::RunResult runChecked(std::string_view input, const std::vector<std::string>& created,
+                              std::string_view err = "") const {
         const fs::path parent = fs::path(shop.root()).parent_path();
         const std::string shopName = fs::path(shop.root()).filename().string();
         const std::set<std::string> before = treeOf(parent);
         const e2e::RunResult r = shop.run(e2e::posterm(), input, e2e::onClock(e2e::Clock::frozen));
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, err);
         const std::set<std::string> after = treeOf(parent);
         std::set<std::string> added, gone, expected;
         std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
@@ -368,6 +371,7 @@ struct FileCase {
     bool whole = true;   // the output is exactly head + tail
     std::vector<std::string> created{};  // the files the run makes
     Files contents{};                    // files as they must be after the run
+    std::string err{};                   // standard error: a line per failed record
 };
 
 // The same bytes with every white-space byte made an 'x': a single field.
@@ -452,6 +456,7 @@ struct SettleRow {
     std::vector<OddFile> odd{};  // logs that are no regular file
     std::string out{};           // what shows between the choice and the menu
     Files contents{};            // files as they must be after the run
+    std::string err{};           // standard error
 };
 
 FileCase settleCase(const SettleRow& r) {
@@ -461,7 +466,8 @@ FileCase settleCase(const SettleRow& r) {
             .input = "1\n7\n",
             .head = started() + r.out + homeTurn(),
             .created = {kSettleFile},
-            .contents = r.contents};
+            .contents = r.contents,
+            .err = r.err};
 }
 
 std::vector<FileCase> fileCases() {
@@ -490,6 +496,12 @@ std::vector<FileCase> fileCases() {
     const std::string refundInput = "1\n4\n" + kReceiptNumber + "\n1\n";
     // A start whose stock file cannot be read: its failure line, then the prompt and the menu.
     const std::string unreadableStockStart = "T" + noFile + powerOnPrompt() + homeTurn();
+    // The line on standard error that names a record that failed, and why.
+    const auto failed = [](const std::string& path, std::string_view why) {
+        return "posterm: " + path + ": " + str(why) + "\n";
+    };
+    const std::string folder = "Is a directory";
+    const std::string_view notAFile = text::notARegularFile;
 
     return {
         // ---- The daily stock file ----
@@ -532,13 +544,15 @@ std::vector<FileCase> fileCases() {
          .input = "1\n5\n1\n",
          .head = unreadableStockStart + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn(),
          .created = {kStockReport},
-         .contents = {{kStockReport, stockReport(defaultListing)}}},
+         .contents = {{kStockReport, stockReport(defaultListing)}},
+         .err = failed(kStockFile, folder)},
         {.name = "StockIsAFifo",
          .odd = {fifo(kStockFile)},
          .input = "1\n5\n1\n",
          .head = unreadableStockStart + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn(),
          .created = {kStockReport},
-         .contents = {{kStockReport, stockReport(defaultListing)}}},
+         .contents = {{kStockReport, stockReport(defaultListing)}},
+         .err = failed(kStockFile, notAFile)},
         {.name = "StockIsAFolderAtCheckout",
          .odd = {kStockFile},
          .input = checkoutInput,
@@ -546,7 +560,9 @@ std::vector<FileCase> fileCases() {
                  str(e2e::kClear) + cashierScreen(kFruit) + customerScreen(100, 100, 0) + str(text::backPrompt) +
                  str(text::fileNotOpenedSpaced) + homeTurn(),
          .created = {kReceipt, kSaleLog},
-         .contents = {{kReceipt, fruitReceipt()}}},
+         .contents = {{kReceipt, fruitReceipt()}},
+         // The stock file the start could not read is not written over.
+         .err = failed(kStockFile, folder) + failed(kStockFile, text::keptUnread)},
 
         // Quantities are held at the range's limit; a barcode of any length
         // sells under its first three characters and is taken off in full.
@@ -569,23 +585,28 @@ std::vector<FileCase> fileCases() {
          .input = checkoutInput,
          .head = checkoutWith(noFile),
          .created = {kSaleLog},
-         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}}},
+         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}},
+         .err = failed(kReceipt, folder)},
         {.name = "SaleLogIsAFolderAtCheckout",
          .odd = {kSaleLog},
          .input = checkoutInput,
          .head = checkoutWith(noFile),
          .created = {kReceipt},
-         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}}},
+         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}},
+         .err = failed(kSaleLog, folder)},
         {.name = "SaleLogIsAFifoAtCheckout",
          .odd = {fifo(kSaleLog)},
          .input = checkoutInput,
          .head = checkoutWith(noFile),
          .created = {kReceipt},
-         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}}},
+         .contents = {{kStockFile, e2e::defaultStockFile(99, 100)}},
+         .err = failed(kSaleLog, notAFile)},
+        // The console shows the report as if written; standard error says it was not.
         {.name = "StockReportIsAFolder",
          .odd = {kStockReport},
          .input = "1\n5\n1\n",
-         .head = started() + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn()},
+         .head = started() + str(text::stockTitle) + defaultListing + str(text::backPrompt) + homeTurn(),
+         .err = failed(kStockReport, folder)},
 
         // ---- The time file ----
         {.name = "TimeWordOf100KB", .files = {{kTimeFile, kb100 + " more\r\n"}}, .input = "",
@@ -593,9 +614,9 @@ std::vector<FileCase> fileCases() {
         {.name = "TimeGarbageWithoutBlanks", .files = {{kTimeFile, withoutBlanks(garbage(4096, 3))}}, .input = "",
          .head = withoutBlanks(garbage(4096, 3)) + powerOnPrompt()},
         {.name = "TimeIsAFolder", .odd = {kTimeFile}, .input = "",
-         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt()},
+         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt(), .err = failed(kTimeFile, folder)},
         {.name = "TimeIsAFifo", .odd = {fifo(kTimeFile)}, .input = "",
-         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt()},
+         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt(), .err = failed(kTimeFile, notAFile)},
 
         // ---- Receipts the refund cannot use ----
         malformedReceipt({.name = "ReceiptEmpty", .bytes = ""}),
@@ -621,13 +642,15 @@ std::vector<FileCase> fileCases() {
          .input = refundInput,
          .head = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) +
                  str(text::nothingToRefund) + homeTurn(),
-         .contents = {{kStockFile, e2e::defaultStockFile()}}},
+         .contents = {{kStockFile, e2e::defaultStockFile()}},
+         .err = failed(kReceipt, notAFile)},
         {.name = "ReceiptIsAFolder",
          .odd = {kReceipt},
          .input = refundInput,
          .head = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) +
                  str(text::nothingToRefund) + homeTurn(),
-         .contents = {{kStockFile, e2e::defaultStockFile()}}},
+         .contents = {{kStockFile, e2e::defaultStockFile()}},
+         .err = failed(kReceipt, folder)},
 
         // ---- Receipts that refund, with hostile fields ----
         refundedReceipt({.name = "ReceiptItemNameOf100KB",
@@ -665,7 +688,8 @@ std::vector<FileCase> fileCases() {
          .tail = noFile + homeTurn(),
          .whole = false,
          .created = {kRefundFile},
-         .contents = {{kStockFile, e2e::defaultStockFile(101, 100)}}},
+         .contents = {{kStockFile, e2e::defaultStockFile(101, 100)}},
+         .err = failed(kRefundLog, notAFile)},
 
         // ---- The logs the settlement reads ----
         settleCase({.name = "SaleLogNameOf100KB",
@@ -702,16 +726,19 @@ std::vector<FileCase> fileCases() {
                     .contents = {{kSettleFile, settleHead() + str(text::refundedSection) + kb100 +
                                                    ", 1, 100, 100\r\n" + str(text::refundSumLabel) + "100\r\n"}}}),
         // A log that is a folder cannot be read: the settlement says so, as for a missing log.
+        // The refund log is simply not there: only the folder is named.
         settleCase({.name = "SaleLogIsAFolder",
                     .odd = {kSaleLog},
                     .out = noFile + noFile,
-                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection)}}}),
+                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection)}},
+                    .err = failed(kSaleLog, folder)}),
         settleCase({.name = "RefundLogIsAFolder",
                     .logs = {{kSaleLog, e2e::saleLogEntry(kFruit, "27", "00", "10")}},
                     .odd = {kRefundLog},
                     .out = noFile,
                     .contents = {{kSettleFile, settleHead() + "fruit, 1, 100, 100\r\n" + str(text::salesSumLabel) +
-                                                   "100\r\n" + str(text::refundedSection)}}}),
+                                                   "100\r\n" + str(text::refundedSection)}},
+                    .err = failed(kRefundLog, folder)}),
         {.name = "BothLogsRandomBytes",
          .files = {{kSaleLog, garbage(262'144, 5)}, {kRefundLog, garbage(262'144, 6)}},
          .input = "1\n7\n",
@@ -720,11 +747,12 @@ std::vector<FileCase> fileCases() {
         settleCase({.name = "SaleLogIsAFifo",
                     .odd = {fifo(kSaleLog)},
                     .out = noFile + noFile,
-                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection)}}}),
+                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection)}},
+                    .err = failed(kSaleLog, notAFile)}),
         {.name = "SettleFileIsAFolder", .odd = {kSettleFile}, .input = "1\n7\n",
-         .head = started() + noFile + homeTurn()},
+         .head = started() + noFile + homeTurn(), .err = failed(kSettleFile, folder)},
         {.name = "SettleFileIsAFifo", .odd = {fifo(kSettleFile)}, .input = "1\n7\n",
-         .head = started() + noFile + homeTurn()},
+         .head = started() + noFile + homeTurn(), .err = failed(kSettleFile, notAFile)},
     };
 }
 
@@ -753,7 +781,7 @@ TEST_P(HostileFile, IsReadWithoutHarm) {
             fs::create_directories(shop.path(f.path));
         }
     }
-    const e2e::RunResult r = runChecked(c.input, c.created);
+    const e2e::RunResult r = runChecked(c.input, c.created, c.err);
     if (c.whole) {
         EXPECT_TRUE(r.out == c.head + c.tail) << "the output differs from the expected "
                                               << (c.head + c.tail).size() << " bytes; it ends with\n"

@@ -53,6 +53,9 @@ std::string refundSummary() {
            str(text::summaryUnitPrice) + "100" + str(text::summaryAmount) + "100\r\n\n";
 }
 
+// What standard error says where the kept file would be written.
+std::string keptLine() { return "posterm: " + kStockFile + ": " + str(text::keptUnread) + "\n"; }
+
 const std::string kRefundNumberLine = str(text::receiptNumberLabel) + "2017.09.27.00.10.\r\n";
 const std::string kRefundItem = "fruit, 1, 100, 100\r\n";
 
@@ -83,6 +86,7 @@ TEST(KeptStockFile, AFifoStaysThroughASaleAndItsRefund) {
     EXPECT_EQ(r.out, soldOnAKeptFile() + stockListing(99) + homeTurn() + str(text::receiptPrompt) +
                          str(text::refundConfirm) + refundSummary() + str(text::fileNotOpenedSpaced) + homeTurn() +
                          stockListing(100) + homeTurn());
+    EXPECT_EQ(r.err, "posterm: " + kStockFile + ": " + str(text::notARegularFile) + "\n" + keptLine() + keptLine());
 
     const FileIdentity after = identityOf(shop.path(kStockFile));
     EXPECT_TRUE(S_ISFIFO(after.mode));
@@ -98,38 +102,13 @@ TEST(KeptStockFile, AFifoStaysThroughASaleAndItsRefund) {
     EXPECT_FALSE(shop.exists(".posterm-intent"));
 }
 
-// Runs a program as the unprivileged user 65534 through setpriv. On the
-// machine's own clock: preloaded into setpriv, libfaketime makes a semaphore
-// for its children that the other user may not open, and the program fails.
-const char* const kSetpriv = "/usr/bin/setpriv";
-
-e2e::RunOptions asNobody(std::vector<std::string> command) {
-    e2e::RunOptions options;
-    options.args = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-    options.args.insert(options.args.end(), command.begin(), command.end());
-    return options;
-}
-
 // A stock file the terminal's user may not read (mode 0000, owned by root),
 // in a stock folder it may write: a replacement would succeed, and must not
 // be made. Needs root to run posterm as another user.
 TEST(KeptStockFile, AFileTheTerminalMayNotReadKeepsItsBytesModeAndInode) {
-    if (::geteuid() != 0) GTEST_SKIP() << "running posterm as another user needs root: skipped";
-    if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << kSetpriv << " is not installed: skipped";
     e2e::Shop shop;
-    // The user must reach the shop folder, run the fake `clear`, and write
-    // the record folders and the shop folder itself (the intent record).
-    const fs::path base = fs::path(shop.root()).parent_path();
-    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(base / "bin", fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-    fs::permissions(base / "bin" / "clear", fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-    ASSERT_EQ(::chown(shop.root().c_str(), 65534, 65534), 0);
-    for (const char* folder : e2e::kShopFolders) ASSERT_EQ(::chown(shop.path(folder).c_str(), 65534, 65534), 0);
-    const e2e::RunResult probe = shop.run(kSetpriv, "", asNobody({"/usr/bin/test", "-x", e2e::posterm()}));
-    if (probe.exitCode != 0) {
-        GTEST_SKIP() << "user 65534 cannot run " << e2e::posterm() << " through setpriv (status " << probe.exitCode
-                     << ", " << probe.err << "): skipped";
+    if (const std::string refused = e2e::handToNobody(shop, e2e::posterm()); !refused.empty()) {
+        GTEST_SKIP() << refused << ": skipped";
     }
 
     shop.write(e2e::kTimeFile, "T");
@@ -138,9 +117,10 @@ TEST(KeptStockFile, AFileTheTerminalMayNotReadKeepsItsBytesModeAndInode) {
     ASSERT_EQ(::chmod(shop.path(kStockFile).c_str(), 0), 0);
     const FileIdentity before = identityOf(shop.path(kStockFile));
 
-    const e2e::RunResult r = shop.run(kSetpriv, kSale, asNobody({e2e::posterm()}));
+    const e2e::RunResult r = shop.run(e2e::kSetpriv, kSale, e2e::asNobody({e2e::posterm()}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, soldOnAKeptFile());
+    EXPECT_EQ(r.err, "posterm: " + kStockFile + ": Permission denied\n" + keptLine());
 
     const FileIdentity after = identityOf(shop.path(kStockFile));
     EXPECT_EQ(shop.read(kStockFile), counts);

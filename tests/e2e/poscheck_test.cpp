@@ -70,7 +70,8 @@ TEST_F(Poscheck, StockWithoutBeerFailsTwoChecks) {
 }
 
 // Without a stock folder every read falls back to the default list in memory
-// and every write fails with its line; all checks still pass.
+// and every write fails with its line; all checks still pass. Standard error
+// names the stock file at each of those lines, under the program's own name.
 TEST_F(Poscheck, NoStockFolderStillPasses) {
     shop.remove("stock");
     const e2e::RunResult r = run();
@@ -78,6 +79,10 @@ TEST_F(Poscheck, NoStockFolderStillPasses) {
     const std::string read = str(text::fileNotOpenedSpaced) + str(text::fileNotOpened);
     const std::string write = str(text::fileNotOpenedSpaced);
     EXPECT_EQ(r.out, groups({read, "", "", "", read + read + write, read + read + write}) + summary(7, 10, 0));
+    const std::string named = "poscheck: " + kStockFile + ": No such file or directory\n";
+    std::string err;
+    for (int line = 0; line < 12; ++line) err += named;  // one per failure line above
+    EXPECT_EQ(r.err, err);
     EXPECT_FALSE(shop.exists("stock")) << "the program never makes a folder";
 }
 

@@ -245,6 +245,108 @@ TEST(ReportOfHostileRecords, EscapesThemAndNotesTheCutEntry) {
                            "total,1,3,201,0,0,201,\r\n");
 }
 
+// ==== Days from 32 and from 100 on ====
+
+// A till left on through a day's trading reaches day 32 and, after about five
+// hours, day 100, whose stamps have a digit more. A sale at 10:00 of days 27,
+// 32, 99 and 100 as the terminal records it, and the stock files of days 99
+// and 100.
+void writeALongRun(const e2e::Shop& shop) {
+    const std::vector<std::pair<std::string, std::vector<e2e::Line>>> sales = {{"27", {{"fruit", 100, 1}}},
+                                                                               {"32", {{"beer", 150, 2}}},
+                                                                               {"99", {{"fruit", 100, 3}}},
+                                                                               {"100", {{"beer", 150, 1}}}};
+    for (const auto& [dd, lines] : sales) {
+        shop.write(pos::saleLogPathOf("201709" + dd), e2e::saleLogEntry(lines, dd, "10", "00"));
+        shop.write(pos::receiptPathOf("201709" + dd + "1000"), e2e::receiptFile(lines, dd, "10", "00"));
+    }
+    shop.write("stock/20170999_product.txt", e2e::stockFile({{"fruit", 100, "001", 96}, {"beer", 150, "010", 98}}));
+    shop.write("stock/201709100_product.txt",
+               e2e::stockFile({{"fruit", 100, "001", 96}, {"beer", 150, "010", 97}, {"milk", 90, "003", 5}}));
+}
+
+e2e::RunResult reportOf(const e2e::Shop& shop, std::vector<std::string> args) {
+    e2e::RunOptions options;
+    options.args = std::move(args);
+    return shop.run(posreport(), "", options);
+}
+
+TEST(ReportOfALongRun, ListsEveryDayInTheOrderOfItsNumber) {
+    e2e::Shop shop;
+    writeALongRun(shop);
+    const e2e::RunResult csv = reportOf(shop, {"--csv", "-o", "-"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, kCsvHeader +
+                           "\r\n"
+                           "2017-09-27,1,1,100,0,0,100,not settled\r\n"
+                           "2017-09-32,1,2,300,0,0,300,not settled\r\n"
+                           "2017-09-99,1,3,300,0,0,300,not settled\r\n"
+                           "2017-09-100,1,1,150,0,0,150,not settled\r\n"
+                           "total,4,7,850,0,0,850,\r\n");
+
+    const e2e::RunResult r = reportOf(shop, {"-o", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string& page = r.out;
+    const std::size_t table = page.find("<table id=\"days\">");
+    ASSERT_NE(table, std::string::npos);
+    std::size_t previous = table;
+    for (const char* day : {"2017-09-27", "2017-09-32", "2017-09-99", "2017-09-100"}) {
+        const std::size_t row = page.find("<th scope=\"row\">" + std::string(day) + "</th>", table);
+        ASSERT_NE(row, std::string::npos) << day;
+        EXPECT_GT(row, previous) << day << " is out of order";
+        previous = row;
+    }
+    EXPECT_NE(page.find("2017-09-27 to 2017-09-100"), std::string::npos);
+    EXPECT_NE(page.find("<code>stock/201709100_product.txt</code>"), std::string::npos);
+    EXPECT_NE(page.find("<li>milk</li>"), std::string::npos);  // only day 100's stock file lists it
+    EXPECT_NE(page.find("The records agree."), std::string::npos);
+}
+
+struct LongRunPeriod {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> days;  // the CSV's rows
+    std::string stockFile;          // the newest of the period
+};
+
+void PrintTo(const LongRunPeriod& c, std::ostream* os) { *os << c.name; }
+
+class ReportOfALongRunPeriod : public testing::TestWithParam<LongRunPeriod> {};
+
+TEST_P(ReportOfALongRunPeriod, TakesTheDaysBetweenByTheirNumbers) {
+    e2e::Shop shop;
+    writeALongRun(shop);
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--csv", "-o", "-"});
+    const e2e::RunResult csv = reportOf(shop, args);
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    std::vector<std::string> days;
+    for (const std::string& row : linesOf(csv.out)) days.push_back(row.substr(0, row.find(',')));
+    std::vector<std::string> expected = GetParam().days;
+    expected.insert(expected.begin(), "day");
+    expected.push_back("total");
+    EXPECT_EQ(days, expected);
+
+    args = GetParam().args;
+    args.insert(args.end(), {"-o", "-"});
+    const e2e::RunResult page = reportOf(shop, args);
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_NE(page.out.find("<code>" + GetParam().stockFile + "</code>"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, ReportOfALongRunPeriod,
+    testing::ValuesIn(std::vector<LongRunPeriod>{
+        {"From32", {"--from", "20170932"}, {"2017-09-32", "2017-09-99", "2017-09-100"}, "stock/201709100_product.txt"},
+        {"From100", {"--from", "201709100"}, {"2017-09-100"}, "stock/201709100_product.txt"},
+        {"To99", {"--to", "20170999"}, {"2017-09-27", "2017-09-32", "2017-09-99"}, "stock/20170999_product.txt"},
+        {"From32To100",
+         {"--from", "20170932", "--to", "201709100"},
+         {"2017-09-32", "2017-09-99", "2017-09-100"},
+         "stock/201709100_product.txt"},
+    }),
+    testcommon::CaseName());
+
 // ==== The command line ====
 
 struct ArgCase {
@@ -276,9 +378,15 @@ std::vector<ArgCase> argCases() {
     return {
         {"AnUnknownOption", {"--frm", "20170927"}, 2, "unknown option \"--frm\""},
         {"ABadDate", {"--from", "2017-09-27"}, 2, "--from wants a date YYYYMMDD, not \"2017-09-27\""},
-        {"ADayThatIsNot", {"--to", "20170932"}, 2, "--to wants a date YYYYMMDD"},
+        {"ADayThatIsNot", {"--to", "20170900"}, 2, "--to wants a date YYYYMMDD"},
+        {"ADayWithALeadingZero", {"--to", "201709032"}, 2, "--to wants a date YYYYMMDD, not \"201709032\""},
+        {"AMonthThatIsNot", {"--from", "20171301"}, 2, "--from wants a date YYYYMMDD"},
         {"ADateMissing", {"--from"}, 2, "--from wants a date"},
         {"ABackwardPeriod", {"--from", "20170928", "--to", "20170927"}, 2, "--from 20170928 is after --to 20170927"},
+        {"ABackwardPeriodOfDay100",
+         {"--from", "201709100", "--to", "20170932"},
+         2,
+         "--from 201709100 is after --to 20170932"},
         {"ABadLow", {"--low", "ten"}, 2, "--low wants a whole number, not \"ten\""},
         {"TwoShops", {".", "."}, 2, "unexpected argument \".\""},
         {"HelpWithMore", {"--help", "."}, 2, "--help stands alone"},
@@ -384,7 +492,7 @@ TEST(ReportBesideATerminal, ASaleUnderWayIsNotAnInterruptedOne) {
     EXPECT_NE(held.out.find("a sale was being recorded while the report was made"), std::string::npos);
     const e2e::RunResult alone = shop.run(posreport(), "", options);
     ASSERT_EQ(alone.exitCode, 0) << alone.err;
-    EXPECT_NE(alone.out.find("An interrupted sale or refund is recorded"), std::string::npos);
+    EXPECT_NE(alone.out.find("An interrupted sale, refund or settlement is recorded"), std::string::npos);
     EXPECT_NE(alone.out.find("The receipt of 2017.09.27 00:11 has no entry of its number in the log."),
               std::string::npos);
     EXPECT_EQ(alone.out.find("being recorded"), std::string::npos);

@@ -67,7 +67,7 @@ TEST(Stamp, EveryRecordOfACheckoutCarriesOneReadingAcrossADayChange) {
 
     // The logs in day order hold one entry per checkout, in checkout order,
     // each stamped with its log's day.
-    const std::string head = str(text::receiptNumberLabel) + str(text::fixedYearMonth);
+    const std::string head = str(text::receiptNumberLabel) + str(e2e::kYearMonth);
     std::map<std::string, std::size_t> lastOfStamp;  // "DDhhmm": the last checkout stamped so
     std::size_t k = 0;
     int32_t soldOnDay27 = 0;
@@ -116,7 +116,7 @@ TEST(Stamp, EveryRecordOfACheckoutCarriesOneReadingAcrossADayChange) {
     // The last stock report of each day is dated that day.
     for (const std::string& name : shop.list("std")) {
         ASSERT_TRUE(name.starts_with("stock_201709") && name.ends_with(".txt")) << name;
-        const std::string dated = str(text::dateLabel) + str(text::fixedYearMonth) + name.substr(12, 2) + ".";
+        const std::string dated = str(text::dateLabel) + str(e2e::kYearMonth) + name.substr(12, 2) + ".";
         EXPECT_TRUE(shop.read("std/" + name).starts_with(dated)) << name;
     }
     EXPECT_TRUE(shop.exists(e2e::kStockReport));

@@ -7,7 +7,8 @@
 set -u
 repo=$(cd "$1" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
+# Folders closed to their owner (the cases run by a user) are opened first.
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT INT TERM
 pass=0
 fail=0
 nl='
@@ -28,7 +29,7 @@ chmod +x "$bin/posterm"
 # The commands the launcher needs, without luit or posterm.
 tools=$work/tools
 mkdir -p "$tools"
-for tool in sh dirname mkdir cat env; do ln -s "$(command -v "$tool")" "$tools/$tool"; done
+for tool in sh dirname mkdir mktemp rm cat env; do ln -s "$(command -v "$tool")" "$tools/$tool"; done
 
 # A luit (its converter reads Korean unless LUIT_KOREAN=no; it runs its child
 # and exits 0, as Debian's does) and a posterm that must never start.
@@ -64,13 +65,39 @@ result() {
     fi
 }
 
+# The cases that need a user whom permissions bind run as nobody when the
+# tests run as root (root may write anywhere), otherwise as the user running
+# them; user_may_not_write makes a folder one that user cannot write.
+nobody=65534
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=$(command -v setpriv) || { echo "FAILED: setpriv (util-linux) is not installed"; exit 1; }
+    chmod 755 "$work"
+else
+    as_user=""
+fi
+
+# user_may_not_write CASE FOLDER...: every folder of the case's folder belongs
+# to that user, but the FOLDERs, which it may only read.
+user_may_not_write() {
+    case_dir=$work/cases/$1
+    shift
+    if [ -n "$as_user" ]; then
+        chmod 755 "$work/cases"
+        chown -R "$nobody:$nobody" "$case_dir"
+        for folder; do chown 0:0 "$case_dir/$folder"; done
+    else
+        for folder; do chmod 555 "$case_dir/$folder"; done
+    fi
+}
+
 # One case: check NAME CONSOLE STATUS LOG ERR [VAR=value...] -- [ARG...]
 # runs the launcher in a fresh folder of its own ($case), with its standard
 # input a console (CONSOLE yes, through script) or /dev/null, in an
 # environment with no locale but the VAR=values (LUIT=no leaves luit off the
-# PATH; LAUNCHER= another launcher), and compares its exit status, the stubs'
-# log and its standard error. @CASE@ and @BIN@ stand for the case's folder
-# and the launcher's.
+# PATH; LAUNCHER= another launcher; AS=user runs it as the user of
+# user_may_not_write), and compares its exit status, the stubs' log and its
+# standard error; it must print nothing on standard output but for --help.
+# @CASE@ and @BIN@ stand for the case's folder and the launcher's.
 check() {
     name=$1 console=$2 status=$3 log=$4 err=$5
     shift 5
@@ -80,17 +107,24 @@ check() {
     path=$tools:$stubs
     launcher=$bin/posterm-shop
     vars=""
+    runner=""
     while [ "$1" != -- ]; do
         case $1 in
             LUIT=no) path=$tools ;;
             LAUNCHER=*) launcher=${1#LAUNCHER=} ;;
+            AS=user)
+                if [ -n "$as_user" ]; then
+                    runner="$as_user --reuid=$nobody --regid=$nobody --clear-groups"
+                    chmod 666 "$case_dir/.log"
+                fi
+                ;;
             *) vars="$vars $1" ;;
         esac
         shift
     done
     shift
     # shellcheck disable=SC2086
-    set -- env -i PATH="$path" FAKE_LOG="$case_dir/.log" $vars "$launcher" "$@"
+    set -- $runner env -i PATH="$path" FAKE_LOG="$case_dir/.log" $vars "$launcher" "$@"
     if [ "$console" = yes ]; then
         quoted=""
         for word; do quoted="$quoted '$word'"; done
@@ -107,6 +141,9 @@ check() {
         want=$(printf '%s' "$want" | sed -e "s|@CASE@|$case_dir|g" -e "s|@BIN@|$bin|g")
         [ "$have" = "$want" ] || problems="$problems$part:$nl$have${nl}expected:$nl$want$nl"
     done
+    if [ "$name" != help ] && [ -s "$case_dir/.out" ]; then
+        problems="${problems}standard output:$nl$(cat "$case_dir/.out")$nl"
+    fi
     result "$name" "$problems"
 }
 
@@ -116,6 +153,12 @@ has_shop() {
     result "$1: the eight record folders" "$([ "$have" = "$folders " ] || echo "the shop folder holds: $have")"
 }
 
+# Whether the launcher's probes of the folders are all gone again.
+no_probe_left() {
+    left=$(find "$work/cases/$1" -name '.posterm-shop-probe.*')
+    result "$1: no probe left" "$([ -z "$left" ] || echo "left: $left")"
+}
+
 # Whether the case's folder holds nothing the launcher made.
 made_nothing() {
     have=$(ls "$work/cases/$1")
@@ -123,36 +166,66 @@ made_nothing() {
 }
 
 warning="Korean texts are CP949: install the Debian packages luit and xfonts-encodings to read them on this UTF-8 console."
+# What the launcher says when it makes a new shop folder DIR.
+hint() { echo "posterm-shop: a new shop folder; to put the shop's own items in: posstock import items.csv $1"; }
 
 # ==== The shop folder, and the posterm beside the launcher ====
-check default_folder_is_shop_here no 0 "posterm in @CASE@/shop" "" LANG=C --
+check default_folder_is_shop_here no 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=C --
 has_shop default_folder_is_shop_here shop
-check folder_given no 0 "posterm in @CASE@/till" "" LANG=C -- till
+no_probe_left default_folder_is_shop_here
+check folder_given no 0 "posterm in @CASE@/till" "$(hint till)" LANG=C -- till
 has_shop folder_given till
-check folder_that_starts_with_a_dash no 0 "posterm in @CASE@/-till" "" LANG=C -- -- -till
+check folder_that_starts_with_a_dash no 0 "posterm in @CASE@/-till" "$(hint "-- -till")" LANG=C -- -- -till
 has_shop folder_that_starts_with_a_dash -till
 mkdir -p "$work/cases/ready_shop_keeps_its_records/shop/sale"
 printf 'receipt' >"$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt"
 check ready_shop_keeps_its_records no 0 "posterm in @CASE@/shop" "" LANG=C --
 have=$(cat "$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt")
 result "ready_shop_keeps_its_records: the receipt is as it was" "$([ "$have" = receipt ] || echo "it holds: $have")"
-check posterm_status_is_the_status no 7 "posterm in @CASE@/shop" "" LANG=C POSTERM_STATUS=7 --
+check new_folder_the_hint_quotes no 0 "posterm in @CASE@/my shop" "$(hint "'my shop'")" LANG=C -- "my shop"
+has_shop new_folder_the_hint_quotes "my shop"
+check posterm_status_is_the_status no 7 "posterm in @CASE@/shop" "$(hint shop)" LANG=C POSTERM_STATUS=7 --
 mkdir -p "$work/alone"
 cp "$repo/scripts/posterm-shop" "$work/alone/"
 check none_beside_it_never_one_from_path no 1 "" \
     "posterm-shop: there is no posterm beside it: $work/alone/posterm" LAUNCHER="$work/alone/posterm-shop" LANG=C --
 
 # ==== luit on a UTF-8 console only, and only when it reads Korean ====
-check utf8_console_runs_under_luit yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" "" \
-    LANG=C.UTF-8 --
-check utf8_console_status_is_luits yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" "" \
-    LC_CTYPE=en_US.utf8 POSTERM_STATUS=7 --
-check utf8_console_luit_without_korean_table yes 0 "posterm in @CASE@/shop" "$warning" \
+check utf8_console_runs_under_luit yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" \
+    "$(hint shop)" LANG=C.UTF-8 --
+check utf8_console_status_is_luits yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" \
+    "$(hint shop)" LC_CTYPE=en_US.utf8 POSTERM_STATUS=7 --
+check utf8_console_luit_without_korean_table yes 0 "posterm in @CASE@/shop" "$(hint shop)$nl$warning" \
     LANG=C.UTF-8 LUIT_KOREAN=no --
-check utf8_console_without_luit yes 0 "posterm in @CASE@/shop" "$warning" LANG=C.UTF-8 LUIT=no --
-check other_console_no_luit yes 0 "posterm in @CASE@/shop" "" LANG=C --
-check lc_all_before_lang yes 0 "posterm in @CASE@/shop" "" LC_ALL=C LANG=C.UTF-8 --
-check piped_input_no_luit_no_warning no 0 "posterm in @CASE@/shop" "" LANG=C.UTF-8 --
+check utf8_console_without_luit yes 0 "posterm in @CASE@/shop" "$(hint shop)$nl$warning" LANG=C.UTF-8 LUIT=no --
+check other_console_no_luit yes 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=C --
+check lc_all_before_lang yes 0 "posterm in @CASE@/shop" "$(hint shop)" LC_ALL=C LANG=C.UTF-8 --
+check piped_input_no_luit_no_warning no 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=C.UTF-8 --
+# The codeset in any case, with or without its hyphen; another codeset is not
+# UTF-8.
+n=0
+for locale in C.Utf-8 en_US.UTF8 ko_KR.utf-8 C.uTf8; do
+    n=$((n + 1))
+    check "utf8_spelled_$n" yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" \
+        "$(hint shop)" LANG="$locale" --
+done
+check euc_kr_console_no_luit yes 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=ko_KR.EUC-KR --
+
+# ==== CDPATH: the folder made, and the posterm beside the launcher ====
+mkdir -p "$work/cases/cdpath_shop/elsewhere/till"
+check cdpath_shop no 0 "posterm in @CASE@/till" "$(hint till)" LANG=C CDPATH="$work/cases/cdpath_shop/elsewhere" -- till
+has_shop cdpath_shop till
+have=$(ls -A "$work/cases/cdpath_shop/elsewhere/till")
+result "cdpath_shop: the folder on CDPATH is as it was" "$([ -z "$have" ] || echo "it holds: $have")"
+# Started by a relative name, with a decoy posterm in a folder of that name
+# on CDPATH.
+case_dir=$work/cases/cdpath_launcher
+mkdir -p "$case_dir/bin" "$case_dir/decoy/bin"
+cp "$bin/posterm-shop" "$bin/posterm" "$case_dir/bin/"
+printf '#!/bin/sh\necho "decoy posterm" >>"$FAKE_LOG"\n' >"$case_dir/decoy/bin/posterm"
+chmod +x "$case_dir/decoy/bin/posterm"
+check cdpath_launcher no 0 "posterm in @CASE@/shop" "$(hint shop)" \
+    LANG=C CDPATH="$case_dir/decoy" LAUNCHER=bin/posterm-shop --
 
 # ==== --help, refused arguments, a folder that cannot be made ====
 check help no 0 "" "" LANG=C -- --help
@@ -168,6 +241,33 @@ check folder_is_a_file no 1 "" 'posterm-shop: cannot create the shop folder "til
 mkdir -p "$work/cases/record_folder_is_a_file/till"
 : >"$work/cases/record_folder_is_a_file/till/stock"
 check record_folder_is_a_file no 1 "" 'posterm-shop: cannot create the shop folder "till/stock"' LANG=C -- till
+# ==== Record folders the terminal could not write: refused, nothing started ====
+for case in record_folder_not_writable shop_folder_not_writable time_folder_read_only; do
+    for folder in stock sale saleinfo refund refundinfo settle std time; do mkdir -p "$work/cases/$case/till/$folder"; done
+done
+user_may_not_write record_folder_not_writable till/settle
+check record_folder_not_writable no 1 "" \
+    'posterm-shop: cannot create files in "till/settle": Permission denied' LANG=C AS=user -- till
+no_probe_left record_folder_not_writable
+user_may_not_write shop_folder_not_writable till
+check shop_folder_not_writable no 1 "" \
+    'posterm-shop: cannot create files in "till": Permission denied' LANG=C AS=user -- till
+# The terminal only reads the time file.
+user_may_not_write time_folder_read_only till/time
+check time_folder_read_only no 0 "posterm in @CASE@/till" "" LANG=C AS=user -- till
+no_probe_left time_folder_read_only
+
+# ==== --prepare: the folders, then no terminal ====
+check prepare no 0 "" "" LANG=C -- --prepare till
+has_shop prepare till
+no_probe_left prepare
+check prepare_needs_no_posterm no 0 "" "" LAUNCHER="$work/alone/posterm-shop" LANG=C -- --prepare
+has_shop prepare_needs_no_posterm shop
+mkdir -p "$work/cases/prepare_not_writable/till"
+user_may_not_write prepare_not_writable till
+check prepare_not_writable no 1 "" \
+    'posterm-shop: cannot create files in "till": Permission denied' LANG=C AS=user -- --prepare till
+
 if [ "$(id -u)" -ne 0 ]; then
     mkdir -p "$work/cases/no_permission/locked"
     chmod 555 "$work/cases/no_permission/locked"

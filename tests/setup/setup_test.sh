@@ -130,6 +130,7 @@ check ready_to_run_on_a_utf8_console run 1000 no "cmake g++ make luit xfonts-enc
 check running_needs_no_test_tools_nor_luit_off_utf8 run 1000 no "cmake g++ make" 0 "" "" "" \
     LC_ALL=C LANG=C.UTF-8
 check ready_for_a_package deb 1000 no "cmake g++ make dpkg-dev" 0 "" "" "" LANG=C.UTF-8
+check ready_for_the_quick_loop check 1000 no "cmake g++ make libgtest-dev faketime groff-base ccache" 0 "" "" ""
 
 # ==== Installing what is missing, and only that: two lines, apt-get's transcript in a log that goes ====
 check root_installs_with_apt_get test 0 no "cmake g++ make luit xfonts-encodings $pkg" 0 \
@@ -141,14 +142,25 @@ check user_installs_through_sudo test 1000 yes "cmake g++ make libgtest-dev fake
 check run_on_utf8_installs_build_tools_and_luit run 0 no "make xfonts-encodings" 0 \
     "$update$nl$install cmake g++ luit" "setup: installing cmake g++ luit${nl}setup: installed cmake g++ luit" "" \
     LANG=en_US.utf8
+check run_on_utf8_in_any_spelling_installs_luit run 0 no "cmake g++ make xfonts-encodings" 0 \
+    "$update$nl$install luit" "setup: installing luit${nl}setup: installed luit" "" LANG=ko_KR.Utf8
 check failed_update_still_installs test 0 no "cmake g++ make libgtest-dev faketime luit xfonts-encodings $pkg" 0 \
     "$update$nl$install tmux" "setup: installing tmux${nl}setup: installed tmux" "" APT_UPDATE=100
 check tests_get_the_package_and_manual_page_tools test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings" 0 \
     "$update$nl$install $pkg" "setup: installing $pkg${nl}setup: installed $pkg" ""
 check package_needs_dpkg_dev_not_luit deb 0 no "cmake g++ make" 0 \
     "$update$nl$install dpkg-dev" "setup: installing dpkg-dev${nl}setup: installed dpkg-dev" "" LANG=C.UTF-8
+# The quick loop's tests build with GoogleTest, run the fake clock and render
+# the manual pages; no screen, valgrind, browser or package tools.
+check quick_loop_gets_what_its_tests_run check 0 no "cmake g++ make tmux luit xfonts-encodings" 0 \
+    "$update$nl$install libgtest-dev faketime groff-base ccache" \
+    "setup: installing libgtest-dev faketime groff-base ccache${nl}setup: installed libgtest-dev faketime groff-base ccache" \
+    "" LANG=C.UTF-8
 
 # ==== Cannot install: one line naming the packages, the command and apt-get's log, shown in full before it ====
+check quick_loop_without_sudo_stops check 1000 no "cmake g++ make libgtest-dev groff-base ccache" 1 \
+    "sudo -n true" "" \
+    "setup: cannot install the Debian packages faketime; install them with: sudo apt-get install faketime"
 check test_without_sudo_stops test 1000 no "cmake g++ make libgtest-dev luit xfonts-encodings $pkg" 1 \
     "sudo -n true" "" \
     "setup: cannot install the Debian packages faketime tmux; install them with: sudo apt-get install faketime tmux"

@@ -9,10 +9,10 @@ TEST(Texts, KoreanTextsAreCp949Bytes) {
     EXPECT_EQ(pos::text::soldSection, "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n");
     EXPECT_EQ(pos::text::soldSection.size(), 10u);
     EXPECT_EQ(pos::text::refundedSection.size(), 10u);
-    EXPECT_EQ(std::string(pos::text::receiptNumberLabel) + std::string(pos::text::fixedYearMonth),
-              std::string("\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : 2017.09."));
-    EXPECT_EQ((std::string(pos::text::receiptNumberLabel) + std::string(pos::text::fixedYearMonth)).size(), 22u);
-    EXPECT_EQ((std::string(pos::text::dateLabel) + std::string(pos::text::fixedYearMonth)).size(), 15u);
+    EXPECT_EQ(pos::text::receiptNumberLabel, "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : ");
+    EXPECT_EQ(pos::text::receiptNumberLabel.size(), 14u);
+    EXPECT_EQ(pos::text::dateLabel, "\xB3\xAF\xC2\xA5 : ");
+    EXPECT_EQ(pos::text::dateLabel.size(), 7u);
     EXPECT_EQ(pos::text::totalLabel.size(), 6u);
     EXPECT_EQ(pos::text::backPrompt, "1. \xB5\xDA\xB7\xCE ");
 }
