@@ -1,6 +1,8 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -29,6 +31,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNotRegular = "It is not a regular file, so it was not read.";
+
+// The finding about a file there that could not be read, with the system's
+// reason.
+std::string readFailure(int cause) { return std::string("The file could not be read: ") + std::strerror(cause) + "."; }
+
+// The finding about a record file that openRecord could not open (errno
+// `cause`), or "" when nothing is there to read (a dangling link neither).
+std::string unreadableText(int cause) {
+    if (cause == ENOENT || cause == ENOTDIR) return "";
+    if (cause == EISDIR || cause == EINVAL) return kNotRegular;
+    return readFailure(cause);
+}
 
 // The whole of a record file (a regular file only); false when it cannot be read.
 bool readWhole(const std::string& path, std::string& content) {
@@ -86,32 +100,33 @@ std::vector<Found> listRecords(const char* folder, std::string_view prefix, Stam
     return found;
 }
 
-// The text of a log's row numbers for a finding: "rows 3, 9 and 12".
-std::string rowsText(const std::vector<int64_t>& rows, int64_t count) {
-    std::string out = count == 1 ? "row " : "rows ";
+// The line numbers in its log of the log rows `rows` (of `count`) for a
+// finding, "line 6", "lines 3, 9 and 12": a day's rows are numbered on
+// across its two logs, and the log's own start at `firstRow`.
+std::string linesText(const std::vector<int64_t>& rows, int64_t count, int64_t firstRow) {
+    std::string out = count == 1 ? "line " : "lines ";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) out += i + 1 == rows.size() && static_cast<int64_t>(rows.size()) == count ? " and " : ", ";
-        out += std::to_string(rows[i] + 1);
+        out += std::to_string(rows[i] - firstRow + 1);
     }
     if (count > static_cast<int64_t>(rows.size()))
         out += " and " + std::to_string(count - static_cast<int64_t>(rows.size())) + " more";
     return out;
 }
 
-// "2017.09.27 00:10" for a receipt number.
+// "2017-09-27 00:10" for a receipt number.
 std::string whenOf(const std::string& number) {
     const std::optional<DateStamp> at = readReceiptNumber(number);
     if (!at) return number;
     const StampTexts parts = at->texts();
-    return parts.dottedDate() + " " + parts.hour + ":" + parts.minute;
+    return dateText(*at) + " " + parts.hour + ":" + parts.minute;
 }
 
 // The sale-log entries of one day that share a receipt number.
 struct ReceiptUse {
     int64_t entries = 0;
     std::vector<int64_t> rows;  // their marker rows
-    std::string lastMarker;
-    std::string lastBody;
+    LogEntry last;
 };
 
 // A receipt number's minute of its day, 0 to 1439: four bytes for each
@@ -200,14 +215,11 @@ public:
 
     FilesOfDays(const char* folder, std::string_view prefix) : folder_(folder), prefix_(prefix) {}
 
-    // Counts the files of each day that `wanted` takes; `notRegular` is
-    // called with the path of each that is not a regular file.
-    template <class Wanted, class NotRegular>
-    void count(Wanted wanted, NotRegular notRegular) {
-        forEachFile([&](const DateStamp& at, std::string path, const fs::directory_entry& entry) {
-            if (!wanted(at)) return;
-            ++counts_[at.dayStamp()];
-            if (!isRegular(entry)) notRegular(path);
+    // Counts the files of each day that `wanted` takes.
+    template <class Wanted>
+    void count(Wanted wanted) {
+        forEachFile([&](const DateStamp& at, const std::string&, const fs::directory_entry&) {
+            if (wanted(at)) ++counts_[at.dayStamp()];
         });
     }
 
@@ -233,25 +245,31 @@ public:
     // Whether the queue holds a batch's worth of numbers.
     bool full() const { return queued_ >= kBatch; }
 
-    // Hands `unnamed(day, minutes)` the regular files of each queued day
-    // whose numbers its log does not name, in number order, the days in the
-    // order queued; empties the queue.
+    // Hands `unnamed(day, minutes, notRegular)` the files of each queued
+    // day whose numbers its log does not name, in number order, the regular
+    // ones and the others apart, the days in the order queued; empties the
+    // queue.
     template <class Unnamed>
     void flush(Unnamed unnamed) {
         if (queue_.empty()) return;
         std::map<DateStamp, std::size_t> at;
         for (std::size_t i = 0; i < queue_.size(); ++i) at.emplace(queue_[i].date, i);
         std::vector<std::vector<int32_t>> files(queue_.size());
+        std::vector<std::vector<int32_t>> others(queue_.size());
         forEachFile([&](const DateStamp& number, const std::string&, const fs::directory_entry& entry) {
             const auto day = at.find(number.dayStamp());
-            if (day != at.end() && isRegular(entry)) files[day->second].push_back(minuteOfDay(number));
+            if (day != at.end()) (isRegular(entry) ? files : others)[day->second].push_back(minuteOfDay(number));
         });
+        const auto notNamed = [](std::vector<int32_t>& minutes, const std::vector<int32_t>& named) {
+            std::sort(minutes.begin(), minutes.end());
+            std::vector<int32_t> left;
+            std::set_difference(minutes.begin(), minutes.end(), named.begin(), named.end(), std::back_inserter(left));
+            return left;
+        };
         for (std::size_t i = 0; i < queue_.size(); ++i) {
-            std::sort(files[i].begin(), files[i].end());
-            std::vector<int32_t> minutes;
-            std::set_difference(files[i].begin(), files[i].end(), queue_[i].named.begin(), queue_[i].named.end(),
-                                std::back_inserter(minutes));
-            if (!minutes.empty()) unnamed(queue_[i], minutes);
+            const std::vector<int32_t> minutes = notNamed(files[i], queue_[i].named);
+            const std::vector<int32_t> notRegular = notNamed(others[i], queue_[i].named);
+            if (!minutes.empty() || !notRegular.empty()) unnamed(queue_[i], minutes, notRegular);
         }
         queue_.clear();
         queued_ = 0;
@@ -311,11 +329,8 @@ public:
         // the intent was read, so its entry is in the log unless its
         // operation was under way then, and the intent names it.
         const auto wanted = [this](const DateStamp& at) { return inPeriod(at); };
-        const auto notRegular = [this](const std::string& path) {
-            find(Finding::Kind::unreadable, kNotRegular, {path});
-        };
-        receipts_.count(wanted, notRegular);
-        refundFiles_.count(wanted, notRegular);
+        receipts_.count(wanted);
+        refundFiles_.count(wanted);
         lookAtIntent(true);
 
         std::map<DateStamp, std::pair<const Found*, const Found*>> days;
@@ -463,13 +478,30 @@ private:
 
     // ==== The days ====
 
+    // How a record file was found when it was opened.
+    enum class Opened { read, missing, unreadable };
+
+    // Opens the record at `path` into `file`. A file that is there but that
+    // cannot be read is a finding of its own, the only one made about it.
+    Opened open(const std::string& path, RecordFile& file) {
+        if (openRecord(path, file)) return Opened::read;
+        const std::string why = unreadableText(errno);
+        if (why.empty()) return Opened::missing;
+        find(Finding::Kind::unreadable, why, {path});
+        return Opened::unreadable;
+    }
+
     // Reports a log that is there but cannot be read; true when it can.
     bool readable(const Found* log) {
         if (log == nullptr) return false;
         RecordFile probe;
-        if (log->regular && openRecord(log->path, probe)) return true;
-        find(Finding::Kind::unreadable, log->regular ? "The file could not be read." : kNotRegular, {log->path});
-        return false;
+        if (!log->regular) {
+            find(Finding::Kind::unreadable, kNotRegular, {log->path});
+            return false;
+        }
+        const Opened opened = open(log->path, probe);
+        if (opened == Opened::missing) find(Finding::Kind::unreadable, readFailure(errno), {log->path});
+        return opened == Opened::read;
     }
 
     void linesNotRead(int64_t count, const std::string& path) {
@@ -482,11 +514,16 @@ private:
     // its total line is left out; while an operation is under way (its intent
     // is on disk, or the log grew as it was read) it is being appended, and
     // otherwise nothing will finish it: a finding too.
-    void afterLog(const LogEntries& log, const LogExtent& extent, const std::string& path, std::string_view what) {
+    // The log's rows start at `firstRow`.
+    void afterLog(const LogEntries& log, const LogExtent& extent, const std::string& path, std::string_view what,
+                  int64_t firstRow) {
         if (log.strayLines() > 0) {
             find(Finding::Kind::strayLines,
-                 "Lines that are not part of a whole entry (" + rowsText(log.strayRows(), log.strayLines()) +
-                     " of the day's logs, counted across both) were not read as sales or refunds.",
+                 std::string(log.strayLines() == 1 ? "A line that is not part of a whole entry ("
+                                                   : "Lines that are not part of a whole entry (") +
+                     linesText(log.strayRows(), log.strayLines(), firstRow) +
+                     (log.strayLines() == 1 ? ") was not read as a sale or a refund."
+                                            : ") were not read as sales or refunds."),
                  {path});
         }
         if (log.endedInsideAnEntry() && !extent.endsInLive()) {
@@ -498,8 +535,8 @@ private:
             if (!underWay) {
                 find(Finding::Kind::unfinishedEntry,
                      "The log ends in " + std::string(what) + " cut before its total line (" +
-                         rowsText({log.unfinishedRow()}, 1) +
-                         " of the day's logs): it was not read, and its bytes are left in the log as they are.",
+                         linesText({log.unfinishedRow()}, 1, firstRow) +
+                         "): it was not read, and its bytes are left in the log as they are.",
                      {path});
             }
         }
@@ -538,15 +575,15 @@ private:
                 if (added) numbers.push_back(number);
                 ++use->second.entries;
                 if (use->second.rows.size() < 20) use->second.rows.push_back(entry.row);
-                use->second.lastMarker.swap(entry.marker);
-                use->second.lastBody.swap(entry.body);
+                std::swap(use->second.last, entry);
             }
             d.revenue = log.totalOfTotals();
-            afterLog(log, extent, saleLog->path, "a sale-log entry");
+            afterLog(log, extent, saleLog->path, "a sale-log entry", 0);
             saleLogRead = extent.bytes();
         }
         std::vector<std::string> refunded;
         int64_t refundLogRead = -1;
+        const int64_t refundLogFirstRow = rows.row;
         if (readable(refundLog)) {
             LogExtent extent(liveFrom(refundLog->path));
             LogEntries log(refundLog->path, kRefundLogLayout, rows, [&](const std::vector<LogLine>& lines) {
@@ -564,7 +601,7 @@ private:
                 if (!number.empty() && seen.insert(number).second) refunded.push_back(std::move(number));
             }
             d.refunded = log.totalOfTotals();
-            afterLog(log, extent, refundLog->path, "a refund-log block");
+            afterLog(log, extent, refundLog->path, "a refund-log block", refundLogFirstRow);
             refundLogRead = extent.bytes();
         }
         report_.saleEntries += d.sales;
@@ -578,10 +615,16 @@ private:
             figures.quantity += quantity;
             figures.amount += quantity * item.price;
         }
-        compareSettlement(d, tally);
+        if ((saleLog == nullptr || d.saleLog) && (refundLog == nullptr || d.refundLog)) {
+            compareSettlement(d, tally);
+        } else {
+            d.settled = Settled::unknown;
+        }
         if (options_.afterDayRead) options_.afterDayRead(d.date);
-        checkReceipts(day, receipts, numbers, saleLogRead);
-        checkRefunds(day, refunded, refundLogRead);
+        // The files of a day whose log is there but could not be read are
+        // not held against it: the log's finding says all there is.
+        checkReceipts(day, receipts, numbers, saleLogRead, saleLog == nullptr || d.saleLog);
+        checkRefunds(day, refunded, refundLogRead, refundLog == nullptr || d.refundLog);
         report_.days.push_back(std::move(d));
         flushIfFull();
     }
@@ -593,7 +636,9 @@ private:
     void compareSettlement(DayFigures& d, const SettlementTally& tally) {
         const std::string path = settlementPathOf(d.date);
         RecordFile file;
-        if (!openRecord(path, file)) return;
+        const Opened opened = open(path, file);
+        if (opened == Opened::unreadable) d.settled = Settled::unreadable;
+        if (opened != Opened::read) return;
         ++report_.filesRead;
         const std::optional<DateStamp> date = readDateStamp(d.date);
         if (!date) return;
@@ -653,10 +698,10 @@ private:
         if (found) d.settled = same && matched == now.size() ? Settled::agrees : Settled::differs;
     }
 
-    // The receipts of the day's sale-log entries, and the day's receipts that
-    // no entry names.
+    // The receipts of the day's sale-log entries, and, when `withFiles`, the
+    // day's receipts that no entry names.
     void checkReceipts(const DateStamp& day, std::unordered_map<std::string, ReceiptUse>& receipts,
-                       const std::vector<std::string>& numbers, int64_t logRead) {
+                       const std::vector<std::string>& numbers, int64_t logRead, bool withFiles) {
         const std::string saleLog = saleLogPathOf(day.date());
         std::vector<int32_t> named;
         int64_t withFile = 0;
@@ -669,19 +714,28 @@ private:
             if (ofTheDay) named.push_back(minuteOfDay(*at));
             const std::string entries =
                 use.entries == 1
-                    ? "The sale-log entry of " + whenOf(number) + " (" + rowsText(use.rows, use.entries) + ")"
+                    ? "The sale-log entry of " + whenOf(number) + " (" + linesText(use.rows, use.entries, 0) + ")"
                     : "The " + std::to_string(use.entries) + " sale-log entries of " + whenOf(number) + " (" +
-                          rowsText(use.rows, use.entries) + ")";
-            std::string receipt;
-            if (!readWhole(path, receipt)) {
+                          linesText(use.rows, use.entries, 0) + ")";
+            ReceiptTable receipt;
+            if (!readReceipt(path, receipt)) {
+                const std::string why = unreadableText(errno);
                 if (ofTheDay && existsAsName(path)) ++withFile;
-                find(Finding::Kind::missingReceipt, entries + " have no receipt file: " + path + " is missing.",
-                     {saleLog, path});
+                if (!why.empty()) {
+                    find(Finding::Kind::unreadable, why, {path});
+                } else {
+                    find(Finding::Kind::missingReceipt,
+                         entries + (use.entries == 1 ? " has" : " have") + " no receipt file: " + path + " is missing.",
+                         {saleLog, path});
+                }
                 continue;
             }
             if (ofTheDay) ++withFile;
             ++report_.filesRead;
-            const bool isLast = receipt == receiptOfEntry(use.lastMarker, use.lastBody);
+            linesNotRead(receipt.linesNotRead, path);
+            // What the sale is, not how its bytes are laid out: a receipt
+            // and log with LF line ends hold the same sale.
+            const bool isLast = saleOfReceipt(receipt) == saleOfEntry(use.last);
             if (isLast && use.entries > 1) {
                 suspects.push_back({Finding::Kind::replacedReceipt,
                                     entries + " share one receipt number, " + number +
@@ -703,11 +757,12 @@ private:
             }
         }
         resolve(suspects, saleLog, kSaleLogLayout, logRead, OperationKind::sale);
-        receipts_.check(day, std::move(named), withFile, logRead);
+        if (withFiles) receipts_.check(day, std::move(named), withFile, logRead);
     }
 
-    // The refund files and receipts of the day's refund-log blocks.
-    void checkRefunds(const DateStamp& day, const std::vector<std::string>& numbers, int64_t logRead) {
+    // The refund files and receipts of the day's refund-log blocks, and, when
+    // `withFiles`, the day's refund files that no block names.
+    void checkRefunds(const DateStamp& day, const std::vector<std::string>& numbers, int64_t logRead, bool withFiles) {
         const std::string refundLog = refundLogPathOf(day.date());
         std::vector<int32_t> named;
         int64_t withFile = 0;
@@ -717,25 +772,26 @@ private:
             const bool ofTheDay = at && at->dayStamp() == day;
             if (ofTheDay) named.push_back(minuteOfDay(*at));
             RecordFile probe;
-            if (openRecord(refundFile, probe)) {
-                if (ofTheDay) ++withFile;
-            } else {
-                if (ofTheDay && existsAsName(refundFile)) ++withFile;
+            const Opened opened = open(refundFile, probe);
+            if (ofTheDay && (opened != Opened::missing || existsAsName(refundFile))) ++withFile;
+            if (opened == Opened::missing) {
                 find(Finding::Kind::blockWithoutRefund,
                      "The refund-log block of the sale of " + whenOf(number) + " has no refund file: " + refundFile +
                          " is missing.",
                      {refundLog, refundFile});
             }
+            // A receipt that is there but cannot be read is the receipt
+            // check's to name.
             const std::string receipt = receiptPathOf(number);
             RecordFile receiptProbe;
-            if (!openRecord(receipt, receiptProbe)) {
+            if (!openRecord(receipt, receiptProbe) && unreadableText(errno).empty()) {
                 find(Finding::Kind::refundOfMissingSale,
                      "The refund-log block refunds the sale of " + whenOf(number) + ", whose receipt " + receipt +
                          " is not there.",
                      {refundLog, receipt});
             }
         }
-        refundFiles_.check(day, std::move(named), withFile, logRead);
+        if (withFiles) refundFiles_.check(day, std::move(named), withFile, logRead);
     }
 
     void flushIfFull() {
@@ -744,24 +800,32 @@ private:
     }
 
     void flushReceipts() {
-        receipts_.flush([this](const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed) {
-            filesWithoutEntries(day, unnamed, receipts_, "receipt", saleLogPathOf(day.date.date()), kSaleLogLayout,
-                                Finding::Kind::receiptWithoutEntry, OperationKind::sale);
+        receipts_.flush([this](const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed,
+                               const std::vector<int32_t>& notRegular) {
+            filesWithoutEntries(day, unnamed, notRegular, receipts_, "receipt", saleLogPathOf(day.date.date()),
+                                kSaleLogLayout, Finding::Kind::receiptWithoutEntry, OperationKind::sale);
         });
     }
 
     void flushRefundFiles() {
-        refundFiles_.flush([this](const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed) {
-            filesWithoutEntries(day, unnamed, refundFiles_, "refund file of the sale", refundLogPathOf(day.date.date()),
-                                kRefundLogLayout, Finding::Kind::refundWithoutBlock, OperationKind::refund);
+        refundFiles_.flush([this](const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed,
+                                  const std::vector<int32_t>& notRegular) {
+            filesWithoutEntries(day, unnamed, notRegular, refundFiles_, "refund file of the sale",
+                                refundLogPathOf(day.date.date()), kRefundLogLayout, Finding::Kind::refundWithoutBlock,
+                                OperationKind::refund);
         });
     }
 
     // The files of `day` that no entry of its log names: each a finding of
-    // `kind`, beside the log that should name it.
-    void filesWithoutEntries(const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed, const FilesOfDays& files,
-                             const std::string& what, const std::string& log, const LogLayout& layout,
-                             Finding::Kind kind, OperationKind operation) {
+    // `kind`, beside the log that should name it; those that are no regular
+    // file, one that they cannot be read.
+    void filesWithoutEntries(const FilesOfDays::Day& day, const std::vector<int32_t>& unnamed,
+                             const std::vector<int32_t>& notRegular, const FilesOfDays& files, const std::string& what,
+                             const std::string& log, const LogLayout& layout, Finding::Kind kind,
+                             OperationKind operation) {
+        for (const int32_t minute : notRegular) {
+            find(Finding::Kind::unreadable, kNotRegular, {files.pathOf(atMinute(day.date, minute).receiptNumber())});
+        }
         std::vector<Suspect> suspects;
         for (const int32_t minute : unnamed) {
             const std::string number = atMinute(day.date, minute).receiptNumber();
@@ -791,7 +855,7 @@ private:
             // The terminal's own reader, so the page lists what it would load.
             StockList list;
             if (!it->regular || readStockFile(it->path, list) != StockFileStatus::read) {
-                find(Finding::Kind::unreadable, it->regular ? "The file could not be read." : kNotRegular, {it->path});
+                find(Finding::Kind::unreadable, it->regular ? readFailure(errno) : kNotRegular, {it->path});
                 continue;
             }
             ++report_.filesRead;
@@ -843,38 +907,9 @@ Sum Report::refunded() const {
     return sum;
 }
 
-std::string receiptNumberOf(std::string_view marker) {
-    std::string_view rest = marker;
-    nextToken(rest);
-    nextToken(rest);
-    StampTexts parts;
-    for (std::string* part : {&parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute}) {
-        std::string_view token = nextToken(rest);
-        while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.remove_suffix(1);
-        part->assign(token);
-    }
-    return readStampTexts(parts) ? parts.receiptNumber() : "";
-}
-
-std::string receiptOfEntry(std::string_view marker, std::string_view body) {
-    if (!marker.ends_with("\r\n") || !body.ends_with("\r\n")) return "";
-    const std::optional<DateStamp> at = readReceiptNumber(receiptNumberOf(marker));
-    if (!at) return "";
-    std::string receipt(marker.substr(0, marker.size() - 2));
-    receipt += ".\r\n";
-    receipt += text::dateLabel;
-    receipt += at->texts().dottedDate() + ".\r\n";
-    // The log's item lines put ",\t" between fields where the receipt has ", ".
-    body.remove_suffix(2);
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == ',' && i + 1 < body.size() && body[i + 1] == '\t') {
-            receipt += ", ";
-            ++i;
-        } else {
-            receipt += body[i];
-        }
-    }
-    return receipt;
+std::string dateText(const DateStamp& at) {
+    const StampTexts parts = at.texts();
+    return parts.year + "-" + parts.month + "-" + parts.day;
 }
 
 Report buildReport(const ReportOptions& options) { return Builder(options).build(); }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datestamp.h"
 #include "intent.h"
 
 namespace pos {
@@ -35,9 +36,11 @@ bool isShopFolder();
 
 // How the day's last settlement report compares with its logs now.
 enum class Settled {
-    agrees,   // the last report is what a settlement would write now
-    differs,  // sales or refunds were logged after the last settlement
-    never,    // no settlement report of the day
+    agrees,      // the last report is what a settlement would write now
+    differs,     // sales or refunds were logged after the last settlement
+    never,       // no settlement report of the day
+    unreadable,  // a settlement file that is there but could not be read (a finding)
+    unknown,     // a log of the day is there but could not be read: nothing to compare with
 };
 
 // One day that has a sale log or a refund log. Revenue and refunded amount
@@ -133,13 +136,8 @@ struct Report {
 // Reads the shop in the working folder over the period of `options`.
 Report buildReport(const ReportOptions& options);
 
-// The receipt file's bytes that the sale-log entry with `marker` and `body`
-// (LogEntry) was written with, or "" when the entry is not in the writer's
-// layout.
-std::string receiptOfEntry(std::string_view marker, std::string_view body);
-
-// The receipt number (YYYYMMDDhhmm, the day as wide as it is) a log entry's
-// marker line names, or "" when it names none.
-std::string receiptNumberOf(std::string_view marker);
+// The form of every date on the page and in the findings: "2017-09-27"
+// ("2017-09-100" from day 100 on).
+std::string dateText(const DateStamp& at);
 
 }  // namespace pos

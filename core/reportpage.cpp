@@ -14,9 +14,7 @@ std::string text(std::string_view recordBytes) { return escapeHtml(fromCp949(rec
 // "2017-09-27" for a date stamp ("2017-09-100" from day 100 on).
 std::string dateText(const std::string& stamp) {
     const std::optional<DateStamp> at = readDateStamp(stamp);
-    if (!at) return stamp;
-    const StampTexts parts = at->texts();
-    return parts.year + "-" + parts.month + "-" + parts.day;
+    return at ? pos::dateText(*at) : stamp;
 }
 
 std::string num(Sum value) { return groupedNumber(value); }
@@ -41,11 +39,19 @@ std::string fixed(double value) {
 
 const char* settledMark(Settled settled) {
     switch (settled) {
-        case Settled::agrees: return "";
+        case Settled::agrees: return "agrees with the logs";
         case Settled::differs: return "sales after the last settlement";
         case Settled::never: return "not settled";
+        case Settled::unreadable: return "could not be read";
+        case Settled::unknown: return "not compared: a log could not be read";
     }
     return "";
+}
+
+// The Settlement cell: marked where the day's settlement is not what its
+// logs say now.
+std::string settledCell(Settled settled) {
+    return std::string(settled == Settled::agrees ? "<td>" : "<td class=\"mark\">") + settledMark(settled) + "</td>";
 }
 
 constexpr std::string_view kStyle = R"(
@@ -209,8 +215,7 @@ void daysTable(std::string& out, const Report& report) {
         out += "<tr><th scope=\"row\">" + dateText(d.date) + "</th><td class=\"n\">" + num(d.sales) +
                "</td><td class=\"n\">" + num(d.itemsSold) + "</td><td class=\"n\">" + num(d.revenue) +
                "</td><td class=\"n\">" + num(d.refunds) + "</td><td class=\"n\">" + num(d.refunded) +
-               "</td><td class=\"n\">" + num(d.net()) + "</td><td class=\"mark\">" + settledMark(d.settled) +
-               "</td></tr>\n";
+               "</td><td class=\"n\">" + num(d.net()) + "</td>" + settledCell(d.settled) + "</tr>\n";
         sales += d.sales;
         items += d.itemsSold;
         revenue += d.revenue;
@@ -334,7 +339,9 @@ void checkSection(std::string& out, const Report& report) {
         const Sum more = Sum{count > kShownPerKind ? count - kShownPerKind : 0} +
                          (notKept == report.findingsNotKept.end() ? 0 : notKept->second);
         if (more > 0) {
-            out += "<li class=\"more\">&hellip; and " + num(more) + " more findings like the one above.</li>\n";
+            out +=
+                "<li class=\"more\">&hellip; and " + num(more) +
+                (more == 1 ? " more finding like the one above.</li>\n" : " more findings like the one above.</li>\n");
         }
     }
     out += "</ul>\n";
@@ -367,8 +374,9 @@ void notesSection(std::string& out, const Report& report) {
            " read: " + counted(report.saleEntries, "sale-log entry", "sale-log entries") + " and " +
            counted(report.refundBlocks, "refund-log block") + ".</li>";
     if (report.entriesBeingWritten > 0) {
-        out += "<li>" + num(report.entriesBeingWritten) +
-               " log entries had no total line yet (still being written, or cut off) and were left out: ";
+        out += "<li>" + counted(report.entriesBeingWritten, "log entry", "log entries") +
+               " had no total line yet (still being written, or cut off) and " +
+               (report.entriesBeingWritten == 1 ? "was" : "were") + " left out: ";
         for (std::size_t i = 0; i < report.logsBeingWritten.size(); ++i) {
             if (i > 0) out += ", ";
             out += "<code>" + escapeHtml(report.logsBeingWritten[i]) + "</code>";

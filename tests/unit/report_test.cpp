@@ -91,6 +91,20 @@ void refund(const Sale& sale) {
     writeFile("refund/refund_" + sale.number() + ".txt", pos::refundFileContent(table, table.rowCount(), "2017", "09"));
 }
 
+// Puts a folder where the record at `path` is.
+void replaceWithAFolder(const std::string& path) {
+    std::filesystem::remove(path);
+    ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
+}
+
+// Leaves LF alone at the line ends of the record at `path`.
+void toLfOnly(const std::string& path) {
+    std::string bytes = postest::readFile(path).value_or("");
+    ASSERT_NE(bytes.find('\r'), std::string::npos) << path;
+    std::erase(bytes, '\r');
+    writeFile(path, bytes);
+}
+
 class Report : public postest::ShopTest {
 protected:
     pos::Report build(pos::ReportOptions options = {}) { return pos::buildReport(options); }
@@ -238,7 +252,7 @@ TEST_F(Report, AFindingOfDay100NamesItsDay) {
     const pos::Report r = build();
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_EQ(r.findings[0].kind, Kind::receiptWithoutEntry);
-    EXPECT_NE(r.findings[0].text.find("2017.09.100 12:00"), std::string::npos) << r.findings[0].text;
+    EXPECT_NE(r.findings[0].text.find("2017-09-100 12:00"), std::string::npos) << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
               (std::vector<std::string>{"sale/sale_2017091001200.txt", "saleinfo/201709100_sale_management.txt"}));
 }
@@ -379,7 +393,7 @@ TEST_F(Report, ACutLastEntryIsAFindingUnlessAnOperationIsUnderWay) {
     EXPECT_EQ(kinds(), std::vector<Kind>{Kind::unfinishedEntry});
     const pos::Report r = build();
     ASSERT_EQ(r.findings.size(), 1u);
-    EXPECT_NE(r.findings[0].text.find("row 6 "), std::string::npos) << r.findings[0].text;
+    EXPECT_NE(r.findings[0].text.find("(line 6)"), std::string::npos) << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files, std::vector<std::string>{kLog27});
     writeFile(".posterm-intent", "x");
     EXPECT_EQ(kinds(), std::vector<Kind>{Kind::intent});
@@ -545,8 +559,205 @@ const std::vector<FindingCase> kFindingCases = {
          sellAppending(kNoon);
      },
      {Kind::strayLines}},
+    // A file that is there but cannot be read is that one finding, never
+    // also missing, nor the files it would name without entries.
+    {"AReceiptThatIsAFolder",
+     [] {
+         sell(kMorning);
+         replaceWithAFolder("sale/sale_201709270930.txt");
+     },
+     {Kind::unreadable}},
+    {"ARefundedReceiptThatIsAFolder",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         replaceWithAFolder("sale/sale_201709270930.txt");
+     },
+     {Kind::unreadable}},
+    {"AReceiptOfNoEntryThatIsAFolder",
+     [] {
+         sell(kMorning);
+         std::filesystem::create_directory("sale/sale_201709271200.txt");
+     },
+     {Kind::unreadable}},
+    {"ARefundFileThatIsAFolder",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         replaceWithAFolder("refund/refund_201709270930.txt");
+     },
+     {Kind::unreadable}},
+    {"ASaleLogThatIsAFolderBesideItsReceipts",
+     [] {
+         sell(kMorning);
+         sell(kNoon);
+         replaceWithAFolder(kLog27);
+     },
+     {Kind::unreadable}},
+    {"ARefundLogThatIsAFolderBesideItsRefundFiles",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         replaceWithAFolder("refundinfo/20170927_refund_management.txt");
+     },
+     {Kind::unreadable}},
+    {"ASettlementThatIsAFolder",
+     [] {
+         sell(kMorning);
+         std::filesystem::create_directory("settle/settle_20170927.txt");
+     },
+     {Kind::unreadable}},
+    // Line ends of LF alone (a file that passed through another tool): the
+    // sale is what the records hold, not how their bytes are laid out.
+    {"ALogAndReceiptOfLfLineEnds",
+     [] {
+         sell(kMorning);
+         sell(kNoon);
+         toLfOnly(kLog27);
+         toLfOnly("sale/sale_201709270930.txt");
+         toLfOnly("sale/sale_201709271200.txt");
+     },
+     {}},
+    {"AReceiptOfLfLineEnds",
+     [] {
+         sell(kMorning);
+         toLfOnly("sale/sale_201709270930.txt");
+     },
+     {}},
+    {"ALogOfLfLineEndsAndAReceiptOfAnotherSale",
+     [] {
+         sell(kNoon);
+         writeFile("sale/sale_201709271200.txt", kSameMinute.receipt());
+         toLfOnly(kLog27);
+     },
+     {Kind::differentReceipt}},
+    {"ALogOfLfLineEndsAndTwoSalesOfAMinute",
+     [] {
+         sell(kNoon);
+         sell(kSameMinute);
+         toLfOnly(kLog27);
+         toLfOnly("sale/sale_201709271200.txt");
+     },
+     {Kind::replacedReceipt}},
 };
 INSTANTIATE_TEST_SUITE_P(Findings, RecordsCheck, testing::ValuesIn(kFindingCases), testcommon::CaseName());
+
+// The findings' words: one entry or several, the lines of the log they are
+// in (a refund log's counted from its own first line), the page's date form.
+struct FindingTextCase {
+    const char* what;
+    std::function<void()> records;
+    std::vector<std::string> texts;  // in the order found
+};
+
+void PrintTo(const FindingTextCase& c, std::ostream* os) { *os << c.what; }
+
+class FindingText : public Report, public testing::WithParamInterface<FindingTextCase> {};
+
+TEST_P(FindingText, SaysWhatIsWrong) {
+    GetParam().records();
+    std::vector<std::string> texts;
+    for (const pos::Finding& f : build().findings) texts.push_back(f.text);
+    EXPECT_EQ(texts, GetParam().texts);
+}
+
+const std::string kNotRegular = "It is not a regular file, so it was not read.";
+
+const std::vector<FindingTextCase> kFindingTextCases = {
+    {"AnEntryWithoutItsReceipt",
+     [] {
+         sell(kNoon);
+         sell(kMorning);
+         std::filesystem::remove("sale/sale_201709270930.txt");
+     },
+     {"The sale-log entry of 2017-09-27 09:30 (line 5) has no receipt file: sale/sale_201709270930.txt is "
+      "missing."}},
+    {"TwoEntriesWithoutTheirReceipt",
+     [] {
+         sell(kNoon);
+         sell(kSameMinute);
+         std::filesystem::remove("sale/sale_201709271200.txt");
+     },
+     {"The 2 sale-log entries of 2017-09-27 12:00 (lines 1 and 5) have no receipt file: "
+      "sale/sale_201709271200.txt is missing."}},
+    {"ALineOutsideAnEntryOfTheRefundLog",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         const std::string log = "refundinfo/20170927_refund_management.txt";
+         writeFile(log, *postest::readFile(log) + "junk,\t1,\t1,\t1\r\n");
+     },
+     {"A line that is not part of a whole entry (line 6) was not read as a sale or a refund."}},
+    {"LinesOutsideAnEntryOfTheSaleLog",
+     [] {
+         sell(kMorning);
+         writeFile(kLog27, kMorning.logEntry() + "junk,\t1,\t1,\t1\r\nmore,\t1,\t1,\t1\r\n");
+     },
+     {"Lines that are not part of a whole entry (lines 6 and 7) were not read as sales or refunds."}},
+    {"ARefundLogCutInItsSecondBlock",
+     [] {
+         sell(kMorning);
+         sell(kNoon);
+         refund(kMorning);
+         const std::string log = "refundinfo/20170927_refund_management.txt";
+         refund(kNoon);
+         writeFile(log, cutShort(*postest::readFile(log)));
+     },
+     {"The log ends in a refund-log block cut before its total line (line 6): it was not read, and its bytes are "
+      "left in the log as they are.",
+      "The refund file of the sale of 2017-09-27 12:00 has no entry of its number in the log."}},
+    {"AReceiptThatIsAFolder",
+     [] {
+         sell(kMorning);
+         replaceWithAFolder("sale/sale_201709270930.txt");
+     },
+     {kNotRegular}},
+    {"ARefundFileThatIsAFolder",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         replaceWithAFolder("refund/refund_201709270930.txt");
+     },
+     {kNotRegular}},
+};
+INSTANTIATE_TEST_SUITE_P(Findings, FindingText, testing::ValuesIn(kFindingTextCases), testcommon::CaseName());
+
+// A settlement file that is there but cannot be read is a finding, and its
+// day's Settlement cell says so rather than "not settled"; a day with a log
+// that cannot be read is not compared with its settlement at all.
+TEST_F(Report, TheSettlementOfADayWithAFileThatCannotBeRead) {
+    postest::CalendarAt at(27, 13, 0);
+    sell(kMorning);
+    refund(kMorning);
+    std::filesystem::create_directory("settle/settle_20170927.txt");
+    const pos::Report r = build();
+    EXPECT_EQ(r.days.at(0).settled, pos::Settled::unreadable);
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].files, std::vector<std::string>{"settle/settle_20170927.txt"});
+    EXPECT_EQ(r.findings[0].text, kNotRegular);
+    std::filesystem::remove("settle/settle_20170927.txt");
+    pos::SaleList sale;
+    pos::StockList stock;
+    pos::createTotal(sale, stock);
+    ASSERT_EQ(build().days.at(0).settled, pos::Settled::agrees);
+    replaceWithAFolder("refundinfo/20170927_refund_management.txt");
+    EXPECT_EQ(build().days.at(0).settled, pos::Settled::unknown);
+}
+
+// Every date of the page, the days, the charts and the findings, in one form.
+TEST_F(Report, ThePageWritesEveryDateOneWay) {
+    sell(kNoon);
+    sell(kSameMinute);
+    sell(kDay100);
+    std::filesystem::remove("sale/sale_2017091000010.txt");
+    const std::string page = pos::reportPage(build(), {"shop", "2026-03-01 14:05 KST (+0900)"});
+    EXPECT_EQ(page.find("2017.09."), std::string::npos);
+    for (const char* date :
+         {"2017-09-27 to 2017-09-100", "<th scope=\"row\">2017-09-27</th>", "<th scope=\"row\">2017-09-100</th>",
+          "sale-log entries of 2017-09-27 12:00", "sale-log entry of 2017-09-100 00:10"}) {
+        EXPECT_NE(page.find(date), std::string::npos) << date;
+    }
+}
 
 // ==== Beside a working terminal ====
 
@@ -781,7 +992,7 @@ TEST_F(Report, AReplacedReceiptIsExplained) {
     const pos::Report r = build();
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_NE(r.findings[0].text.find("numbered by the minute"), std::string::npos) << r.findings[0].text;
-    EXPECT_NE(r.findings[0].text.find("2 sale-log entries of 2017.09.27 12:00"), std::string::npos)
+    EXPECT_NE(r.findings[0].text.find("2 sale-log entries of 2017-09-27 12:00 (lines 1 and 5)"), std::string::npos)
         << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
               (std::vector<std::string>{"saleinfo/20170927_sale_management.txt", "sale/sale_201709271200.txt"}));
@@ -796,27 +1007,80 @@ TEST_F(Report, TheIntentsNoteNamesEveryOperationItMayHold) {
               "An interrupted sale, refund or settlement is recorded; the next start of the terminal completes it.");
 }
 
-// ==== Reading a log entry back as its receipt ====
+// ==== A sale's two records compared ====
 
-// The receipt a sale-log entry was written with is the receipt checkout
-// wrote for the same sale, byte for byte.
-TEST(ReceiptOfEntry, IsTheReceiptTheWriterWrote) {
-    for (const Sale& sale :
-         {kMorning, kNoon, kNextDay, kDay32, kDay100, Sale{{{"9", "\xC6\xC7", -5, 3}}, "01", "00", "00"}}) {
-        const std::string entry = sale.logEntry();
-        const std::size_t markerEnd = entry.find('\n') + 1;
-        EXPECT_EQ(pos::receiptOfEntry(entry.substr(0, markerEnd), entry.substr(markerEnd)), sale.receipt());
-        EXPECT_EQ(pos::receiptNumberOf(entry.substr(0, markerEnd)), sale.number());
+// A log's bytes with LF alone at each line end, as another tool may leave them.
+std::string lfOnly(std::string bytes) {
+    std::erase(bytes, '\r');
+    return bytes;
+}
+
+// The first whole entry of a log's bytes, as LogEntries reads it.
+pos::LogEntry entryOf(const std::string& logBytes) {
+    const std::size_t markerEnd = logBytes.find('\n') + 1;
+    pos::LogEntry entry;
+    entry.marker = logBytes.substr(0, markerEnd);
+    entry.body = logBytes.substr(markerEnd);
+    return entry;
+}
+
+const std::vector<Sale> kSales = {kMorning, kNoon,   kNextDay,
+                                  kDay32,   kDay100, Sale{{{"9", "\xC6\xC7", -5, 3}}, "01", "00", "00"}};
+
+// The sale-log entry and the receipt the writers wrote for one sale read
+// back as one sale, whichever of them has lost its CRs.
+TEST(RecordedSale, TheReceiptAndTheLogEntryOfASaleAreOneSale) {
+    for (const Sale& sale : kSales) {
+        const pos::RecordedSale ofEntry = pos::saleOfEntry(entryOf(sale.logEntry()));
+        EXPECT_EQ(ofEntry.number, sale.number());
+        EXPECT_EQ(pos::receiptNumberOf(entryOf(sale.logEntry()).marker), sale.number());
+        EXPECT_EQ(ofEntry.items.size(), sale.lines.size());
+        EXPECT_EQ(pos::saleOfReceipt(postest::tableOf(sale.receipt())), ofEntry) << sale.number();
+        EXPECT_EQ(pos::saleOfReceipt(postest::tableOf(lfOnly(sale.receipt()))), ofEntry) << sale.number();
+        EXPECT_EQ(pos::saleOfEntry(entryOf(lfOnly(sale.logEntry()))), ofEntry) << sale.number();
     }
 }
 
-TEST(ReceiptOfEntry, MarkersThatNameNoReceipt) {
+// A receipt that differs from the morning's entry in anything the sale is.
+struct OtherSaleCase {
+    const char* what;
+    std::string receipt;
+};
+
+void PrintTo(const OtherSaleCase& c, std::ostream* os) { *os << c.what; }
+
+class OtherSale : public testing::TestWithParam<OtherSaleCase> {};
+
+TEST_P(OtherSale, IsNotTheEntrysSale) {
+    EXPECT_NE(pos::saleOfReceipt(postest::tableOf(GetParam().receipt)), pos::saleOfEntry(entryOf(kMorning.logEntry())));
+    EXPECT_NE(pos::saleOfReceipt(postest::tableOf(lfOnly(GetParam().receipt))),
+              pos::saleOfEntry(entryOf(lfOnly(kMorning.logEntry()))));
+}
+
+std::string withTotal(std::string receipt, const std::string& total) {
+    return receipt.substr(0, receipt.rfind(' ') + 1) + total;
+}
+
+const std::vector<OtherSaleCase> kOtherSales = {
+    {"AnotherMinute", Sale{kMorning.lines, "27", "09", "31"}.receipt()},
+    {"AnotherDay", Sale{kMorning.lines, "28", "09", "30"}.receipt()},
+    {"AnotherQuantity", Sale{{{"001", "fruit", 100, 3}, {"010", "beer", 150, 1}}, "27", "09", "30"}.receipt()},
+    {"AnotherPrice", Sale{{{"001", "fruit", 110, 2}, {"010", "beer", 150, 1}}, "27", "09", "30"}.receipt()},
+    {"AnotherName", Sale{{{"001", "fruits", 100, 2}, {"010", "beer", 150, 1}}, "27", "09", "30"}.receipt()},
+    {"AnItemLess", Sale{{{"001", "fruit", 100, 2}}, "27", "09", "30"}.receipt()},
+    {"AnItemMore",
+     Sale{{{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}, {"003", "milk", 90, 1}}, "27", "09", "30"}.receipt()},
+    {"AnotherTotal", withTotal(kMorning.receipt(), "351")},
+};
+INSTANTIATE_TEST_SUITE_P(RecordedSale, OtherSale, testing::ValuesIn(kOtherSales), testcommon::CaseName());
+
+TEST(RecordedSale, MarkersThatNameNoReceipt) {
     const std::string label(pos::text::receiptNumberLabel);
     for (const std::string& marker : {label + "2017.09.27.10\r\n", label + "2017.09.27.10.3\r\n",
                                       label + "2017.09.27.10.3x\r\n", label + "2017.09.7.10.30\r\n",
                                       label + "2017.09.027.10.30\r\n", std::string(pos::text::receiptWord) + "\r\n"}) {
         EXPECT_EQ(pos::receiptNumberOf(marker), "") << marker;
-        EXPECT_EQ(pos::receiptOfEntry(marker, "x\r\n"), "") << marker;
+        EXPECT_EQ(pos::saleOfEntry(entryOf(marker + "x\r\n")).number, "") << marker;
     }
 }
 

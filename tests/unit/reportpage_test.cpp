@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shop_fixture.h"
@@ -204,6 +206,82 @@ TEST(ReportPage, FindingsNotKeptAreCounted) {
     EXPECT_NE(pos::reportPage(r, {"shop", "now"}).find("&hellip; and 1,234 more findings like the one above."),
               std::string::npos);
 }
+
+// Each day's Settlement cell says how its settlement stands, an agreeing one
+// too; only the others are marked.
+TEST(ReportPage, TheSettlementCellOfEveryDaySaysHowItStands) {
+    pos::Report r;
+    r.from = "20170927";
+    r.to = "20170931";
+    const std::pair<pos::Settled, const char*> days[] = {
+        {pos::Settled::agrees, "<td>agrees with the logs</td>"},
+        {pos::Settled::differs, "<td class=\"mark\">sales after the last settlement</td>"},
+        {pos::Settled::never, "<td class=\"mark\">not settled</td>"},
+        {pos::Settled::unreadable, "<td class=\"mark\">could not be read</td>"},
+        {pos::Settled::unknown, "<td class=\"mark\">not compared: a log could not be read</td>"}};
+    int dd = 27;
+    for (const auto& [settled, cell] : days) {
+        pos::DayFigures d;
+        d.date = "201709" + std::to_string(dd++);
+        d.saleLog = true;
+        d.settled = settled;
+        r.days.push_back(d);
+    }
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    for (const auto& [settled, cell] : days)
+        EXPECT_NE(page.find(std::string(cell) + "</tr>"), std::string::npos) << cell;
+    const std::string csv = pos::daysCsv(r);
+    for (const char* row :
+         {"2017-09-27,0,0,0,0,0,0,agrees with the logs\r\n", "2017-09-30,0,0,0,0,0,0,could not be read\r\n"}) {
+        EXPECT_NE(csv.find(row), std::string::npos) << row;
+    }
+}
+
+// The notes and the count of findings not shown, worded for one and for
+// several.
+struct WordingCase {
+    const char* what;
+    std::function<void(pos::Report&)> change;
+    std::string text;
+};
+
+void PrintTo(const WordingCase& c, std::ostream* os) { *os << c.what; }
+
+class Wording : public testing::TestWithParam<WordingCase> {};
+
+TEST_P(Wording, IsForTheNumber) {
+    pos::Report r = hostileReport();
+    GetParam().change(r);
+    EXPECT_NE(pos::reportPage(r, {"shop", "now"}).find(GetParam().text), std::string::npos) << GetParam().text;
+}
+
+void findingsOfOneKind(pos::Report& r, std::size_t count) {
+    r.findings.clear();
+    for (std::size_t i = 0; i < count; ++i) r.findings.push_back({pos::Finding::Kind::missingReceipt, "m", {"f"}});
+}
+
+const std::vector<WordingCase> kWordingCases = {
+    {"OneEntryLeftOut",
+     [](pos::Report& r) {
+         r.entriesBeingWritten = 1;
+         r.logsBeingWritten = {"saleinfo/20170927_sale_management.txt"};
+     },
+     "<li>1 log entry had no total line yet (still being written, or cut off) and was left out: "
+     "<code>saleinfo/20170927_sale_management.txt</code>.</li>"},
+    {"TwoEntriesLeftOut",
+     [](pos::Report& r) {
+         r.entriesBeingWritten = 2;
+         r.logsBeingWritten = {"saleinfo/20170927_sale_management.txt", "refundinfo/20170927_refund_management.txt"};
+     },
+     "<li>2 log entries had no total line yet (still being written, or cut off) and were left out: "
+     "<code>saleinfo/20170927_sale_management.txt</code>, "
+     "<code>refundinfo/20170927_refund_management.txt</code>.</li>"},
+    {"OneFindingMore", [](pos::Report& r) { findingsOfOneKind(r, pos::kFindingsKept + 1); },
+     "&hellip; and 1 more finding like the one above."},
+    {"TwoFindingsMore", [](pos::Report& r) { findingsOfOneKind(r, pos::kFindingsKept + 2); },
+     "&hellip; and 2 more findings like the one above."},
+};
+INSTANTIATE_TEST_SUITE_P(ReportPage, Wording, testing::ValuesIn(kWordingCases), testcommon::CaseName());
 
 // Totals of days whose figures are near the 64-bit limits, exact.
 TEST(DaysCsv, TotalsPast64BitsAreExact) {
