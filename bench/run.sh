@@ -19,8 +19,10 @@
 #             shown beside today's checkout and settlement, built the same way
 #   BENCH     the sections to run, as the arguments do (default: all)
 #   CHECKOUTS checkouts timed in the core before and after (default 2000)
+#   RECEIPTS  sale entries of the report's memory figure, each with its own
+#             receipt number (default 100000; compared with twice that)
 #
-# Sections: idle, clock, stock, day, settlement, checkout, report, items, for instance
+# Sections: idle, clock, stock, day, settlement, checkout, report, receipts, items, for instance
 #   ./bench/run.sh settlement        make bench BENCH=settlement
 set -u
 
@@ -32,14 +34,15 @@ ENTRIES=${ENTRIES:-430000}
 BEFORE=${BEFORE-30b1927025aa526685ef129c760f72fef0ffd5be}
 DURABLE=${DURABLE-3b6f6bd4a0525775a2a8f5b4d6f2cd65e9c8b921}
 CHECKOUTS=${CHECKOUTS:-2000}
+RECEIPTS=${RECEIPTS:-100000}
 CXX=${CXX:-c++}
 CMAKE=${CMAKE:-cmake}
 
 sections=${*:-${BENCH:-all}}
 for s in $sections; do
     case $s in
-        all | idle | clock | stock | day | settlement | checkout | report | items) ;;
-        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout, report, items)" >&2; exit 2 ;;
+        all | idle | clock | stock | day | settlement | checkout | report | receipts | items) ;;
+        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout, report, receipts, items)" >&2; exit 2 ;;
     esac
 done
 want() { case " $sections " in *" all "* | *" $1 "*) return 0 ;; esac; return 1; }
@@ -557,9 +560,36 @@ fi
 fi
 
 # ---------------------------------------------------------------------------
+if want receipts; then
+echo
+echo "8. Peak memory of posreport over $RECEIPTS and $((2 * RECEIPTS)) sale entries of distinct receipt numbers"
+echo "   (1,000 a day), with every receipt and with the logs alone (a finding for each entry)"
+if [ ! -x "$POSREPORT" ]; then
+    skip "$POSREPORT is not built (make build builds it)"
+elif [ $have_time = no ]; then
+    skip "/usr/bin/time is not installed (Debian package time)"
+else
+    printf "   %-28s %14s %14s %7s\n" "" "$RECEIPTS" "$((2 * RECEIPTS))" "ratio"
+    for receipts in 1 0; do
+        set --
+        for n in "$RECEIPTS" "$((2 * RECEIPTS))"; do
+            r=$work/receipts-$n-$receipts
+            mkshop "$r"
+            LC_ALL=C $AWK -v n="$n" -v receipts="$receipts" -v shop="$r" -f "$bench/receipts.awk"
+            /usr/bin/time -f %M -o "$work/mem" "$POSREPORT" -o - "$r" >/dev/null 2>&1
+            set -- "$@" "$(cat "$work/mem")"
+            rm -rf "$r"
+        done
+        what="logs and receipts"; [ "$receipts" = 1 ] || what="logs alone"
+        printf "   %-28s %11s KB %11s KB %7s\n" "$what" "$1" "$2" "$(ratio "$2" "$1")"
+    done
+fi
+fi
+
+# ---------------------------------------------------------------------------
 if want items; then
 echo
-echo "8. posstock: import of an items CSV and list of the stock file it makes, 200,000 and 400,000"
+echo "9. posstock: import of an items CSV and list of the stock file it makes, 200,000 and 400,000"
 echo "   items, beside the terminal's own load of that file (start, load, power-on prompt, end of input)"
 if [ ! -x "$POSSTOCK" ]; then
     skip "$POSSTOCK is not built (make build builds it)"

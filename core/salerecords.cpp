@@ -272,4 +272,74 @@ bool LogEntries::next(LogEntry& entry) {
     }
 }
 
+std::string receiptNumberOf(std::string_view marker) {
+    std::string_view rest = marker;
+    nextToken(rest);
+    nextToken(rest);
+    StampTexts parts;
+    for (std::string* part : {&parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute}) {
+        std::string_view token = nextToken(rest);
+        while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.remove_suffix(1);
+        part->assign(token);
+    }
+    return readStampTexts(parts) ? parts.receiptNumber() : "";
+}
+
+// ==== A sale's two records compared ====
+
+namespace {
+
+std::string_view withoutWhiteSpace(std::string_view token) {
+    while (!token.empty() && isWhiteSpace(static_cast<unsigned char>(token.front()))) token.remove_prefix(1);
+    while (!token.empty() && isWhiteSpace(static_cast<unsigned char>(token.back()))) token.remove_suffix(1);
+    return token;
+}
+
+// The tokens of a line as RecordedSale holds them; a token that was only
+// white space (a line end after a full stop) is none.
+template <class Tokens>
+std::vector<std::string> bareTokens(const Tokens& tokens) {
+    std::vector<std::string> bare;
+    for (const auto& token : tokens) {
+        const std::string_view text = withoutWhiteSpace(token);
+        if (!text.empty()) bare.emplace_back(text);
+    }
+    return bare;
+}
+
+std::vector<std::string> bareTokens(std::string_view line) { return bareTokens(tokenize(line)); }
+
+}  // namespace
+
+RecordedSale saleOfReceipt(const ReceiptTable& table) {
+    RecordedSale sale;
+    const std::optional<DateStamp> at =
+        readStampTexts({std::string(withoutWhiteSpace(table.year())), std::string(withoutWhiteSpace(table.month())),
+                        std::string(withoutWhiteSpace(table.day())), std::string(withoutWhiteSpace(table.hour())),
+                        std::string(withoutWhiteSpace(table.minute()))});
+    if (at) sale.number = at->receiptNumber();
+    const int count = table.rowCount();
+    for (int row = kFirstItemRow; row <= count - 2; ++row) {
+        sale.items.push_back(bareTokens(table.rows[static_cast<std::size_t>(row)]));
+    }
+    if (count > 0) sale.total = bareTokens(table.rows.back());
+    return sale;
+}
+
+RecordedSale saleOfEntry(const LogEntry& entry) {
+    RecordedSale sale;
+    sale.number = receiptNumberOf(entry.marker);
+    // The body: the section word's line, the item lines, the total line.
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = entry.body; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        const std::size_t size = end == std::string_view::npos ? rest.size() : end + 1;
+        lines.push_back(rest.substr(0, size));
+        rest.remove_prefix(size);
+    }
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) sale.items.push_back(bareTokens(lines[i]));
+    if (!lines.empty()) sale.total = bareTokens(lines.back());
+    return sale;
+}
+
 }  // namespace pos

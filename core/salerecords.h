@@ -302,4 +302,30 @@ private:
     std::vector<int64_t> strayRows_;
 };
 
+// The receipt number (YYYYMMDDhhmm, the day as wide as it is) a log entry's
+// marker line names, or "" when it names none.
+std::string receiptNumberOf(std::string_view marker);
+
+// ==== A sale's two records compared ====
+
+// A sale as one of its records tells it, whatever the layout of the bytes
+// (CR LF or LF alone at the line ends, the receipt's ", " or the log's ",\t"
+// between fields): the receipt number its first line names, the tokens of
+// each item line (name, unit price, quantity, amount) and of the total line,
+// each without the white space around it. The receipt and the sale-log entry
+// written for one sale read back as equal ones.
+struct RecordedSale {
+    std::string number;  // "" when the first line names no receipt number
+    std::vector<std::vector<std::string>> items;
+    std::vector<std::string> total;
+
+    bool operator==(const RecordedSale&) const = default;
+};
+
+// The sale of a receipt read by readReceipt.
+RecordedSale saleOfReceipt(const ReceiptTable& table);
+
+// The sale of a whole sale-log entry read by LogEntries.
+RecordedSale saleOfEntry(const LogEntry& entry);
+
 }  // namespace pos
