@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: posterm [--help | --version]\n"
+    "       posterm [--real-time]\n"
     "\n"
     "posterm is the point-of-sale terminal of a small shop: the cashier powers\n"
     "it on, scans items by barcode, takes cash, refunds past sales and settles\n"
@@ -25,17 +26,37 @@ constexpr std::string_view kUsage =
     "terminal off (the power-on prompt comes back); the program ends at the end\n"
     "of its input (Ctrl-D on an empty line) or with Ctrl-C.\n"
     "\n"
-    "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n";
+    "Without options it keeps its own calendar: every start is 27 September\n"
+    "2017, 00:10, and a day passes in four minutes. A shop trades with\n"
+    "--real-time: the machine's local date and time, to the second.\n"
+    "\n"
+    "  --real-time  run on the local date and time: real days, months and\n"
+    "               years in every record, receipt numbers YYYYMMDDhhmmss (no\n"
+    "               receipt is ever replaced), the day settled at midnight and\n"
+    "               any day missed while off settled at the next start, and\n"
+    "               each new day's stock carried on from the last\n"
+    "  --help       print this text and exit\n"
+    "  --version    print the version and exit\n";
+
+// How the terminal runs, from its command line.
+struct Options {
+    bool realTime = false;
+};
+
+int refuse(std::string_view argument) {
+    std::cerr << "posterm: unexpected argument \"" << argument << "\"; try posterm --help\n";
+    return 2;
+}
 
 // The command line, read before anything starts: --help or --version alone
-// prints and ends the program with 0; any other argument ends it with 2 and
-// a line on standard error. Returns no status when the terminal should start.
-std::optional<int> handleArguments(int argc, char** argv) {
+// prints and ends the program with 0; the options that say how the terminal
+// runs may come in any order; any other argument ends it with 2 and a line
+// on standard error. Returns no status when the terminal should start.
+std::optional<int> handleArguments(int argc, char** argv, Options& options) {
     if (argc < 2) return std::nullopt;
     const std::string_view first = argv[1];
-    const bool known = first == "--help" || first == "--version";
-    if (known && argc == 2) {
+    if (first == "--help" || first == "--version") {
+        if (argc > 2) return refuse(argv[2]);
         if (first == "--help") {
             std::cout << kUsage;
         } else {
@@ -43,15 +64,24 @@ std::optional<int> handleArguments(int argc, char** argv) {
         }
         return 0;
     }
-    std::cerr << "posterm: unexpected argument \"" << (known ? argv[2] : argv[1]) << "\"; try posterm --help\n";
-    return 2;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--real-time") {
+            options.realTime = true;
+        } else {
+            return refuse(option);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     pos::openStandardDescriptors();
-    if (const std::optional<int> status = handleArguments(argc, argv)) return *status;
+    Options options;
+    if (const std::optional<int> status = handleArguments(argc, argv, options)) return *status;
+    if (options.realTime) pos::useCalendar(pos::Calendar::real);
     std::ios::sync_with_stdio(false);
     // Caught before the shop is taken, so a stop during start-up's
     // completion of an interrupted sale lets that completion finish first.
