@@ -88,6 +88,10 @@ bool isCalendarDate(const DateStamp& at) {
     return at.day <= kDays[at.month - 1] + (at.month == 2 && leap ? 1 : 0);
 }
 
+bool isDayOfEitherCalendar(const DateStamp& at) {
+    return isCalendarDate(at) || (at.year == kCalendarYear && at.month == mon.load() && at.day >= 1);
+}
+
 DateStamp calendarNow() {
     if (onRealTime()) return localStamp(realTimeNow());
     return stampAt(readCalendar());

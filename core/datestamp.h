@@ -103,6 +103,11 @@ DateStamp localStamp(std::time_t t);
 // 29 February of a leap year), whatever the hour.
 bool isCalendarDate(const DateStamp& at);
 
+// Whether either calendar reaches the day of `at`: a day of the real
+// calendar, or any day of the simulated calendar's month (its day grows
+// without bound).
+bool isDayOfEitherCalendar(const DateStamp& at);
+
 // The calendar in use now: the simulated calendar's reading, or the local
 // time to the second.
 DateStamp calendarNow();

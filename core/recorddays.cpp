@@ -30,7 +30,7 @@ std::vector<DateStamp> dailyRecordDays(DailyRecordPath pathOf) {
         }
         const std::string stamp = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
         const std::optional<DateStamp> at = readDateStamp(stamp);
-        if (at && at->date() == stamp) days.push_back(*at);
+        if (at && at->date() == stamp && isDayOfEitherCalendar(*at)) days.push_back(*at);
     }
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
