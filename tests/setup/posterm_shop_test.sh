@@ -14,14 +14,14 @@ fail=0
 nl='
 '
 
-# The launcher's folder, with a stub posterm beside it: logs where it runs
-# and exits POSTERM_STATUS.
+# The launcher's folder, with a stub posterm beside it: logs where it runs,
+# with its arguments if any, and exits POSTERM_STATUS.
 bin=$work/bin
 mkdir -p "$bin"
 cp "$repo/scripts/posterm-shop" "$bin/"
 cat >"$bin/posterm" <<'EOF'
 #!/bin/sh
-echo "posterm in $(pwd)" >>"$FAKE_LOG"
+echo "posterm in $(pwd)${*:+ with $*}" >>"$FAKE_LOG"
 exit "${POSTERM_STATUS:-0}"
 EOF
 chmod +x "$bin/posterm"
@@ -207,6 +207,21 @@ for locale in C.Utf-8 en_US.UTF8 ko_KR.utf-8 C.uTf8; do
 done
 check euc_kr_console_no_luit yes 0 "posterm in @CASE@/shop" "" LANG=ko_KR.EUC-KR --
 
+# ==== The terminal's options, passed on ====
+check real_time_passed_on no 0 "posterm in @CASE@/shop with --real-time" "" LANG=C -- --real-time
+check real_time_and_folder no 0 "posterm in @CASE@/till with --real-time" "" LANG=C -- --real-time till
+has_shop real_time_and_folder till
+check real_time_under_luit yes 0 \
+    "luit -encoding eucKR -- @BIN@/posterm --real-time${nl}posterm in @CASE@/shop with --real-time" "" \
+    LANG=C.UTF-8 -- --real-time
+check real_time_without_luit yes 0 "posterm in @CASE@/shop with --real-time" "$warning" LANG=C.UTF-8 LUIT=no -- \
+    --real-time
+check prepare_with_real_time no 0 "" "" LANG=C -- --real-time --prepare till
+has_shop prepare_with_real_time till
+check real_time_after_the_folder no 2 "" \
+    'posterm-shop: unexpected argument "--real-time"; try posterm-shop --help' LANG=C -- till --real-time
+made_nothing real_time_after_the_folder
+
 # ==== CDPATH: the folder made, and the posterm beside the launcher ====
 mkdir -p "$work/cases/cdpath_shop/elsewhere/till"
 check cdpath_shop no 0 "posterm in @CASE@/till" "" LANG=C CDPATH="$work/cases/cdpath_shop/elsewhere" -- till
@@ -227,6 +242,8 @@ check cdpath_launcher no 0 "posterm in @CASE@/shop" "" \
 check help no 0 "" "" LANG=C -- --help
 made_nothing help
 result "help: the usage" "$(grep -q '^Usage: posterm-shop ' "$work/cases/help/.out" || echo "no usage line")"
+result "help: how a shop runs day to day" \
+    "$(grep -q '^  posterm-shop --real-time ~/shop$' "$work/cases/help/.out" || echo "no day-to-day line")"
 check unknown_option no 2 "" 'posterm-shop: unknown option "-x"; try posterm-shop --help' LANG=C -- -x
 made_nothing unknown_option
 check second_argument no 2 "" 'posterm-shop: unexpected argument "two"; try posterm-shop --help' LANG=C -- one two
