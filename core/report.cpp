@@ -78,12 +78,13 @@ std::string rowsText(const std::vector<int64_t>& rows, int64_t count) {
     return out;
 }
 
-// "2017.09.27 00:10" for a receipt number.
+// "2017.09.27 00:10" for a receipt number ("2025.01.31 23:59:59" for one to
+// the second).
 std::string whenOf(const std::string& number) {
     const std::optional<DateStamp> at = readReceiptNumber(number);
     if (!at) return number;
     const StampTexts parts = at->texts();
-    return parts.dottedDate() + " " + parts.hour + ":" + parts.minute;
+    return parts.dottedDate() + " " + parts.hour + ":" + parts.minute + (parts.second.empty() ? "" : ":" + parts.second);
 }
 
 // The last settlement report in a settlement file's bytes: from the last line
@@ -423,10 +424,15 @@ std::string receiptNumberOf(std::string_view marker) {
     nextToken(rest);
     nextToken(rest);
     StampTexts parts;
-    for (std::string* part : {&parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute}) {
+    for (std::string* part : {&parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute, &parts.second}) {
         std::string_view token = nextToken(rest);
         while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.remove_suffix(1);
         part->assign(token);
+    }
+    // A second after the minute: an entry of the real calendar. Anything
+    // else there was never read as part of the number.
+    if (!std::all_of(parts.second.begin(), parts.second.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        parts.second.clear();
     }
     return readStampTexts(parts) ? parts.receiptNumber() : "";
 }

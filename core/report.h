@@ -40,7 +40,7 @@ struct DayFigures {
     int64_t revenue = 0;
     int64_t refunds = 0;  // whole refund-log blocks
     int64_t refunded = 0;
-    std::array<int64_t, 24> salesPerHour{};  // by the simulated hour of each entry
+    std::array<int64_t, 24> salesPerHour{};  // by the hour of each entry (either calendar's)
     Settled settled = Settled::never;
 
     int64_t net() const { return revenue - refunded; }
@@ -110,8 +110,9 @@ Report buildReport(const ReportOptions& options);
 // layout.
 std::string receiptOfEntry(std::string_view marker, std::string_view body);
 
-// The receipt number (YYYYMMDDhhmm, the day as wide as it is) a log entry's
-// marker line names, or "" when it names none.
+// The receipt number (YYYYMMDDhhmm, the day as wide as it is, or
+// YYYYMMDDhhmmss for an entry of the real calendar) a log entry's marker
+// line names, or "" when it names none.
 std::string receiptNumberOf(std::string_view marker);
 
 }  // namespace pos

@@ -16,6 +16,7 @@
 #include "datestamp.h"
 #include "recorddays.h"
 #include "records.h"
+#include "report.h"
 #include "refund.h"
 #include "refundrecords.h"
 #include "salerecords.h"
@@ -299,6 +300,73 @@ TEST_F(RealTime, ADayMissedWhileOffIsSettledOnce) {
     pos::settleDaysMissedWhileOff();
     EXPECT_EQ(readFile("settle/settle_20240229.txt"), report);
     EXPECT_EQ(readFile("settle/settle_20240301.txt"), first);
+}
+
+// ==== posreport reads the real calendar's records ====
+
+// A sale of `lines` at `at`, written as the checkout writes it; its receipt.
+std::string sellAt(const pos::DateStamp& at, std::initializer_list<postest::LineRow> lines) {
+    pos::SaleList sale;
+    postest::fillSale(sale, lines);
+    pos::Operation operation(pos::OperationKind::sale);
+    const pos::SaleWrites writes = pos::planSale(operation, sale, at);
+    operation.begin();
+    EXPECT_TRUE(operation.carryOut(writes.receipt));
+    EXPECT_TRUE(operation.carryOut(writes.log));
+    return *readFile(operation.pathOf(writes.receipt));
+}
+
+// The real calendar's days are listed by date across a month and a year,
+// beside a day of the simulated calendar; the hours are the real ones, the
+// receipts to the second agree with their entries, and a period is any two
+// dates.
+TEST_F(RealTime, TheReportReadsDaysAcrossMonthsAndYears) {
+    sellAt({2017, 9, 27, 0, 10}, {{"001", "fruit", 100, 1}});
+    const std::string newYearsEve = sellAt({2024, 12, 31, 23, 59, 59}, {{"001", "fruit", 100, 2}});
+    sellAt({2025, 1, 1, 0, 0, 1}, {{"010", "beer", 150, 1}});
+    sellAt({2025, 1, 1, 0, 0, 2}, {{"010", "beer", 150, 1}});
+    sellAt({2025, 2, 3, 10, 15, 30}, {{"001", "fruit", 100, 1}});
+    // Last year's sale refunded in February: logged on its own day.
+    const pos::ReceiptTable table = postest::tableOf(newYearsEve);
+    const pos::YearMonth own = pos::refundYearMonth(table);
+    writeFile(pos::refundLogPathOfSale(table, own.year, own.month),
+              pos::refundLogBlock(table, table.rowCount(), own.year, own.month));
+    writeFile(pos::refundFilePathOfSale(table, own.year, own.month),
+              pos::refundFileContent(table, table.rowCount(), own.year, own.month));
+
+    const pos::Report r = pos::buildReport({});
+    std::vector<std::string> days;
+    for (const pos::DayFigures& d : r.days) days.push_back(d.date);
+    EXPECT_EQ(days, (std::vector<std::string>{"20170927", "20241231", "20250101", "20250203"}));
+    ASSERT_EQ(r.days.size(), 4u);
+    EXPECT_EQ(r.days[1].salesPerHour[23], 1);
+    EXPECT_EQ(r.days[1].refunded, 200);
+    EXPECT_EQ(r.days[2].sales, 2);
+    EXPECT_EQ(r.days[2].salesPerHour[0], 2);
+    EXPECT_EQ(r.days[3].salesPerHour[10], 1);
+    EXPECT_TRUE(r.findings.empty()) << r.findings.front().text;
+
+    const pos::Report period = pos::buildReport({"20241231", "20250101", 10});
+    ASSERT_EQ(period.days.size(), 2u);
+    EXPECT_EQ(period.days[0].date, "20241231");
+    EXPECT_EQ(period.revenue(), 200 + 300);
+
+    // A receipt to the second that no entry names is found and dated to its second.
+    writeFile("sale/sale_20250203101531.txt", "");
+    const pos::Report checked = pos::buildReport({});
+    ASSERT_EQ(checked.findings.size(), 1u);
+    EXPECT_EQ(checked.findings[0].kind, pos::Finding::Kind::receiptWithoutEntry);
+    EXPECT_NE(checked.findings[0].text.find("2025.02.03 10:15:31"), std::string::npos) << checked.findings[0].text;
+}
+
+TEST(ReceiptNumberOfAnEntry, CarriesTheSecondOfTheRealCalendar) {
+    const std::string label(pos::text::receiptNumberLabel);
+    EXPECT_EQ(pos::receiptNumberOf(label + "2025.01.31.23.59.59\r\n"), "20250131235959");
+    EXPECT_EQ(pos::receiptNumberOf(label + "2017.09.27.10.30\r\n"), "201709271030");
+    EXPECT_EQ(pos::receiptNumberOf(label + "2025.02.30.23.59.59\r\n"), "");
+    EXPECT_EQ(pos::receiptNumberOf(label + "2025.01.31.23.59.60\r\n"), "");
+    EXPECT_EQ(pos::receiptOfEntry(label + "2025.01.31.23.59.59\r\n", "x\r\n"),
+              label + "2025.01.31.23.59.59.\r\n" + kDateLabel + "2025.01.31.\r\nx");
 }
 
 }  // namespace
