@@ -13,7 +13,8 @@
 #               is UTF-8
 #   make test   cmake, g++, make, libgtest-dev, faketime, tmux, luit,
 #               xfonts-encodings, dpkg-dev, lintian, groff-base, valgrind,
-#               chromium, ccache (only to speed up rebuilds)
+#               chromium, ccache (only to speed up rebuilds), tzdata (the
+#               real calendar's tests run in fixed time zones)
 #   make deb    cmake, g++, make, dpkg-dev
 # `make run` and `make test` run it first, and so does CI (.ci/run runs
 # `setup.sh test`, then `make test`). `make fuzz` is the one exception: it
@@ -53,6 +54,7 @@ have() {
         dpkg-dev) (PATH=$search; command -v dpkg-shlibdeps >/dev/null 2>&1) ;;
         groff-base) (PATH=$search; command -v groff >/dev/null 2>&1) ;;
         xfonts-encodings) [ -d "$root/usr/share/fonts/X11/encodings" ] ;;
+        tzdata) [ -f "$root/usr/share/zoneinfo/Europe/Berlin" ] ;;
         *) (PATH=$search; command -v "$1" >/dev/null 2>&1) ;;
     esac
 }
@@ -79,7 +81,7 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata" ;;
     deb) wanted="$build_tools dpkg-dev" ;;
     *)
         echo "usage: setup.sh run|test|deb" >&2

@@ -5,6 +5,7 @@
 // the hour repeated at the end of summer time), a refund of last month's
 // sale, and poscheck --real-time.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -211,6 +212,9 @@ TEST(RealTimeReceipts, TwoCheckoutsInOneSecondKeepBothAndEachIsRefundedOnce) {
 TEST(RealTimeReceipts, TheRepeatedHourAtTheEndOfSummerTimeKeepsEveryReceipt) {
     constexpr int64_t kFirstTime = 1729989000;   // 2024-10-27 02:30:00 CEST
     constexpr int64_t kSecondTime = 1729992600;  // 2024-10-27 02:30:00 CET
+    // Without its rules the C library reads the zone as UTC, and says nothing.
+    ASSERT_EQ(::access("/usr/share/zoneinfo/Europe/Berlin", R_OK), 0)
+        << "tzdata is not installed (scripts/setup.sh test installs it)";
     e2e::Shop shop;
     shop.write(e2e::kTimeFile, "T");
     const e2e::RunOptions berlin = e2e::realTimeAtInstant(kFirstTime, "Europe/Berlin");

@@ -12,7 +12,7 @@ stubs=$work/stubs
 pass=0
 fail=0
 
-all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache"
+all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata"
 
 # Makes a package's command or file appear on the fake machine $FAKE_ROOT.
 cat >"$work/put" <<'EOF'
@@ -21,6 +21,7 @@ for package; do
     case $package in
         libgtest-dev) mkdir -p "$FAKE_ROOT/usr/include/gtest" && : >"$FAKE_ROOT/usr/include/gtest/gtest.h" ;;
         xfonts-encodings) mkdir -p "$FAKE_ROOT/usr/share/fonts/X11/encodings" ;;
+        tzdata) mkdir -p "$FAKE_ROOT/usr/share/zoneinfo/Europe" && : >"$FAKE_ROOT/usr/share/zoneinfo/Europe/Berlin" ;;
         dpkg-dev) "$0" dpkg-shlibdeps ;;
         groff-base) "$0" groff ;;
         *) mkdir -p "$FAKE_ROOT/bin" && printf '#!/bin/sh\n' >"$FAKE_ROOT/bin/$package" && chmod +x "$FAKE_ROOT/bin/$package" ;;
@@ -119,8 +120,9 @@ check() {
     fi
 }
 
-# The tools of the package and manual page tests.
-pkg="dpkg-dev lintian groff-base valgrind chromium ccache"
+# The tools of the package and manual page tests, and the time zones of the
+# real calendar's.
+pkg="dpkg-dev lintian groff-base valgrind chromium ccache tzdata"
 # apt-get's transcript of an update and an install, as its log holds them.
 said="Reading package lists... update${nl}W: a warning of update${nl}Reading package lists... install${nl}W: a warning of install"
 
@@ -147,6 +149,8 @@ check failed_update_still_installs test 0 no "cmake g++ make libgtest-dev faketi
     "$update$nl$install tmux" "setup: installing tmux${nl}setup: installed tmux" "" APT_UPDATE=100
 check tests_get_the_package_and_manual_page_tools test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings" 0 \
     "$update$nl$install $pkg" "setup: installing $pkg${nl}setup: installed $pkg" ""
+check tests_get_the_time_zones test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache" 0 \
+    "$update$nl$install tzdata" "setup: installing tzdata${nl}setup: installed tzdata" ""
 check package_needs_dpkg_dev_not_luit deb 0 no "cmake g++ make" 0 \
     "$update$nl$install dpkg-dev" "setup: installing dpkg-dev${nl}setup: installed dpkg-dev" "" LANG=C.UTF-8
 

@@ -162,6 +162,10 @@ private:
 class RealCalendarAt {
 public:
     RealCalendarAt(std::time_t at, const char* tz) {
+        // Without its rules the C library reads a zone as UTC, and says nothing.
+        if (std::string_view(tz) != "UTC" && !fs::exists(fs::path("/usr/share/zoneinfo") / tz)) {
+            ADD_FAILURE() << "no time zone " << tz << ": tzdata is not installed (scripts/setup.sh test installs it)";
+        }
         if (const char* before = std::getenv("TZ")) tz_ = before;
         ::setenv("TZ", tz, 1);
         ::tzset();
