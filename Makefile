@@ -3,7 +3,7 @@
 # `make test` builds and runs every test (normal, ASan+UBSan, and the clock
 # under TSan). `make install` puts the programs under PREFIX (inside DESTDIR
 # when given); `make deb` makes the Debian package. Each first installs what
-# it needs when it is missing (scripts/setup.sh).
+# it needs when it is missing (scripts/setup.sh), and so does `make check`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Tests run three per core: most of their time they wait on the programs they
 # run and on the fake clock (a day change is about 6 s of waiting), so fewer
@@ -22,7 +22,10 @@ CTEST_FLAGS ?= --output-on-failure --timeout 600 -j $(TEST_JOBS)
 TEST_TMPDIR ?= $(shell d=$$(mktemp -d /dev/shm/posterm-probe.XXXXXX 2>/dev/null) && \
     printf '\043!/bin/sh\n' >"$$d/run" && chmod +x "$$d/run" && "$$d/run" && echo /dev/shm; \
     [ -n "$$d" ] && rm -rf "$$d")
-CTEST = $(if $(TEST_TMPDIR),TMPDIR=$(TEST_TMPDIR) )ctest
+# ctest in a build folder, with a TMPDIR of the run's own in TEST_TMPDIR;
+# afterwards the run fails when its tests left anything there, or the fake
+# clock's files of a program they started in /dev/shm (scripts/run-tests.sh).
+RUN_TESTS = TEST_TMPDIR=$(TEST_TMPDIR) ./scripts/run-tests.sh
 
 # A relative PREFIX names no one place (the install reads it from whatever
 # folder it runs in): refused before anything is built.
@@ -32,7 +35,7 @@ $(error make install: PREFIX must be an absolute path, not "$(PREFIX)")
 endif
 endif
 
-.PHONY: all build run report install deb setup-run setup-test setup-deb test sanitizer-builds test-normal test-asan test-tsan bench fuzz format clean
+.PHONY: all build run report install deb setup-run setup-check setup-test setup-deb test sanitizer-builds test-normal test-asan test-tsan bench fuzz format clean
 
 all: build
 
@@ -92,6 +95,9 @@ report: setup-run
 setup-run:
 	./scripts/setup.sh run
 
+setup-check:
+	./scripts/setup.sh check
+
 setup-test:
 	./scripts/setup.sh test
 
@@ -121,12 +127,12 @@ test: setup-test
 	@log=build-asan/build.log; \
 	$(MAKE) --no-print-directory sanitizer-builds >$$log 2>&1 & builds=$$!; \
 	echo "make test: the sanitizer builds compile beside the normal build's tests (output in $$log)"; \
-	(cd build && $(CTEST) $(CTEST_FLAGS)); tested=$$?; \
+	$(RUN_TESTS) build $(CTEST_FLAGS); tested=$$?; \
 	[ $$tested -eq 0 ] || echo "make test: the normal build's tests failed; waiting for the sanitizer builds"; \
 	wait $$builds || { cat $$log; echo "make test: the sanitizer builds failed (output above)"; exit 1; }; \
 	exit $$tested
-	cd build-asan && $(CTEST) $(CTEST_FLAGS)
-	cd build-tsan && $(CTEST) $(CTEST_FLAGS) -L clock
+	$(RUN_TESTS) build-asan $(CTEST_FLAGS)
+	$(RUN_TESTS) build-tsan $(CTEST_FLAGS) -L clock
 	@./scripts/slowest-tests.sh build build-asan build-tsan
 
 # Only the clock's tests run under ThreadSanitizer, so only they are built;
@@ -138,17 +144,17 @@ sanitizer-builds:
 
 test-normal: setup-test
 	$(build-normal)
-	cd build && $(CTEST) $(CTEST_FLAGS)
+	$(RUN_TESTS) build $(CTEST_FLAGS)
 
 test-asan: setup-test
 	$(configure-asan)
 	$(CMAKE) --build build-asan -j $(JOBS)
-	cd build-asan && $(CTEST) $(CTEST_FLAGS)
+	$(RUN_TESTS) build-asan $(CTEST_FLAGS)
 
 test-tsan: setup-test
 	$(configure-tsan)
 	$(CMAKE) --build build-tsan -j $(JOBS) --target clock_test
-	cd build-tsan && $(CTEST) $(CTEST_FLAGS) -L clock
+	$(RUN_TESTS) build-tsan $(CTEST_FLAGS) -L clock
 
 bench: build
 	./bench/run.sh
@@ -158,12 +164,13 @@ bench: build
 # replays and the slow tests (kills at every step, checkouts until a day
 # change or a full disk, the Debian package and lintian); no sanitizer
 # builds. It builds only the programs those tests run (check_programs;
-# tests/CMakeLists.txt says which labels are left out).
+# tests/CMakeLists.txt says which labels are left out), after installing what
+# they need when it is missing (scripts/setup.sh check).
 .PHONY: check
-check:
+check: setup-check
 	$(configure-normal)
 	$(CMAKE) --build build -j $(JOBS) --target check_programs
-	cd build && $(CTEST) $(CTEST_FLAGS) -L quick
+	$(RUN_TESTS) build $(CTEST_FLAGS) -L quick
 
 fuzz:
 	./fuzz/run.sh

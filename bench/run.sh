@@ -6,6 +6,7 @@
 #
 #   POSTERM   the program to measure (default: build/bin/posterm)
 #   POSREPORT the sales report (default: posreport beside POSTERM)
+#   POSSTOCK  the items program (default: posstock beside POSTERM)
 #   SCANS     scans of the smaller scripted day (default 10000; checkouts are
 #             a tenth of it, the larger day is twice the size)
 #   ENTRIES   sale-log entries of the settlement (default 430000: a 55 MB
@@ -19,7 +20,7 @@
 #   BENCH     the sections to run, as the arguments do (default: all)
 #   CHECKOUTS checkouts timed in the core before and after (default 2000)
 #
-# Sections: idle, clock, stock, day, settlement, checkout, report, for instance
+# Sections: idle, clock, stock, day, settlement, checkout, report, items, for instance
 #   ./bench/run.sh settlement        make bench BENCH=settlement
 set -u
 
@@ -37,8 +38,8 @@ CMAKE=${CMAKE:-cmake}
 sections=${*:-${BENCH:-all}}
 for s in $sections; do
     case $s in
-        all | idle | clock | stock | day | settlement | checkout | report) ;;
-        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout, report)" >&2; exit 2 ;;
+        all | idle | clock | stock | day | settlement | checkout | report | items) ;;
+        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout, report, items)" >&2; exit 2 ;;
     esac
 done
 want() { case " $sections " in *" all "* | *" $1 "*) return 0 ;; esac; return 1; }
@@ -46,6 +47,8 @@ want() { case " $sections " in *" all "* | *" $1 "*) return 0 ;; esac; return 1;
 case $POSTERM in /*) ;; *) POSTERM=$(pwd)/$POSTERM ;; esac
 POSREPORT=${POSREPORT:-$(dirname "$POSTERM")/posreport}
 case $POSREPORT in /*) ;; *) POSREPORT=$(pwd)/$POSREPORT ;; esac
+POSSTOCK=${POSSTOCK:-$(dirname "$POSTERM")/posstock}
+case $POSSTOCK in /*) ;; *) POSSTOCK=$(pwd)/$POSSTOCK ;; esac
 if [ ! -x "$POSTERM" ]; then
     echo "bench: $POSTERM is not built (run make build)" >&2
     exit 1
@@ -550,6 +553,57 @@ else
         printf "   %-34s %12s %12s\n" "posreport / cat" "$(ratio "$rep1" "$cat1")" "$(ratio "$rep30" "$cat30")"
     fi
     rm -rf "$r1" "$r30" "$work/s30"
+fi
+fi
+
+# ---------------------------------------------------------------------------
+if want items; then
+echo
+echo "8. posstock: import of an items CSV and list of the stock file it makes, 200,000 and 400,000"
+echo "   items, beside the terminal's own load of that file (start, load, power-on prompt, end of input)"
+if [ ! -x "$POSSTOCK" ]; then
+    skip "$POSSTOCK is not built (make build builds it)"
+elif [ $have_hyperfine = no ]; then
+    skip "hyperfine is not installed (Debian package hyperfine)"
+else
+    for n in 200000 400000; do
+        mkshop "$work/items$n"
+        LC_ALL=C awk -v n=$n -f "$bench/stock.awk" >"$work/items$n.txt"
+        cp "$work/items$n.txt" "$work/items$n/stock/20170927_product.txt"
+        LC_ALL=C awk -v n=$n -f "$bench/items.awk" >"$work/items$n.csv"
+    done
+    # The yardstick's own check: the import writes the file the terminal loads.
+    same=yes
+    for n in 200000 400000; do
+        "$POSSTOCK" import "$work/items$n.csv" "$work/items$n" >/dev/null 2>&1 &&
+            cmp -s "$work/items$n.txt" "$work/items$n/stock/20170927_product.txt" || same=no
+    done
+    echo "   the imports write the very files the terminal loads: $same; hyperfine medians of 10 runs"
+    load() { echo "cd '$work/items$1' && PATH='$STUBPATH' exec '$POSTERM' </dev/null >/dev/null"; }
+    list() { echo "exec '$POSSTOCK' list '$work/items$1' >/dev/null"; }
+    import() { echo "exec '$POSSTOCK' import '$work/items$1.csv' '$work/items$1' >/dev/null 2>&1"; }
+    if t=$(timed 10 2 "" "$(load 200000)" "$(load 400000)" "$(list 200000)" "$(list 400000)" \
+        "$(import 200000)" "$(import 400000)"); then
+        set -- $t; l1=$1 l2=$2 s1=$3 s2=$4 i1=$5 i2=$6
+        set -- $(cat "$work/cpu"); cl1=$1 cl2=$2 cs1=$3 cs2=$4 ci1=$5 ci2=$6
+        mem() { if [ $have_time = yes ]; then /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; fi; }
+        printf "   %-26s %12s %12s %9s %12s %12s %12s\n" "" "200,000" "400,000" "400k/200k" "/ load 200k" "/ load 400k" "VmHWM 400k"
+        row() {  # label, 200k, 400k, memory command
+            printf "   %-26s %s %s %9s %12s %12s %12s\n" "$1" "$(ms "$2")" "$(ms "$3")" "$(ratio "$3" "$2")" \
+                "$(ratio "$2" "$l1")" "$(ratio "$3" "$l2")" "$(mem "$4")"
+        }
+        row "terminal's load" "$l1" "$l2" "$(load 400000)"
+        row "posstock list" "$s1" "$s2" "$(list 400000)"
+        row "posstock import" "$i1" "$i2" "$(import 400000)"
+        printf "   %-26s %s %s %9s %12s %12s\n" "the same in CPU time:" "" "" "" "" ""
+        printf "   %-26s %s %s %9s\n" "terminal's load" "$(ms "$cl1")" "$(ms "$cl2")" "$(ratio "$cl2" "$cl1")"
+        printf "   %-26s %s %s %9s %12s %12s\n" "posstock list" "$(ms "$cs1")" "$(ms "$cs2")" "$(ratio "$cs2" "$cs1")" \
+            "$(ratio "$cs1" "$cl1")" "$(ratio "$cs2" "$cl2")"
+        printf "   %-26s %s %s %9s %12s %12s\n" "posstock import" "$(ms "$ci1")" "$(ms "$ci2")" "$(ratio "$ci2" "$ci1")" \
+            "$(ratio "$ci1" "$cl1")" "$(ratio "$ci2" "$cl2")"
+        echo "   (the import also writes and syncs the file; the load only reads it)"
+    fi
+    rm -rf "$work"/items*
 fi
 fi
 

@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(POS_PROGRAMS posterm poscheck)
+set(POS_PROGRAMS posterm poscheck posstock)
 # The sales report page's program, where the tree has it.
 if(TARGET posreport)
   list(APPEND POS_PROGRAMS posreport)
@@ -35,7 +35,7 @@ endfunction()
 
 set(POS_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 file(MAKE_DIRECTORY ${POS_MAN_DIR})
-set(POS_MAN_PAGES posterm poscheck posterm-shop)
+set(POS_MAN_PAGES posterm poscheck posterm-shop posstock)
 if(TARGET posreport)
   list(APPEND POS_MAN_PAGES posreport)
 endif()
@@ -78,7 +78,8 @@ on demand. All records are plain text files in CP949 in a shop folder.
 .
 The package holds the terminal posterm; the launcher posterm-shop, which
 prepares a shop folder and shows the Korean texts on a UTF-8 console through
-luit; the self-check poscheck;${POS_REPORT_DESCRIPTION}
+luit; posstock, which imports the shop's own items from a spreadsheet's CSV,
+receives deliveries and sets prices; the self-check poscheck;${POS_REPORT_DESCRIPTION}
 and their manual pages.")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

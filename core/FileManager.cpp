@@ -17,14 +17,11 @@
 #include "texts.h"
 
 namespace pos {
-namespace {
 
 void addDefaultStock(StockList& list) {
     addStock(list, makeStock("fruit", "001", 100, 100));
     addStock(list, makeStock("beer", "010", 100, 150));
 }
-
-}  // namespace
 
 StockFileStatus readStockFile(const std::string& path, StockList& list) {
     RecordFile file;

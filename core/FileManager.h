@@ -33,6 +33,10 @@ StockFileStatus readStockFile(const std::string& path, StockList& list);
 // to the stock file of `day`.
 void makeStockList(StockList& list, int32_t day);
 
+// Appends the default stock and writes nothing: what a start finds in place
+// of a missing stock file.
+void addDefaultStock(StockList& list);
+
 // The path of the stock file of `day`: "stock/" + the day's date stamp +
 // "_product.txt" (stockFilePathOf, records.h, names the file of any date
 // stamp).

@@ -35,14 +35,12 @@ namespace {
 // the line; a line without such an entry changes no stock, and the lines
 // after it still do.
 void takeOffStock(SaleList& saleList, StockList& stockList) {
-    Product* line = saleList.pl.header.next;
-    while (line != &saleList.pl.tailer) {
-        Product* next = line->next;
-        if (Stock* entry = findBarcode(stockList, line->barcode)) {
-            addToQuantity(*entry, -int64_t{line->quantity});
-            rmProduct(line);
+    // items() has read the next line already: the line in hand may go.
+    for (Product& line : items(saleList.pl)) {
+        if (Stock* entry = findBarcode(stockList, line.barcode)) {
+            addToQuantity(*entry, -int64_t{line.quantity});
+            rmProduct(&line);
         }
-        line = next;
     }
 }
 
@@ -50,7 +48,7 @@ void takeOffStock(SaleList& saleList, StockList& stockList) {
 
 void calcView(SaleList& saleList, StockList& stockList) {
     clearScreen();
-    if (saleList.pl.header.next == &saleList.pl.tailer) return;
+    if (items(saleList.pl).empty()) return;
     saleListView(saleList);
     custView(saleList);
 

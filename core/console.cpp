@@ -14,6 +14,7 @@
 #include "numbers.h"
 #include "stopsignal.h"
 #include "texts.h"
+#include "tokenizer.h"
 
 namespace pos {
 namespace {
@@ -41,10 +42,6 @@ bool folderExists(std::string_view path) {
     const std::string folder = slash == std::string_view::npos ? std::string(".") : std::string(path.substr(0, slash));
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool isSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // Runs "sh -c clear" and waits for it. Not system(): it ignores SIGINT while
@@ -115,20 +112,15 @@ std::optional<std::string> readWord() {
     // A file buffer throws on a read error (standard input redirected from a
     // folder, say); that counts as the end of input.
     try {
-        int ch = buf->sgetc();
-        while (ch != std::char_traits<char>::eof() && isSpace(ch)) ch = buf->snextc();
-        if (ch == std::char_traits<char>::eof()) {
+        std::string word;
+        const int after = nextWord(*buf, word);
+        if (word.empty()) {
             c.ended = true;
             return std::nullopt;
         }
-        std::string word;
-        while (ch != std::char_traits<char>::eof() && !isSpace(ch)) {
-            word.push_back(static_cast<char>(ch));
-            ch = buf->snextc();
-        }
         // A stop signal that cut the word short: the answer was never
         // finished, so the prompt reads the end of input.
-        if (ch == std::char_traits<char>::eof() && stopSignal() != 0) {
+        if (after == std::char_traits<char>::eof() && stopSignal() != 0) {
             c.ended = true;
             return std::nullopt;
         }
@@ -184,6 +176,7 @@ void reportFile(std::string_view path, std::string_view why) {
 
 std::string reasonOf(int error) {
     if (error == EINVAL) return std::string(text::notARegularFile);
+    if (error == ELOOP) return std::string(text::linkNotFollowed);
     if (error == 0) return std::string(text::failedForNoKnownReason);
     return std::strerror(error);
 }

@@ -17,10 +17,6 @@ constexpr std::string_view kSimulatedYearMonth = "201709";
 std::atomic<Calendar> calendar{Calendar::simulated};
 std::atomic<RealClock> realClock{nullptr};
 
-bool isDigits(std::string_view word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The value of a part written by makesnum2, when `text` is exactly what it
 // writes for a value from `least` to `most`.
 std::optional<int32_t> partOf(std::string_view text, int32_t least, int32_t most) {

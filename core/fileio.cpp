@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,39 +142,124 @@ std::string folderOf(const std::string& path) {
 
 constexpr std::string_view kTempMark = ".tmp.";
 
-// The process id in a temporary's name (".<name>.tmp.<pid>"), or 0.
-long pidOfTemporary(std::string_view name) {
-    if (name.empty() || name[0] != '.') return 0;
-    const std::size_t mark = name.rfind(kTempMark);
-    if (mark == std::string_view::npos) return 0;
-    const std::string_view digits = name.substr(mark + kTempMark.size());
+// The number that `digits` spells (1 to 9 digits, not 0), or 0.
+long numberOf(std::string_view digits) {
     if (digits.empty() || digits.size() > 9) return 0;
-    long pid = 0;
+    long n = 0;
     for (char c : digits) {
         if (c < '0' || c > '9') return 0;
-        pid = pid * 10 + (c - '0');
+        n = n * 10 + (c - '0');
     }
-    return pid;
+    return n;
 }
 
 bool processRuns(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// Removes the temporaries in `folders` for which `stale` holds of their pid.
+// Removes the temporaries in `folders` that `ours` claims and for which
+// `stale` holds of their pid.
 template <class Stale>
-void removeTemporaries(const std::initializer_list<const char*>& folders, Stale stale) {
+void removeTemporaries(const std::initializer_list<const char*>& folders, const TemporaryClaim& ours, Stale stale) {
     for (const char* folder : folders) {
         DIR* dir = ::opendir(folder);
         if (dir == nullptr) continue;
         while (const dirent* entry = ::readdir(dir)) {
-            const long pid = pidOfTemporary(entry->d_name);
-            if (pid == 0 || !stale(pid)) continue;
+            const std::optional<TemporaryOf> temporary = readTemporaryName(entry->d_name);
+            if (!temporary || !stale(temporary->pid) || !ours(folder, entry->d_name)) continue;
             const std::string path = std::string(folder) + "/" + entry->d_name;
             if (::unlink(path.c_str()) == 0) traceStep("unlink", path);
         }
         ::closedir(dir);
     }
+}
+
+// How many symbolic links outputTarget follows, as the system does (ELOOP).
+constexpr int kMaxLinks = 40;
+
+// The target of the symbolic link at `path`, or "" when it is none.
+std::string linkTarget(const std::string& path) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) return std::string();
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// The canonical form of `path` (every link followed), or "" when some part
+// of it is not there.
+std::string realPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return std::string();
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+// While it lives, SIGPIPE is blocked in this thread, and one that a write
+// raised meanwhile is taken off again before the old mask comes back: a
+// reader that went away shows as EPIPE alone.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~SigpipeHeld() {
+        keepingErrno([this] {
+            sigset_t pending;
+            if (!wasPending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+                const timespec now{};
+                ::sigtimedwait(&pipe_, nullptr, &now);
+            }
+            ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        });
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool wasPending_ = false;
+};
+
+// Writes `content` into the device, FIFO or terminal at `path` where it
+// stands. Opened without waiting (a FIFO nothing reads: ENXIO at once), then
+// written blocking, as its reader takes it. What turns out to be a regular
+// file after all (put there since it was looked at) is replaced whole.
+bool writeInPlace(const std::string& path, std::string_view content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        const bool regular = S_ISREG(info.st_mode);
+        keepingErrno([fd] { ::close(fd); });
+        if (regular) return replaceFile(outputTarget(path), content);
+        if (S_ISDIR(info.st_mode)) errno = EISDIR;
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    if (ok) {
+        const SigpipeHeld held;
+        ok = writeAll(fd, content, limitFor(path));
+    }
+    if (ok) {
+        ok = ::close(fd) == 0;
+    } else {
+        keepingErrno([fd] { ::close(fd); });
+    }
+    return ok;
 }
 
 }  // namespace
@@ -209,16 +295,43 @@ bool syncFolder(const std::string& folder) {
     return synced;
 }
 
-std::string temporaryName(const std::string& path, long pid) {
+std::string temporaryName(const std::string& path, long pid, int attempt) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + base + std::string(kTempMark) + std::to_string(pid);
+    std::string name = folder + "." + base + std::string(kTempMark) + std::to_string(pid);
+    if (attempt > 0) name += "." + std::to_string(attempt);
+    return name;
+}
+
+std::optional<TemporaryOf> readTemporaryName(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    const std::size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark < 2) return std::nullopt;
+    std::string_view numbers = name.substr(mark + kTempMark.size());
+    const std::size_t dot = numbers.find('.');
+    if (dot != std::string_view::npos) {
+        const long attempt = numberOf(numbers.substr(dot + 1));
+        if (attempt <= 0 || attempt >= kTemporaryNames || numbers.substr(dot + 1) != std::to_string(attempt)) {
+            return std::nullopt;
+        }
+        numbers = numbers.substr(0, dot);
+    }
+    const long pid = numberOf(numbers);
+    if (pid == 0) return std::nullopt;
+    return TemporaryOf{std::string(name.substr(1, mark - 1)), pid};
 }
 
 bool replaceFile(const std::string& path, std::string_view content) {
-    const std::string temp = temporaryName(path, static_cast<long>(::getpid()));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A new file, never one that is there: what stands at a taken name (a
+    // link planted to make this write go elsewhere, say) stays as it is.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < kTemporaryNames; ++attempt) {
+        temp = temporaryName(path, static_cast<long>(::getpid()), attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     traceStep("create", temp);
     traceStep("truncate", temp, 0);
@@ -307,19 +420,38 @@ bool openRecord(const std::string& path, RecordFile& file) {
     return true;
 }
 
-bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line) {
-    RecordFile file;
-    if (!openRecord(path, file)) return false;
-    std::string text;
-    while (std::getline(file, text)) {
-        if (!file.eof()) text += '\n';
-        line(text);
+namespace {
+
+// Whether an append at `length` bytes into the file open as `fd` must end its
+// last line first: the byte before is no "\n". False, with errno set, when
+// that byte cannot be read.
+bool endsInsideALine(int fd, off_t length, bool& inside) {
+    inside = false;
+    if (length <= 0) return true;
+    char last = '\n';
+    for (;;) {
+        const ssize_t n = ::pread(fd, &last, 1, length - 1);
+        if (n == 1) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        return false;
     }
+    inside = last != '\n';
     return true;
 }
 
+}  // namespace
+
 Appender::Appender(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)) {
+    // A log is never written through a symbolic link at its name (ELOOP):
+    // whoever planted it would choose what a terminal run as root appends to.
+    : path_(path),
+      fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666)) {
+    if (fd_ < 0 && errno == EACCES) {
+        // A log this user may write but not read: appended as it is.
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+        readable_ = false;
+    }
     // A FIFO that no one reads refuses the open with ENXIO: like any other
     // place that is no regular file, it says EINVAL (as openRecord does).
     if (fd_ < 0 && errno == ENXIO) errno = EINVAL;
@@ -344,6 +476,14 @@ bool Appender::append(std::string_view content) {
     if (fd_ < 0) return false;
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return false;
+    bool inside = false;
+    if (readable_ && !endsInsideALine(fd_, info.st_size, inside)) return false;
+    std::string joined;
+    if (inside) {
+        joined.reserve(kCutLineEnd.size() + content.size());
+        joined.append(kCutLineEnd).append(content);
+        content = joined;
+    }
     if (writeAll(fd_, content, limitFor(path_))) {
         crashPoint("appended");
         if (::fsync(fd_) == 0) {
@@ -372,13 +512,47 @@ bool appendFile(const std::string& path, std::string_view content) {
     return file.append(content);
 }
 
-void removeStaleTemporaries(const std::initializer_list<const char*>& folders) {
-    removeTemporaries(folders,
+void removeStaleTemporaries(const std::initializer_list<const char*>& folders, const TemporaryClaim& ours) {
+    removeTemporaries(folders, ours,
                       [](long pid) { return pid != static_cast<long>(::getpid()) && !processRuns(pid); });
 }
 
-void removeAllTemporaries(const std::initializer_list<const char*>& folders) {
-    removeTemporaries(folders, [](long) { return true; });
+void removeAllTemporaries(const std::initializer_list<const char*>& folders, const TemporaryClaim& ours) {
+    removeTemporaries(folders, ours, [](long) { return true; });
+}
+
+std::string outputTarget(const std::string& path) {
+    if (std::string real = realPath(path); !real.empty()) return real;
+    // Something along the way is not there: follow the links as far as
+    // they go, then make the folder of the name they end at absolute.
+    std::string at = path;
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        const std::string target = linkTarget(at);
+        if (target.empty()) break;
+        at = target.starts_with('/') ? target : folderOf(at) + "/" + target;
+    }
+    const std::size_t slash = at.rfind('/');
+    const std::string base = slash == std::string::npos ? at : at.substr(slash + 1);
+    const std::string folder = realPath(folderOf(at));
+    if (folder.empty()) return at;
+    return (folder == "/" ? "" : folder) + "/" + base;
+}
+
+bool writeOutput(const std::string& path, std::string_view content) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // Not there yet (or a link to a name that is not there yet).
+        if (errno != ENOENT) return false;
+        return replaceFile(outputTarget(path), content);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (S_ISREG(info.st_mode)) return replaceFile(outputTarget(path), content);
+    // The system follows the links here: a link such as /dev/stdout names
+    // what it stands for only to the system.
+    return writeInPlace(path, content);
 }
 
 std::optional<int64_t> lengthOf(const std::string& path) {
@@ -392,7 +566,8 @@ std::optional<int64_t> lengthOf(const std::string& path) {
 }
 
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    // Never through a link at the log's name, as Appender.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     traceStep("create", path);
     struct stat info {};
@@ -401,16 +576,21 @@ bool restoreAppend(const std::string& path, int64_t length, std::string_view con
         // A log shorter than recorded lost its tail some other way: the
         // entry then goes at its end, never after a hole.
         const off_t at = info.st_size < length ? info.st_size : static_cast<off_t>(length);
-        bool standing = info.st_size == at + static_cast<off_t>(content.size());
-        std::string tail(standing ? content.size() : 0, '\0');
+        // As the append wrote it: on a line of its own.
+        bool inside = false;
+        ok = endsInsideALine(fd, at, inside);
+        std::string bytes;
+        if (inside) bytes.append(kCutLineEnd);
+        bytes.append(content);
+        bool standing = ok && info.st_size == at + static_cast<off_t>(bytes.size());
+        std::string tail(standing ? bytes.size() : 0, '\0');
         if (standing && !tail.empty()) {
-            standing = ::pread(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) &&
-                       tail == content;
+            standing = ::pread(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) && tail == bytes;
         }
-        if (!standing) {
+        if (ok && !standing) {
             ok = ::ftruncate(fd, at) == 0;
             if (ok) traceStep("truncate", path, at);
-            ok = ok && ::lseek(fd, at, SEEK_SET) == at && writeAll(fd, content, limitFor(path));
+            ok = ok && ::lseek(fd, at, SEEK_SET) == at && writeAll(fd, bytes, limitFor(path));
             if (ok) crashPoint("log restored");
             if (!ok) {
                 keepingErrno([fd, at, &path] {

@@ -1,7 +1,8 @@
 // Writing record files: whole-file replacement that a crash cannot cut, and
-// appends made in one write. Every record write of the system goes through
-// here, so a test can make writes fail. A helper that fails leaves errno
-// as the failing step set it: its clean-up does not overwrite it.
+// appends made in one write; and the output files a user names. Every file
+// write of the system goes through here, so a test can make writes fail. A
+// helper that fails leaves errno as the failing step set it: its clean-up
+// does not overwrite it.
 #pragma once
 
 #include <cstddef>
@@ -55,23 +56,54 @@ private:
 // else that is no regular file).
 bool openRecord(const std::string& path, RecordFile& file);
 
-// Calls `line` for each line of the record file at `path`, its "\n" (and any
-// "\r" before it) kept. False when the file cannot be opened.
-bool forEachLine(const std::string& path, const std::function<void(const std::string& line)>& line);
-
 // Replaces the file at `path` with `content`: writes a temporary file in the
 // same folder (its name carries the process id), flushes and fsyncs it, and
 // renames it over the old file, so the old or the new content survives a
-// crash, never a cut file. Returns false, leaving the old file untouched and
-// no temporary behind, when any step fails.
+// crash, never a cut file. The temporary is always a new file: a name that
+// is taken (by anything, a planted symbolic link too) is left alone and the
+// next name tried (temporaryName), and the rename replaces whatever stands
+// at `path`, a link included, without following it. Returns false, leaving
+// the old file untouched and no temporary behind, when any step fails
+// (EEXIST when every name is taken).
 bool replaceFile(const std::string& path, std::string_view content);
+
+// Writes `content` to a file the user names for a program's output (a report
+// page, say; never a record of the shop), by what stands there:
+// - a symbolic link is followed to its target, to which these same rules
+//   apply (a link to a name that is not there yet makes that name);
+// - a regular file, or a name that is not there yet, is replaced whole, as
+//   replaceFile replaces a record: the old or the new content, never a cut
+//   one, and never a write through a planted link;
+// - a character or block device, a FIFO or a terminal is written in place,
+//   and keeps being what it is. A FIFO that nothing reads fails at once
+//   (ENXIO) rather than waiting for a reader; a reader that goes away fails
+//   the write (EPIPE) without raising SIGPIPE;
+// - a folder fails (EISDIR), and so does anything that cannot be opened for
+//   writing (a socket: ENXIO).
+// Returns false on failure, errno saying why (strerror gives the reason to
+// show the user); a regular file is then as it was.
+bool writeOutput(const std::string& path, std::string_view content);
+
+// The file writeOutput(path) replaces when it is a regular file or none yet:
+// `path` with every symbolic link followed, the last one too (a link to a
+// name that is not there yet gives that name), as an absolute path when its
+// folder exists. A caller that must not write somewhere checks this path.
+std::string outputTarget(const std::string& path);
+// What an append writes before its content when the file's last line has
+// no line end (an entry cut short, zeros a power cut left): CR LF ends that
+// line, so the new content begins on a line of its own, and the zero byte
+// before it marks the line as cut, so that no reader takes it for a whole
+// record line now that it ends. The bytes already there stay as they are.
+inline constexpr std::string_view kCutLineEnd{"\0\r\n", 3};
 
 // Appends `content` to the file at `path` (creating it) in one write, then
 // fsyncs it, and its folder too when the file was empty, so that a file this
-// append created keeps its name through a power cut. Returns false when the
-// file cannot be opened or written; an append that could not be written
-// whole is cut off again, so the file keeps the length it had and a log only
-// ever holds whole entries.
+// append created keeps its name through a power cut. The content begins on
+// a line of its own: after kCutLineEnd when the file does not end with a
+// "\n". A symbolic link at `path` is not followed (ELOOP). Returns false
+// when the file cannot be opened or written; an append
+// that could not be written whole is cut off again, so the file keeps the
+// length it had and a log only ever holds whole entries.
 bool appendFile(const std::string& path, std::string_view content);
 
 // An append target opened before its content is ready, for reports that
@@ -86,35 +118,58 @@ public:
     Appender& operator=(const Appender&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    // Appends `content` in one write and fsyncs (the folder too when the
-    // file was empty, as appendFile); false on any failure, after cutting
-    // the file back to the length it had.
+    // Appends `content` in one write, on a line of its own, and fsyncs (the
+    // folder too when the file was empty), as appendFile; false on any
+    // failure, after cutting the file back to the length it had.
     bool append(std::string_view content);
 
 private:
     std::string path_;
     int fd_;
+    bool readable_ = true;  // opened for reading too, to look at the last byte
 };
 
-// The temporary name replaceFile uses for `path` in process `pid`.
-std::string temporaryName(const std::string& path, long pid);
+// The temporary name replaceFile uses for `path` in process `pid`:
+// ".NAME.tmp.<pid>" beside it, and when that is taken, the further names
+// ".NAME.tmp.<pid>.<attempt>" for attempt 1, 2, ... below kTemporaryNames.
+std::string temporaryName(const std::string& path, long pid, int attempt = 0);
 
-// Removes, from each of the given folders, temporaries of replaceFile's
-// naming whose process no longer runs (left by a crash).
-void removeStaleTemporaries(const std::initializer_list<const char*>& folders);
+// How many names replaceFile tries for one temporary.
+inline constexpr int kTemporaryNames = 100;
 
-// Removes every temporary of replaceFile's naming from the given folders,
-// whatever process it names: for a program that holds the shop to itself.
-void removeAllTemporaries(const std::initializer_list<const char*>& folders);
+// A temporary's name read back (a name alone, no folder): the name of the
+// file it replaces and the process that made it.
+struct TemporaryOf {
+    std::string target;
+    long pid;
+};
+// Nullopt for a name that is not of temporaryName's making.
+std::optional<TemporaryOf> readTemporaryName(std::string_view name);
+
+// Says whether the temporary `name` in `folder` is one a clean-up may
+// remove: a program removes only the temporaries of its own files.
+using TemporaryClaim = std::function<bool(const std::string& folder, std::string_view name)>;
+
+// Removes, from each of the given folders, the temporaries of replaceFile's
+// naming that `ours` claims and whose process no longer runs (left by a
+// crash).
+void removeStaleTemporaries(const std::initializer_list<const char*>& folders, const TemporaryClaim& ours);
+
+// Removes every temporary of replaceFile's naming that `ours` claims from
+// the given folders, whatever process it names: for a program that holds the
+// shop to itself.
+void removeAllTemporaries(const std::initializer_list<const char*>& folders, const TemporaryClaim& ours);
 
 // The length of the regular file at `path`: 0 when there is none, nullopt
 // when something else (a folder, a FIFO) stands there or it cannot be looked at.
 std::optional<int64_t> lengthOf(const std::string& path);
 
 // Makes the log at `path` end with `content` right after its first `length`
-// bytes: left alone when it already does, otherwise cut back to `length` and
-// `content` appended (created when missing), then fsynced, with its folder
-// when it starts at the log's first byte. False on failure.
+// bytes, as an append made at that length wrote it (after kCutLineEnd when
+// those bytes do not end with a "\n"): left alone when it already does,
+// otherwise cut back to `length` and the bytes appended (created when
+// missing), then fsynced, with its folder when they start at the log's first
+// byte. A symbolic link at `path` is not followed (ELOOP). False on failure.
 bool restoreAppend(const std::string& path, int64_t length, std::string_view content);
 
 // Makes the rename or removal of a name in `folder` durable; false when the

@@ -18,6 +18,12 @@ namespace {
 constexpr std::string_view kHeader = "posterm intent 1\n";
 constexpr std::string_view kEnd = "end\n";
 
+// The intent as the lines that leave it alone name it: it may hold any of the
+// three operations.
+std::string intentNamed() {
+    return std::string("the record of an interrupted sale, refund or settlement (") + kIntentPath + ")";
+}
+
 bool isRecordPath(std::string_view path) {
     const std::size_t slash = path.find('/');
     if (slash == std::string_view::npos) return false;
@@ -259,14 +265,13 @@ void completeInterruptedOperation(std::string_view program) {
     if (::lstat(kIntentPath, &info) != 0) return;  // nothing was interrupted
     RecordFile file;
     if (!openRecord(kIntentPath, file)) {
-        report(program, "the record of an interrupted sale or refund (.posterm-intent) cannot be read (" +
-                            reasonOf(errno) + "); left as it is");
+        report(program, intentNamed() + " cannot be read (" + reasonOf(errno) + "); left as it is");
         return;
     }
     const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const std::optional<IntentRecord> intent = file.bad() ? std::nullopt : parseIntentRecord(content);
     if (!intent) {
-        report(program, "the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is");
+        report(program, intentNamed() + " is damaged; left as it is");
         return;
     }
     bool complete = true;

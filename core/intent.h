@@ -17,10 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pos {
+#include "records.h"  // kIntentPath
 
-// The intent record's path, in the shop folder.
-inline constexpr const char* kIntentPath = ".posterm-intent";
+namespace pos {
 
 // One record write of an operation.
 struct IntentWrite {

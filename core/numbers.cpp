@@ -1,5 +1,7 @@
 #include "numbers.h"
 
+#include "tokenizer.h"
+
 namespace pos {
 
 std::optional<int32_t> parseInt32(std::string_view word) {
@@ -13,7 +15,7 @@ std::optional<int32_t> parseInt32(std::string_view word) {
     int64_t value = 0;
     for (; i < word.size(); ++i) {
         const char c = word[i];
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!isDigit(c)) return std::nullopt;
         value = value * 10 + (c - '0');
         if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
     }
@@ -24,17 +26,14 @@ std::optional<int32_t> parseInt32(std::string_view word) {
 
 int32_t atoiValue(std::string_view token) {
     std::size_t i = 0;
-    while (i < token.size() && (token[i] == ' ' || token[i] == '\t' || token[i] == '\n' ||
-                                token[i] == '\r' || token[i] == '\v' || token[i] == '\f')) {
-        ++i;
-    }
+    while (i < token.size() && isWhiteSpace(token[i])) ++i;
     bool negative = false;
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
         negative = token[i] == '-';
         ++i;
     }
     int64_t value = 0;
-    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+    for (; i < token.size() && isDigit(token[i]); ++i) {
         if (value <= int64_t{INT32_MAX} + 1) value = value * 10 + (token[i] - '0');
     }
     return clampToInt32(negative ? -value : value);

@@ -8,11 +8,24 @@
 
 namespace pos {
 
+// An ASCII decimal digit, 0 to 9 (no other script's digits, whatever the
+// locale).
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Whether a word is one or more decimal digits and nothing else.
+constexpr bool isDigits(std::string_view word) {
+    if (word.empty()) return false;
+    for (const char c : word) {
+        if (!isDigit(c)) return false;
+    }
+    return true;
+}
+
 // The value of a word that is a whole decimal integer (an optional sign, then
 // digits only) inside the 32-bit range; nullopt for anything else.
 std::optional<int32_t> parseInt32(std::string_view word);
 
-// The value atoi would give: leading blanks and tabs skipped, an optional
+// The value atoi would give: leading white space skipped, an optional
 // sign, digits up to the first other character, 0 without digits. Values
 // beyond the 32-bit range are held at its limits instead of overflowing.
 int32_t atoiValue(std::string_view token);

@@ -47,9 +47,7 @@ void returnedItems(const ReceiptTable& table, StockList& returned) {
 }
 
 void copyStock(const StockList& from, StockList& into) {
-    for (const Stock* s = from.header.next; s != &from.tailer; s = s->next) {
-        addStock(into, makeStock(s->name, s->barcode, s->quantity, s->price));
-    }
+    for (const Stock& s : items(from)) addStock(into, makeStock(s.name, s.barcode, s.quantity, s.price));
 }
 
 // The refund records and the restock, as one operation (see intent.h). A

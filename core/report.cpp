@@ -5,11 +5,14 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 
 #include "datestamp.h"
+#include "FileManager.h"
 #include "fileio.h"
 #include "intent.h"
+#include "linereader.h"
 #include "numbers.h"
 #include "records.h"
 #include "refundrecords.h"
@@ -87,38 +90,6 @@ std::string whenOf(const std::string& number) {
     return parts.dottedDate() + " " + parts.hour + ":" + parts.minute + (parts.second.empty() ? "" : ":" + parts.second);
 }
 
-// The last settlement report in a settlement file's bytes: from the last line
-// that starts with the date label to the end; "" when there is none.
-std::string_view lastReport(std::string_view content) {
-    for (std::size_t at = content.rfind(text::dateLabel); at != std::string_view::npos;
-         at = at == 0 ? std::string_view::npos : content.rfind(text::dateLabel, at - 1)) {
-        if (at == 0 || content[at - 1] == '\n') return content.substr(at);
-    }
-    return {};
-}
-
-// A stock file's entries ("%s %d %s %d" records at white space); reading
-// stops at a record it cannot read whole.
-std::vector<StockRow> readStock(const std::string& content) {
-    std::vector<StockRow> rows;
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (i < content.size()) {
-        while (i < content.size() && blank(content[i])) ++i;
-        const std::size_t start = i;
-        while (i < content.size() && !blank(content[i])) ++i;
-        if (i > start) words.emplace_back(content.data() + start, i - start);
-    }
-    for (std::size_t w = 0; w + 4 <= words.size(); w += 4) {
-        const std::optional<int32_t> price = parseInt32(words[w + 1]);
-        const std::optional<int32_t> quantity = parseInt32(words[w + 3]);
-        if (!price || !quantity) break;
-        rows.push_back({std::string(words[w]), *price, std::string(words[w + 2]), *quantity});
-    }
-    return rows;
-}
-
 // The sale-log entries of one day that share a receipt number.
 struct ReceiptUse {
     int64_t entries = 0;
@@ -175,8 +146,17 @@ private:
         return false;
     }
 
-    // What a log's reading found besides its entries.
-    void afterLog(const LogEntries& log, const std::string& path) {
+    void linesNotRead(int64_t count, const std::string& path) {
+        if (count == 0) return;
+        report_.linesNotRead += count;
+        report_.filesWithLinesNotRead.push_back(path);
+    }
+
+    // What a log's reading found besides its entries. A last entry without
+    // its total line is left out; while an operation is under way (its intent
+    // is on disk, or the log grew as it was read) it is being appended, and
+    // otherwise nothing will finish it: a finding too.
+    void afterLog(const LogEntries& log, const std::string& path, std::string_view what) {
         if (log.strayLines() > 0) {
             find(Finding::Kind::strayLines,
                  "Lines that are not part of a whole entry (" + rowsText(log.strayRows(), log.strayLines()) +
@@ -186,7 +166,18 @@ private:
         if (log.endedInsideAnEntry()) {
             ++report_.entriesBeingWritten;
             report_.logsBeingWritten.push_back(path);
+            std::error_code ec;
+            const bool underWay = fs::exists(fs::symlink_status(kIntentPath, ec)) ||
+                                  lengthOf(path) != std::optional<int64_t>(log.bytesRead());
+            if (!underWay) {
+                find(Finding::Kind::unfinishedEntry,
+                     "The log ends in " + std::string(what) + " cut before its total line (" +
+                         rowsText({log.unfinishedRow()}, 1) +
+                         " of the day's logs): it was not read, and its bytes are left in the log as they are.",
+                     {path});
+            }
         }
+        linesNotRead(log.linesNotRead(), path);
     }
 
     void readDay(const std::string& date, const Found* saleLog, const Found* refundLog) {
@@ -195,8 +186,7 @@ private:
         LogRows rows;
         SettlementTally tally;
         std::unordered_map<std::string, ReceiptUse> receipts;
-        std::vector<std::string> numbers;           // in first-seen order
-        std::map<std::string, int64_t> unfinished;  // the items of a last entry still being written
+        std::vector<std::string> numbers;  // in first-seen order
         if (readable(saleLog)) {
             LogEntries log(saleLog->path, kSaleLogLayout, rows,
                            [&tally](const std::vector<LogLine>& lines) { tally.addSales(lines); });
@@ -221,8 +211,7 @@ private:
                 use->second.lastBody.swap(entry.body);
             }
             d.revenue = log.totalOfTotals();
-            for (const auto& [name, quantity] : log.unfinishedItems()) unfinished[name] += quantity;
-            afterLog(log, saleLog->path);
+            afterLog(log, saleLog->path, "a sale-log entry");
         }
         std::vector<std::string> refunded;
         if (readable(refundLog)) {
@@ -237,19 +226,12 @@ private:
                 if (!number.empty() && refundNumbers_.insert(number).second) refunded.push_back(number);
             }
             d.refunded = log.totalOfTotals();
-            afterLog(log, refundLog->path);
+            afterLog(log, refundLog->path, "a refund-log block");
         }
         report_.saleEntries += d.sales;
         report_.refundBlocks += d.refunds;
         for (const SettledItem& item : tally.sold()) {
-            int64_t quantity = item.quantity;
-            if (!unfinished.empty()) {
-                const auto cut = unfinished.find(item.name);
-                if (cut != unfinished.end()) {
-                    quantity -= cut->second;
-                    if (quantity == 0) continue;  // sold only in the entry left out
-                }
-            }
+            const int64_t quantity = item.quantity;
             d.itemsSold += quantity;
             auto [at, added] = itemIndex_.try_emplace(item.name, report_.items.size());
             if (added) report_.items.push_back({item.name, 0, 0});
@@ -263,18 +245,43 @@ private:
         report_.days.push_back(std::move(d));
     }
 
+    // The day's last settlement report (from the last line that starts with
+    // the date label to the end of the file) against the one a settlement
+    // would write now, compared line by line as the file is read, so that
+    // no more of it is in memory than the longest line.
     void compareSettlement(DayFigures& d, const SettlementTally& tally) {
         const std::string path = settlementPathOf(d.date);
-        std::string content;
-        if (!readWhole(path, content)) return;
+        RecordFile file;
+        if (!openRecord(path, file)) return;
         ++report_.filesRead;
-        const std::string_view last = lastReport(content);
-        if (last.empty()) return;
         const std::optional<DateStamp> date = readDateStamp(d.date);
         if (!date) return;
         const StampTexts stamp = date->texts();
         const std::string now = tally.report(stamp.year, stamp.month, stamp.day, d.saleLog, d.refundLog);
-        d.settled = last == now ? Settled::agrees : Settled::differs;
+        LineReader reader(*file.rdbuf());
+        std::vector<std::string_view> lines;
+        bool found = false;
+        bool same = false;
+        std::size_t matched = 0;  // the bytes of `now` the last report has matched so far
+        int64_t notRead = 0;
+        while (reader.next(lines)) {
+            for (const std::string_view line : lines) {
+                if (line.starts_with(text::dateLabel)) {
+                    found = true;
+                    same = true;
+                    matched = 0;
+                }
+                if (line.empty()) {
+                    ++notRead;
+                    same = false;
+                } else if (same) {
+                    same = matched <= now.size() && now.compare(matched, line.size(), line) == 0;
+                    matched += line.size();
+                }
+            }
+        }
+        linesNotRead(notRead, path);
+        if (found) d.settled = same && matched == now.size() ? Settled::agrees : Settled::differs;
     }
 
     void checkReceipts(const Found* saleLog, std::unordered_map<std::string, ReceiptUse>& receipts,
@@ -364,7 +371,7 @@ private:
         std::error_code ec;
         if (fs::exists(fs::symlink_status(kIntentPath, ec))) {
             find(Finding::Kind::intent,
-                 "An interrupted sale or refund is recorded; the next start of the terminal completes it.",
+                 "An interrupted sale, refund or settlement is recorded; the next start of the terminal completes it.",
                  {kIntentPath});
         }
     }
@@ -373,14 +380,17 @@ private:
         const std::vector<Found> files = listRecords(kStockFolder, "", readDateStamp, "_product.txt");
         for (auto it = files.rbegin(); it != files.rend(); ++it) {
             if (!inPeriod(it->at)) continue;
-            std::string content;
-            if (!it->regular || !readWhole(it->path, content)) {
+            // The terminal's own reader, so the page lists what it would load.
+            StockList list;
+            if (!it->regular || readStockFile(it->path, list) != StockFileStatus::read) {
                 find(Finding::Kind::unreadable, it->regular ? "The file could not be read." : kNotRegular, {it->path});
                 continue;
             }
             ++report_.filesRead;
             report_.stockFile = it->path;
-            report_.stock = readStock(content);
+            for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
+                report_.stock.push_back({s->name, s->price, s->barcode, s->quantity});
+            }
             break;
         }
         std::set<std::string> listed;

@@ -75,6 +75,7 @@ struct Finding {
         intent,               // an interrupted operation the next start completes
         unreadable,           // a record file that could not be read
         strayLines,           // log lines that are not part of an entry
+        unfinishedEntry,      // a log ends in an entry that no running operation finishes
     };
     Kind kind;
     std::string text;  // plain text; names in it are the records' bytes
@@ -97,6 +98,8 @@ struct Report {
     int64_t refundBlocks = 0;
     int64_t entriesBeingWritten = 0;  // last entries without a total, left out
     std::vector<std::string> logsBeingWritten;
+    int64_t linesNotRead = 0;  // lines too long to read (LineReader::kLongestLine)
+    std::vector<std::string> filesWithLinesNotRead;
 
     int64_t revenue() const;
     int64_t refunded() const;

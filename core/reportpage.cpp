@@ -1,70 +1,13 @@
 #include "reportpage.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include "datestamp.h"
+#include "linereader.h"
 
 namespace pos {
 namespace {
-
-// One iconv conversion descriptor for the run, opened on first use.
-class Cp949Converter {
-public:
-    Cp949Converter() : cd_(iconv_open("UTF-8", "CP949")) {}
-    ~Cp949Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-    }
-    Cp949Converter(const Cp949Converter&) = delete;
-    Cp949Converter& operator=(const Cp949Converter&) = delete;
-
-    std::string convert(std::string_view bytes) {
-        std::string out;
-        out.reserve(bytes.size() + bytes.size() / 2);
-        const bool usable = cd_ != reinterpret_cast<iconv_t>(-1);
-        std::size_t at = 0;
-        while (at < bytes.size()) {
-            // ASCII needs no conversion: the common case goes by at once.
-            const unsigned char c = static_cast<unsigned char>(bytes[at]);
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-                ++at;
-                continue;
-            }
-            if (usable) {
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-                // One character: a lead byte and, when it needs one, a trail byte.
-                char* in = const_cast<char*>(bytes.data() + at);
-                std::size_t inLeft = std::min<std::size_t>(2, bytes.size() - at);
-                char buffer[8];
-                char* outAt = buffer;
-                std::size_t outLeft = sizeof buffer;
-                const std::size_t before = inLeft;
-                const std::size_t result = iconv(cd_, &in, &inLeft, &outAt, &outLeft);
-                const std::size_t used = before - inLeft;
-                // A two-byte character converts whole, or a one-byte one and
-                // the next byte stops it (EILSEQ / EINVAL after one).
-                if (used > 0 &&
-                    (result != static_cast<std::size_t>(-1) || errno == EILSEQ || errno == EINVAL || errno == E2BIG)) {
-                    out.append(buffer, static_cast<std::size_t>(outAt - buffer));
-                    at += used;
-                    continue;
-                }
-            }
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            out += escape;
-            ++at;
-        }
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
 
 std::string text(std::string_view recordBytes) { return escapeHtml(fromCp949(recordBytes)); }
 
@@ -408,15 +351,21 @@ void notesSection(std::string& out, const Report& report) {
         }
         out += ".</li>";
     }
+    if (report.linesNotRead > 0) {
+        out += "<li>" + counted(report.linesNotRead, "line") + " longer than " +
+               num(static_cast<int64_t>(LineReader::kLongestLine)) + " bytes " +
+               (report.linesNotRead == 1 ? "was not read, nor the entry it is in: "
+                                         : "were not read, nor the entries they are in: ");
+        for (std::size_t i = 0; i < report.filesWithLinesNotRead.size(); ++i) {
+            if (i > 0) out += ", ";
+            out += "<code>" + escapeHtml(report.filesWithLinesNotRead[i]) + "</code>";
+        }
+        out += ".</li>";
+    }
     out += "</ul>\n";
 }
 
 }  // namespace
-
-std::string fromCp949(std::string_view bytes) {
-    static Cp949Converter converter;
-    return converter.convert(bytes);
-}
 
 std::string escapeHtml(std::string_view text) {
     std::string out;

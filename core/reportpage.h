@@ -6,13 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "cp949.h"  // fromCp949, which the page converts every record text with
 #include "report.h"
 
 namespace pos {
-
-// CP949 bytes as UTF-8. A byte sequence that is not CP949 is kept visible as
-// "\xNN" escapes of its bytes, never dropped or guessed.
-std::string fromCp949(std::string_view bytes);
 
 // UTF-8 text made safe inside HTML text and attribute values.
 std::string escapeHtml(std::string_view text);

@@ -5,6 +5,8 @@
 namespace pos {
 namespace {
 
+// Frees every line; the caller then relinks the sentinels or drops them. Not
+// through items(): the nodes go while the header still points at them.
 void releaseLines(ProductList& list) {
     Product* node = list.header.next;
     while (node != nullptr && node != &list.tailer) {
@@ -70,23 +72,23 @@ void initSaleList(SaleList& sale) {
 void setChange(SaleList& sale) { sale.change = clampToInt32(int64_t{sale.cash} - sale.total); }
 
 Product* lineAt(const ProductList& list, int32_t number) {
-    if (number < 1) return nullptr;
-    Product* p = list.header.next;
-    for (int32_t i = 1; i < number && p != &list.tailer; ++i) p = p->next;
-    return p == &list.tailer ? nullptr : p;
+    int32_t at = 0;
+    for (const Product& p : items(list)) {
+        // The list is only read; its lines were never const.
+        if (++at == number) return const_cast<Product*>(&p);
+    }
+    return nullptr;
 }
 
 int32_t lineCount(const ProductList& list) {
     int32_t n = 0;
-    for (const Product* p = list.header.next; p != &list.tailer; p = p->next) ++n;
+    for ([[maybe_unused]] const Product& p : items(list)) ++n;
     return n;
 }
 
 int64_t sumOfLines(const ProductList& list) {
     int64_t sum = 0;
-    for (const Product* p = list.header.next; p != &list.tailer; p = p->next) {
-        sum += int64_t{p->price} * p->quantity;
-    }
+    for (const Product& p : items(list)) sum += int64_t{p.price} * p.quantity;
     return sum;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "listrange.h"
+
 namespace pos {
 
 // One line of a sale. Owns its texts; unlinked until added to a list.
@@ -36,6 +38,11 @@ struct ProductList {
     ProductList(ProductList&&) = delete;
     ProductList& operator=(ProductList&&) = delete;
 };
+
+// The lines of a list, in order; the loop body may remove the line it is
+// given (see ListRange).
+inline ListRange<Product> items(ProductList& list) { return {list.header, list.tailer}; }
+inline ListRange<const Product> items(const ProductList& list) { return {list.header, list.tailer}; }
 
 // The current sale.
 struct SaleList {

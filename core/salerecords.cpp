@@ -25,14 +25,14 @@ std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std:
                           int64_t& sum) {
     std::string body(text::soldSection);
     sum = 0;
-    for (const Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
-        const int64_t amount = int64_t{p->price} * p->quantity;
+    for (const Product& p : items(sale.pl)) {
+        const int64_t amount = int64_t{p.price} * p.quantity;
         sum += amount;
-        body += p->name;
+        body += p.name;
         body += separator;
-        body += std::to_string(p->price);
+        body += std::to_string(p.price);
         body += separator;
-        body += std::to_string(p->quantity);
+        body += std::to_string(p.quantity);
         body += separator;
         body += std::to_string(amount);
         body += "\r\n";
@@ -158,13 +158,7 @@ const std::string& cell(const ReceiptTable& table, int row, std::size_t token) {
     return token < tokens.size() ? tokens[token] : empty;
 }
 
-bool isDigits(std::string_view word, std::size_t maxLength) {
-    if (word.empty() || word.size() > maxLength) return false;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
+bool isDigitsUpTo(std::string_view word, std::size_t maxLength) { return word.size() <= maxLength && isDigits(word); }
 
 }  // namespace
 
@@ -179,7 +173,7 @@ const std::string& ReceiptTable::second() const {
     static const std::string none;
     // A receipt of a minute has its line end there.
     const std::string& token = cell(*this, 0, kSecondToken);
-    return isDigits(token, 2) ? token : none;
+    return isDigitsUpTo(token, 2) ? token : none;
 }
 
 std::vector<ReceiptItem> ReceiptTable::items(int count) const {
@@ -200,19 +194,29 @@ const std::string& ReceiptTable::total() const { return total(rowCount()); }
 int ReceiptTable::rowCount() const { return static_cast<int>(rows.size()); }
 
 bool ReceiptTable::isWellFormed() const {
-    if (rows.size() < 5) return false;
+    if (linesNotRead > 0 || rows.size() < 5) return false;
     if (rows.front().size() <= kMinuteToken || rows.back().size() <= kTotalToken) return false;
-    return isDigits(day(), 9) && isDigits(hour(), 9) && isDigits(minute(), 9);
+    return isDigitsUpTo(day(), 9) && isDigitsUpTo(hour(), 9) && isDigitsUpTo(minute(), 9);
 }
 
 bool ReceiptTable::isWellFormedToTheSecond() const {
-    return isWellFormed() && isDigits(year(), 9) && isDigits(month(), 9);
+    return isWellFormed() && isDigitsUpTo(year(), 9) && isDigitsUpTo(month(), 9);
 }
 
-bool isReceiptNumber(std::string_view word) { return isDigits(word, 15); }
+bool isReceiptNumber(std::string_view word) { return isDigitsUpTo(word, 15); }
 
 bool readReceipt(const std::string& path, ReceiptTable& table) {
-    return forEachLine(path, [&table](const std::string& line) { table.rows.push_back(tokenize(line)); });
+    RecordFile file;
+    if (!openRecord(path, file)) return false;
+    LineReader reader(*file.rdbuf());
+    std::vector<std::string_view> lines;
+    while (reader.next(lines)) {
+        for (const std::string_view line : lines) {
+            if (line.empty()) ++table.linesNotRead;
+            table.rows.push_back(tokenize(line));
+        }
+    }
+    return true;
 }
 
 }  // namespace pos
@@ -227,25 +231,6 @@ LogReader::LogReader(const std::string& path, const LogLayout& layout, LogRows& 
 LogEntries::LogEntries(const std::string& path, const LogLayout& layout, LogRows& rows,
                        std::function<void(const std::vector<LogLine>&)> onBlock)
     : reader_(path, layout, rows), layout_(layout), onBlock_(std::move(onBlock)) {}
-
-std::vector<std::pair<std::string, int32_t>> LogEntries::unfinishedItems() const {
-    std::vector<std::pair<std::string, int32_t>> items;
-    if (!endedInside_) return items;
-    std::string_view body = open_.body;
-    // The first line after the marker is passed over; a total line can only
-    // be the cut last one.
-    for (bool first = true; !body.empty(); first = false) {
-        const std::size_t end = body.find('\n');
-        std::string_view rest = body.substr(0, end == std::string_view::npos ? body.size() : end + 1);
-        body.remove_prefix(rest.size());
-        if (first) continue;
-        const std::string_view name = nextToken(rest);
-        if (name == layout_.totalWord) continue;
-        const std::string_view head[] = {name, nextToken(rest), nextToken(rest)};
-        items.emplace_back(std::string(name), atoiValue(head[layout_.quantityToken]));
-    }
-    return items;
-}
 
 void LogEntries::stray(int64_t row) {
     ++stray_;
@@ -280,35 +265,30 @@ bool LogEntries::next(LogEntry& entry) {
                 open_.body.clear();
                 open_.total = 0;
                 break;
+            case LogLine::Kind::unread:
+                // The entry it is in can never be read whole.
+                if (inEntry_) {
+                    ++cut_;
+                    stray(open_.row);
+                    inEntry_ = false;
+                } else {
+                    stray(line.row);
+                }
+                break;
             case LogLine::Kind::passed:
+            case LogLine::Kind::item:
                 if (inEntry_) {
                     open_.body += line.text;
                 } else {
                     stray(line.row);
                 }
                 break;
-            case LogLine::Kind::item:
+            case LogLine::Kind::total:
                 if (!inEntry_) {
                     stray(line.row);
-                    break;
-                }
-                open_.body += line.text;
-                break;
-            case LogLine::Kind::total:
-                if (!line.text.ends_with('\n')) {
-                    // The log's last line, still being written.
-                    if (inEntry_) {
-                        open_.body += line.text;
-                    } else {
-                        stray(line.row);
-                    }
                     break;
                 }
                 totals_ += line.amount;
-                if (!inEntry_) {
-                    stray(line.row);
-                    break;
-                }
                 open_.body += line.text;
                 open_.total = line.amount;
                 inEntry_ = false;

@@ -93,6 +93,8 @@ struct ReceiptItem {
 // the total line.
 struct ReceiptTable {
     std::vector<std::vector<std::string>> rows;
+    // Lines too long to read (LineReader::kLongestLine), each an empty row.
+    int64_t linesNotRead = 0;
 
     // The sale's year, month, day, hour and minute, from the receipt-number
     // line: "2017", "09", "27", "10", "30".
@@ -117,9 +119,10 @@ struct ReceiptTable {
     // The number of rows read.
     int rowCount() const;
 
-    // Whether a refund may use the receipt: at least five rows, a
-    // receipt-number line up to the minute, a total row with its total, and a
-    // day, hour and minute of 1 to 9 decimal digits (they go into paths).
+    // Whether a refund may use the receipt: every line read, at least five
+    // rows, a receipt-number line up to the minute, a total row with its
+    // total, and a day, hour and minute of 1 to 9 decimal digits (they go
+    // into paths).
     bool isWellFormed() const;
 
     // The same for a refund under the real calendar, which names the sale's
@@ -133,18 +136,26 @@ struct ReceiptTable {
 bool isReceiptNumber(std::string_view word);
 
 // Reads the receipt at `path` line by line (CR LF kept) into `table`, one row
-// per line; false when the file cannot be opened.
+// per line, no line longer than LineReader reads; false when the file cannot
+// be opened.
 bool readReceipt(const std::string& path, ReceiptTable& table);
 
 // ==== The logs read back ====
 // The sale log and the refund log are read the same way, by the rules the
 // settlement has always used: each line is a row, a row whose first token is
 // the receipt word starts an entry (a marker row), the row after a marker is
-// passed over, a row whose first token is the log's total word adds its
-// second token to the total, and any other row is an item line. Rows are
-// numbered across both logs of a day, and the latest marker row carries over
-// from the sale log into the refund log; before the first marker, rows 0 and
-// 1 are passed over.
+// passed over, a row whose first token is the log's total word ends the
+// entry with its second token as the entry's total, and any other row is an
+// item line. Rows are numbered across both logs of a day, and the latest
+// marker row carries over from the sale log into the refund log; before the
+// first marker, rows 0 and 1 are passed over.
+//
+// Only whole entries count: a marker row, its item lines and its total line,
+// the total line's "\n" included. Bytes that are not part of one (an entry
+// cut before its total line, zeros a power cut left, lines outside any
+// entry, a line too long to read) are never read as an entry. A total line
+// that holds a zero byte ends no entry: the writer never puts one there,
+// and kCutLineEnd (fileio.h) ends a cut line with one before a new entry.
 
 // Which token holds what in one log's lines.
 struct LogLayout {
@@ -165,7 +176,9 @@ struct LogRows {
 // One row of a log, read as the rules above read it. The views point into
 // the reader's block and hold until its next call.
 struct LogLine {
-    enum class Kind { marker, passed, total, item };
+    // unread: a line too long to read (LineReader::kLongestLine); it breaks
+    // the entry it is in.
+    enum class Kind { marker, passed, total, item, unread };
     Kind kind;
     int64_t row;
     std::string_view text;        // the whole line, its line end included
@@ -188,6 +201,10 @@ public:
     // False when the log could not be opened; it then reads as empty.
     bool isOpen() const { return open_; }
 
+    // The lines too long to read so far, and the bytes taken from the log.
+    int64_t linesNotRead() const { return linesNotRead_; }
+    int64_t bytesRead() const { return reader_.bytesRead(); }
+
     // Reads the next block and hands each of its rows to `row`, in order;
     // false at the end of the log. Inline, with the classification: the
     // settlement reads every row of a long log this way.
@@ -208,6 +225,11 @@ public:
 private:
     LogLine classify(std::string_view text) {
         LogLine line{LogLine::Kind::passed, rows_.row++, text, {}, {}, 0, 0};
+        if (text.empty()) {  // how LineReader gives a line too long to read
+            line.kind = LogLine::Kind::unread;
+            ++linesNotRead_;
+            return line;
+        }
         std::string_view rest = text;  // the tokens not yet taken, as far as they are needed
         const std::string_view first = nextToken(rest);
         if (first == text::receiptWord) {
@@ -215,11 +237,13 @@ private:
             line.kind = LogLine::Kind::marker;
         } else if (line.row <= rows_.latestMarker + 1) {
             // the marker's section word, or rows 0 and 1 before any marker
-        } else if (first == layout_.totalWord) {
+        } else if (first == layout_.totalWord && text.back() == '\n' && text.find('\0') == std::string_view::npos) {
             line.kind = LogLine::Kind::total;
             line.amount = atoiValue(nextToken(rest));
         } else {
-            // An item line: its first three tokens (a braced list is evaluated in order).
+            // An item line (a total line not whole is one too, of an entry
+            // that then never ends): its first three tokens (a braced list
+            // is evaluated in order).
             const std::string_view head[] = {first, nextToken(rest), nextToken(rest)};
             line.kind = LogLine::Kind::item;
             line.name = first;
@@ -235,6 +259,7 @@ private:
     LogLayout layout_;
     LogRows& rows_;
     std::vector<std::string_view> block_;
+    int64_t linesNotRead_ = 0;
 };
 
 // A whole entry of a log: its marker row and the lines after it, up to and
@@ -258,19 +283,21 @@ public:
     // The next whole entry into `entry`; false at the end of the log.
     bool next(LogEntry& entry);
 
-    // Every total line's amount so far, as the settlement adds them up
-    // (including those of lines that belong to no entry).
+    // The whole entries' totals so far, as the settlement adds them up.
     int64_t totalOfTotals() const { return totals_; }
-    // Rows of lines that belong to no entry, and of entries without a total
-    // that a later marker cut off, so far (the first few of each are kept).
+    // Rows of lines that belong to no entry, and the marker rows of entries
+    // that a later marker or a line too long to read cut off, so far (the
+    // first few are kept).
     int64_t strayLines() const { return stray_; }
     const std::vector<int64_t>& strayRows() const { return strayRows_; }
     int64_t cutEntries() const { return cut_; }
     // Whether the log ended inside an entry (no total line yet, or a total
-    // line still without its line end).
+    // line still without its line end), and that entry's marker row.
     bool endedInsideAnEntry() const { return endedInside_; }
-    // The item lines of that entry, as (name, quantity).
-    std::vector<std::pair<std::string, int32_t>> unfinishedItems() const;
+    int64_t unfinishedRow() const { return open_.row; }
+    // As LogReader.
+    int64_t linesNotRead() const { return reader_.linesNotRead(); }
+    int64_t bytesRead() const { return reader_.bytesRead(); }
 
 private:
     void stray(int64_t row);

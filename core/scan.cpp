@@ -10,10 +10,23 @@ namespace {
 // A sale total after adding `price`, when it stays inside the 32-bit range.
 bool totalTakes(const SaleList& sale, int64_t price) { return fitsInt32(int64_t{sale.total} + price); }
 
+// The stock entry a scanned word adds: the first whose barcode is the word
+// itself, or else the first that agrees with it in its first three
+// characters (a real barcode such as an EAN-13 shares those with every item
+// of its country, so only the whole code tells them apart). One walk.
+const Stock* scannedEntry(const StockList& stockList, std::string_view word) {
+    const Stock* agreeing = nullptr;
+    for (const Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
+        if (s->barcode == word) return s;
+        if (agreeing == nullptr && agreeInFirst(s->barcode, word, 3)) agreeing = s;
+    }
+    return agreeing;
+}
+
 // The first line whose barcode equals `barcode` in full, or nullptr.
-Product* lineWithBarcode(const SaleList& sale, std::string_view barcode) {
-    for (Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
-        if (p->barcode == barcode) return p;
+Product* lineWithBarcode(SaleList& sale, std::string_view barcode) {
+    for (Product& p : items(sale.pl)) {
+        if (p.barcode == barcode) return &p;
     }
     return nullptr;
 }
@@ -28,8 +41,8 @@ bool ScannerSensorInterface(std::string& buffer) {
 }
 
 int isOnSaleList(const SaleList& saleList, std::string_view barcode) {
-    for (const Product* p = saleList.pl.header.next; p != &saleList.pl.tailer; p = p->next) {
-        if (agreeInFirst(p->barcode, barcode, 3)) return 1;
+    for (const Product& p : items(saleList.pl)) {
+        if (agreeInFirst(p.barcode, barcode, 3)) return 1;
     }
     return 0;
 }
@@ -51,7 +64,7 @@ int barcodeInputView(SaleList& saleList, StockList& stockList) {
     say(text::scanPrompt);
     std::string word;
     if (!ScannerSensorInterface(word)) return -1;
-    const Stock* entry = matchBarcode(stockList, word);
+    const Stock* entry = scannedEntry(stockList, word);
     if (entry == nullptr) return -1;
     // The line carries the stock entry's own barcode, so a word such as
     // "001x" is sold, and taken off the stock, exactly like "001".

@@ -15,8 +15,9 @@ namespace pos {
 bool ScannerSensorInterface(std::string& buffer);
 
 // The scan screen: prints "바코드번호입력", reads a barcode and adds it to the
-// sale. Returns -1 when no stock entry agrees with it (nothing changes),
-// otherwise 1.
+// sale: the stock entry of exactly that barcode, or else the first whose
+// barcode agrees with it in its first three characters. Returns -1 when no
+// stock entry agrees with it (nothing changes), otherwise 1.
 int barcodeInputView(SaleList& saleList, StockList& stockList);
 
 // 1 when some line's barcode agrees with `barcode` in its first three

@@ -14,13 +14,13 @@ void saleListView(SaleList& sale) {
     screen += text::rule;
     screen += text::columnHeads;
     int32_t rows = 0;
-    for (const Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
+    for (const Product& p : items(sale.pl)) {
         ++rows;
         screen += " " + std::to_string(rows);
-        screen += "\t  " + p->name;
-        screen += "\t  " + std::to_string(p->price);
-        screen += "\t\t  " + std::to_string(p->quantity);
-        screen += "\t\t  " + std::to_string(int64_t{p->price} * p->quantity) + "\n";
+        screen += "\t  " + p.name;
+        screen += "\t  " + std::to_string(p.price);
+        screen += "\t\t  " + std::to_string(p.quantity);
+        screen += "\t\t  " + std::to_string(int64_t{p.price} * p.quantity) + "\n";
     }
     screen += text::closingRule;
     screen += "\n";
@@ -42,8 +42,8 @@ void custView(const SaleList& sale) {
 
 void displayPL(const ProductList& list) {
     std::string lines;
-    for (const Product* p = list.header.next; p != &list.tailer; p = p->next) {
-        lines += p->name;
+    for (const Product& p : items(list)) {
+        lines += p.name;
         lines += text::listBar;
         lines += "\n";
     }

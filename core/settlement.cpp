@@ -1,8 +1,10 @@
 #include "settlement.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "datestamp.h"
 #include "fileio.h"
 #include "intent.h"
+#include "linereader.h"
 #include "numbers.h"
 #include "recorddays.h"
 #include "records.h"
@@ -80,6 +83,25 @@ public:
         }
     }
 
+    // Adds another section's items, in their order, as if their lines came
+    // here; its total is not added.
+    void add(const Section& other) {
+        for (const Aggregate& item : other.items_) {
+            add(item.name, hashOf(item.name), item.quantity, [&item] { return item.price; });
+        }
+    }
+
+    // Empties the section, keeping its index small.
+    void clear() {
+        items_.clear();
+        total = 0;
+        if (slots_.size() > kFirstSlots) {
+            slots_.assign(kFirstSlots, 0);
+        } else {
+            std::fill(slots_.begin(), slots_.end(), 0);
+        }
+    }
+
     const std::vector<Aggregate>& items() const { return items_; }
     int64_t total = 0;
 
@@ -89,24 +111,32 @@ private:
     // never touch the item.
     static constexpr int kIndexBits = 40;
     static constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
+    static constexpr std::size_t kFirstSlots = 1024;
 
     std::size_t slotOf(uint64_t hash) const { return static_cast<std::size_t>(hash) & (slots_.size() - 1); }
 
     void add(const ItemLine& line) {
+        add(line.name, line.hash, line.quantity, [&line] { return atoiValue(line.priceToken); });
+    }
+
+    // Adds `quantity` to the item named `name` (of hash `hash`), or makes it
+    // the last item, with the price `priceOf` gives.
+    template <class PriceOf>
+    void add(std::string_view name, uint64_t hash, int64_t quantity, PriceOf priceOf) {
         if (2 * (items_.size() + 1) > slots_.size()) grow();
-        const uint64_t tag = line.hash >> kIndexBits << kIndexBits;
+        const uint64_t tag = hash >> kIndexBits << kIndexBits;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = slotOf(line.hash);; i = (i + 1) & mask) {
+        for (std::size_t i = slotOf(hash);; i = (i + 1) & mask) {
             const uint64_t slot = slots_[i];
             if (slot == 0) {
-                items_.push_back({std::string(line.name), line.quantity, atoiValue(line.priceToken)});
+                items_.push_back({std::string(name), quantity, priceOf()});
                 slots_[i] = tag | items_.size();
                 return;
             }
             if ((slot & ~kIndexMask) == tag) {
                 Aggregate& item = items_[(slot & kIndexMask) - 1];
-                if (item.name == line.name) {
-                    item.quantity += line.quantity;
+                if (item.name == name) {
+                    item.quantity += quantity;
                     return;
                 }
             }
@@ -126,36 +156,95 @@ private:
     }
 
     std::vector<Aggregate> items_;
-    std::vector<uint64_t> slots_ = std::vector<uint64_t>(1024, 0);
+    std::vector<uint64_t> slots_ = std::vector<uint64_t>(kFirstSlots, 0);
 };
 
-// Takes one row of a log into its section: a total line at once, an item
-// line into `items`, to be looked up with the rest of its block.
-void addRow(const LogLine& line, Section& section, std::vector<ItemLine>& items) {
-    if (line.kind == LogLine::Kind::total) {
-        section.total += line.amount;
-    } else if (line.kind == LogLine::Kind::item) {
-        items.push_back({line.name, line.quantity, line.priceToken, hashOf(line.name)});
+// A log's whole entries taken into their section, a block of rows at a
+// time. An entry's item lines wait until its total line shows it whole; one
+// cut off (by the next marker, a line too long to read, or the end of the
+// log) is never added. The waiting lines are views into the block: those of
+// an entry still open when its block ends are summed by name into
+// `carried_` until the entry ends.
+class EntryReader {
+public:
+    explicit EntryReader(Section& section) : section_(section) {}
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+
+    // Takes the next row of the block.
+    void take(const LogLine& line) {
+        switch (line.kind) {
+            case LogLine::Kind::marker:
+                drop();
+                inEntry_ = true;
+                break;
+            case LogLine::Kind::item:
+                if (inEntry_) open_.push_back({line.name, line.quantity, line.priceToken, hashOf(line.name)});
+                break;
+            case LogLine::Kind::total:
+                if (!inEntry_) break;
+                if (!carried_.items().empty()) {
+                    // Its first lines came in earlier blocks: they go first.
+                    section_.add(whole_);
+                    whole_.clear();
+                    section_.add(carried_);
+                    carried_.clear();
+                }
+                whole_.insert(whole_.end(), open_.begin(), open_.end());
+                open_.clear();
+                section_.total += line.amount;
+                inEntry_ = false;
+                break;
+            case LogLine::Kind::unread: drop(); break;
+            case LogLine::Kind::passed: break;
+        }
     }
+
+    // Adds the block's whole entries, before its views go.
+    void endBlock() {
+        section_.add(whole_);
+        whole_.clear();
+        if (!open_.empty()) {
+            carried_.add(open_);
+            open_.clear();
+        }
+    }
+
+private:
+    // Forgets the entry under way: it is not whole.
+    void drop() {
+        open_.clear();
+        if (!carried_.items().empty()) carried_.clear();
+        inEntry_ = false;
+    }
+
+    Section& section_;
+    Section carried_;
+    std::vector<ItemLine> whole_;  // the item lines of the block's whole entries, in order
+    std::vector<ItemLine> open_;   // the item lines of the entry under way, in this block
+    bool inEntry_ = false;
+};
+
+// "a line longer than N bytes is not read", or "K lines longer than ...".
+std::string linesNotReadText(int64_t count) {
+    const std::string longest = std::to_string(LineReader::kLongestLine);
+    if (count == 1) return std::string(text::oneLineNotRead) + longest + std::string(text::bytesNotRead);
+    return std::to_string(count) + std::string(text::linesNotRead) + longest + std::string(text::bytesNotReadMany);
 }
 
-// Adds a block of a log's rows to its section. The item lines of a block are
-// looked up together, so that the look-ups can fetch ahead, while their
-// views into the block still hold; `items` is room for them.
-void addBlock(const std::vector<LogLine>& lines, Section& section, std::vector<ItemLine>& items) {
-    items.clear();
-    for (const LogLine& line : lines) addRow(line, section, items);
-    section.add(items);
-}
-
-// Reads one log into its section; false when it cannot be opened.
+// Reads one log into its section; false when it cannot be opened. Lines too
+// long to read are named on standard error, in one line for the log.
 bool readLog(const std::string& path, const LogLayout& layout, LogRows& rows, Section& section) {
     LogReader reader(path, layout, rows);
     if (!reader.isOpen()) return false;
-    std::vector<ItemLine> items;
-    while (reader.forNextBlock([&](const LogLine& line) { addRow(line, section, items); })) {
-        section.add(items);
-        items.clear();
+    EntryReader entries(section);
+    while (reader.forNextBlock([&entries](const LogLine& line) { entries.take(line); })) entries.endBlock();
+    if (reader.linesNotRead() > 0) {
+        // Only the terminal settles; the console goes first, so the line keeps
+        // its place among the screens.
+        out().flush();
+        reportFile(path, linesNotReadText(reader.linesNotRead()));
+        std::cerr.flush();
     }
     return true;
 }
@@ -208,19 +297,25 @@ std::string reportHead(const StampTexts& date) {
 struct SettlementTally::Sections {
     Section sales;
     Section refunds;
-    std::vector<ItemLine> items;
+    EntryReader saleEntries{sales};
+    EntryReader refundEntries{refunds};
 };
 
 SettlementTally::SettlementTally() : sections_(std::make_unique<Sections>()) {}
 SettlementTally::~SettlementTally() = default;
 
-void SettlementTally::addSales(const std::vector<LogLine>& lines) {
-    addBlock(lines, sections_->sales, sections_->items);
+namespace {
+
+void addBlock(EntryReader& entries, const std::vector<LogLine>& lines) {
+    for (const LogLine& line : lines) entries.take(line);
+    entries.endBlock();
 }
 
-void SettlementTally::addRefunds(const std::vector<LogLine>& lines) {
-    addBlock(lines, sections_->refunds, sections_->items);
-}
+}  // namespace
+
+void SettlementTally::addSales(const std::vector<LogLine>& lines) { addBlock(sections_->saleEntries, lines); }
+
+void SettlementTally::addRefunds(const std::vector<LogLine>& lines) { addBlock(sections_->refundEntries, lines); }
 
 const std::vector<SettledItem>& SettlementTally::sold() const { return sections_->sales.items(); }
 

@@ -20,11 +20,12 @@ enum class Temporaries {
     ofGoneProcesses,  // only those whose process no longer runs
 };
 
-// Removes the temporaries of whole-file writes from the record folders that
-// get them (those the folder table marks, see records.h) and from the shop
-// folder itself: every one when this process holds the shop, otherwise only
-// those of processes that are gone (a session run in-process, beside
-// whatever else runs).
+// Removes the temporaries of the shop's whole-file record writes from the
+// record folders that get them (those the folder table marks, see records.h)
+// and from the shop folder itself: every one when this process holds the
+// shop, otherwise only those of processes that are gone (a session run
+// in-process, beside whatever else runs). A temporary of any other name
+// (another program's output, say) is never touched.
 void removeShopTemporaries(Temporaries which);
 
 }  // namespace pos

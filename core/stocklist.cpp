@@ -5,16 +5,15 @@
 #include <string>
 
 #include "numbers.h"
+#include "tokenizer.h"
 
 namespace pos {
 namespace {
 
-bool isSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 constexpr int kEof = std::char_traits<char>::eof();
 
+// Frees every entry; the caller then relinks the sentinels or drops them. Not
+// through items(): the nodes go while the header still points at them.
 void releaseEntries(StockList& list) {
     Stock* node = list.header.next;
     while (node != nullptr && node != &list.tailer) {
@@ -37,16 +36,9 @@ void appendRecord(std::string& content, const Stock& entry) {
 }  // namespace
 
 bool FieldReader::next(std::string& field) {
-    field.clear();
     try {
-        int c = buf_->sgetc();
-        while (c != kEof && isSpace(c)) c = buf_->snextc();
-        if (c == kEof) return false;
-        while (c != kEof && !isSpace(c)) {
-            field.push_back(static_cast<char>(c));
-            c = buf_->snextc();
-        }
-        return true;
+        nextWord(*buf_, field);
+        return !field.empty();
     } catch (const std::ios_base::failure&) {
         // A file buffer throws when a read fails (a folder, an I/O error).
         failed_ = true;
@@ -105,8 +97,9 @@ void addStock(StockList& list, std::unique_ptr<Stock> entry) {
 }
 
 Stock* matchBarcode(const StockList& stockList, std::string_view barcode) {
-    for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
-        if (agreeInFirst(s->barcode, barcode, 3)) return s;
+    for (const Stock& s : items(stockList)) {
+        // The list is only read; its entries were never const.
+        if (agreeInFirst(s.barcode, barcode, 3)) return const_cast<Stock*>(&s);
     }
     return nullptr;
 }
@@ -121,8 +114,8 @@ int checkStockList(const StockList& stockList, std::string_view barcode, int32_t
 }
 
 Stock* findBarcode(const StockList& stockList, std::string_view barcode) {
-    for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
-        if (s->barcode == barcode) return s;
+    for (const Stock& s : items(stockList)) {
+        if (s.barcode == barcode) return const_cast<Stock*>(&s);  // as matchBarcode
     }
     return nullptr;
 }
@@ -150,9 +143,11 @@ bool readStockRecords(std::streambuf* in, StockList& list) {
 
 std::string stockFileContent(const StockList& stockList) {
     std::string content;
-    for (const Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
-        if (s != stockList.header.next) content += "\r\n";
-        appendRecord(content, *s);
+    bool first = true;
+    for (const Stock& s : items(stockList)) {
+        if (!first) content += "\r\n";
+        first = false;
+        appendRecord(content, s);
     }
     return content;
 }
@@ -162,10 +157,10 @@ void addToQuantity(Stock& entry, int64_t amount) {
 }
 
 void addReturnedStock(const StockList& returned, StockList& stockList) {
-    for (const Stock* r = returned.header.next; r != &returned.tailer; r = r->next) {
-        for (Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
-            if (s->name == r->name) {
-                addToQuantity(*s, r->quantity);
+    for (const Stock& r : items(returned)) {
+        for (Stock& s : items(stockList)) {
+            if (s.name == r.name) {
+                addToQuantity(s, r.quantity);
                 break;
             }
         }

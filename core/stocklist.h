@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "listrange.h"
+
 namespace pos {
 
 // One item of the stock. Owns its texts; unlinked until appended to a list.
@@ -39,6 +41,11 @@ struct StockList {
     StockList(StockList&&) = delete;
     StockList& operator=(StockList&&) = delete;
 };
+
+// The entries of a list, in order; the loop body may remove the entry it is
+// given (see ListRange).
+inline ListRange<Stock> items(StockList& list) { return {list.header, list.tailer}; }
+inline ListRange<const Stock> items(const StockList& list) { return {list.header, list.tailer}; }
 
 // Empties the list (freeing any entries) and sets count to 0.
 void initStockList(StockList& list);

@@ -17,8 +17,8 @@ int stockView(SaleList& /*saleList*/, StockList& stockList) {
     const std::string date = now.date();
     std::string listing(text::stockTitle);
     std::string report = std::string(text::dateLabel) + now.texts().dottedMinute() + "\r\n";
-    for (const Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
-        const std::string line = s->name + ", " + std::to_string(s->price) + ", " + std::to_string(s->quantity);
+    for (const Stock& s : items(stockList)) {
+        const std::string line = s.name + ", " + std::to_string(s.price) + ", " + std::to_string(s.quantity);
         listing += line + "\n";
         report += line + "\r\n";
     }

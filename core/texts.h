@@ -20,8 +20,15 @@ inline constexpr std::string_view fileNotOpenedSpaced = " file not opened\n";
 // Reasons on standard error, after the failed file's name, where the system
 // gives none of its own.
 inline constexpr std::string_view notARegularFile = "not a regular file";
+inline constexpr std::string_view linkNotFollowed = "a symbolic link, which is not followed";
 inline constexpr std::string_view keptUnread = "left as it is, since power-on could not read it";
 inline constexpr std::string_view failedForNoKnownReason = "failed";
+// After a log's name on standard error: "a line longer than 1048576 bytes is
+// not read", "3 lines longer than 1048576 bytes are not read".
+inline constexpr std::string_view oneLineNotRead = "a line longer than ";
+inline constexpr std::string_view bytesNotRead = " bytes is not read";
+inline constexpr std::string_view linesNotRead = " lines longer than ";
+inline constexpr std::string_view bytesNotReadMany = " bytes are not read";
 
 // ---- Screens ----
 inline constexpr std::string_view rule =

@@ -15,11 +15,6 @@ namespace {
 
 constexpr const char* kNumber = "201709271340";
 
-void addDefaultStock(pos::StockList& list) {
-    pos::addStock(list, pos::makeStock("fruit", "001", 100, 100));
-    pos::addStock(list, pos::makeStock("beer", "010", 100, 150));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -27,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     posfuzz::putFile(pos::receiptPathOf(kNumber), posfuzz::bytesOf(data, size));
     // An earlier sale day with a stock file of its own; other days have none.
     pos::StockList earlier;
-    addDefaultStock(earlier);
+    pos::addDefaultStock(earlier);
     posfuzz::putFile(pos::stockFilePathForDay(26), pos::stockFileContent(earlier));
 
     pos::SaleList sale;
     pos::initSaleList(sale);
     pos::StockList stock;
-    addDefaultStock(stock);
+    pos::addDefaultStock(stock);
     std::istringstream in(std::string(kNumber) + "\n1\n" + kNumber + "\n1\n");
     pos::ConsoleScope console(in, posfuzz::nullOut(), false);
     const int first = pos::returnView(sale, stock);

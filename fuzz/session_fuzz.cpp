@@ -160,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (pos::readStockFile(pos::stockFilePathForDay(27), stock) != pos::StockFileStatus::read) {
         posfuzz::fail("the session left no stock file");
     }
-    for (const pos::Stock* s = stock.header.next; s != &stock.tailer; s = s->next) {
-        if (s->quantity != 100 + change[s->name]) posfuzz::fail("the stock file disagrees with the logs");
-        change.erase(s->name);
+    for (const pos::Stock& s : pos::items(stock)) {
+        if (s.quantity != 100 + change[s.name]) posfuzz::fail("the stock file disagrees with the logs");
+        change.erase(s.name);
     }
     for (const auto& [name, sum] : change) {
         if (sum != 0) posfuzz::fail("a logged item is not in the stock file");

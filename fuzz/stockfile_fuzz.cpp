@@ -10,15 +10,17 @@
 namespace {
 
 bool sameEntries(const pos::StockList& a, const pos::StockList& b) {
-    const pos::Stock* x = a.header.next;
-    const pos::Stock* y = b.header.next;
-    for (; x != &a.tailer && y != &b.tailer; x = x->next, y = y->next) {
+    const pos::ListRange<const pos::Stock> as = pos::items(a);
+    const pos::ListRange<const pos::Stock> bs = pos::items(b);
+    auto x = as.begin();
+    auto y = bs.begin();
+    for (; x != as.end() && y != bs.end(); ++x, ++y) {
         if (x->name != y->name || x->barcode != y->barcode || x->price != y->price ||
             x->quantity != y->quantity) {
             return false;
         }
     }
-    return x == &a.tailer && y == &b.tailer && a.count == b.count;
+    return x == as.end() && y == bs.end() && a.count == b.count;
 }
 
 }  // namespace
@@ -30,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     pos::StockList read;
     if (pos::readStockFile(path, read) != pos::StockFileStatus::read) posfuzz::fail("an existing stock file was not read");
-    for (const pos::Stock* s = read.header.next; s != &read.tailer; s = s->next) {
-        if (s->name.empty() || s->barcode.empty()) posfuzz::fail("an entry with an empty field");
-        const pos::Stock* found = pos::findBarcode(read, s->barcode);
-        if (found == nullptr || found->barcode != s->barcode) posfuzz::fail("an entry's own barcode is not found");
+    for (const pos::Stock& s : pos::items(read)) {
+        if (s.name.empty() || s.barcode.empty()) posfuzz::fail("an entry with an empty field");
+        const pos::Stock* found = pos::findBarcode(read, s.barcode);
+        if (found == nullptr || found->barcode != s.barcode) posfuzz::fail("an entry's own barcode is not found");
         int32_t price = 0;
         std::string name;
-        if (pos::checkStockList(read, s->barcode, price, name) != 1) posfuzz::fail("an entry's barcode misses");
+        if (pos::checkStockList(read, s.barcode, price, name) != 1) posfuzz::fail("an entry's barcode misses");
     }
 
     // What the writer makes of the list reads back as the same list.

@@ -1,6 +1,7 @@
 // posreport: the shop's sales at a glance, one page drawn from the record
 // files alone. Argument handling and output only; the reading lives in
 // core/report, the drawing in core/reportpage.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,10 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "datestamp.h"
 #include "descriptors.h"
 #include "fileio.h"
 #include "numbers.h"
+#include "output.h"
 #include "records.h"
 #include "report.h"
 #include "reportpage.h"
@@ -42,7 +45,10 @@ constexpr std::string_view kUsage =
     "  --low N          stock at or below N is marked low (default 10)\n"
     "  --csv            write the days table as CSV instead of the page\n"
     "  -o FILE          where to write (default: report.html, or report.csv with\n"
-    "                   --csv, in the current folder); - for standard output\n"
+    "                   --csv, in the current folder); - for standard output.\n"
+    "                   A device, FIFO or terminal is written in place, a link\n"
+    "                   is followed; the shop's records are never written over\n"
+    "  --               the next argument is SHOP, even when it starts with -\n"
     "  --help           print this text and exit\n"
     "  --version        print the version and exit\n"
     "\n"
@@ -72,8 +78,19 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         return 0;
     }
     bool shopGiven = false;
+    bool optionsEnded = false;  // after "--" every argument is SHOP
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg.size() <= 1 || arg[0] != '-') {
+            if (shopGiven) return badArgument("unexpected argument \"" + std::string(arg) + "\"");
+            args.shop = std::string(arg);
+            shopGiven = true;
+            continue;
+        }
         const auto value = [&](std::string& into) -> bool {
             if (i + 1 >= argc) return false;
             into = argv[++i];
@@ -99,13 +116,8 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         } else if (arg == "-o") {
             if (!value(args.output) || args.output.empty())
                 return badArgument("-o wants a file name, or - for standard output");
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return badArgument("unknown option \"" + std::string(arg) + "\"");
-        } else if (shopGiven) {
-            return badArgument("unexpected argument \"" + std::string(arg) + "\"");
         } else {
-            args.shop = std::string(arg);
-            shopGiven = true;
+            return badArgument("unknown option \"" + std::string(arg) + "\"");
         }
     }
     // By the days' numbers: 201709100 comes after 20170932.
@@ -125,23 +137,11 @@ std::string madeAt() {
     return text;
 }
 
-// Whether `file` would land in one of the shop's record folders.
-bool inARecordFolder(const fs::path& file, const fs::path& shop) {
-    std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
-    if (ec) return false;
-    for (const char* name : pos::kShopFolders) {
-        std::error_code other;
-        const fs::path record = fs::weakly_canonical(shop / name, other);
-        if (!other && record == folder) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     pos::openStandardDescriptors();
+    pos::setProgramName("posreport");
     Arguments args;
     if (const std::optional<int> status = readArguments(argc, argv, args)) return *status;
 
@@ -159,9 +159,8 @@ int main(int argc, char** argv) {
     fs::path output;
     if (!toStandardOutput) {
         output = fs::absolute(args.output.empty() ? (args.csv ? "report.csv" : "report.html") : args.output, ec);
-        if (inARecordFolder(output, shop)) {
-            return badArgument("will not write into a record folder of the shop: " + output.string());
-        }
+        if (const std::string refusal = pos::outputRefusal(output.string(), shop.string()); !refusal.empty())
+            return badArgument(refusal);
     }
     if (::chdir(shop.c_str()) != 0) {
         std::cerr << "posreport: " << args.shop << ": " << std::strerror(errno) << "\n";
@@ -182,8 +181,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (!pos::replaceFile(output.string(), content)) {
-        std::cerr << "posreport: " << output.string() << ": could not be written\n";
+    if (!pos::writeOutput(output.string(), content)) {
+        const int cause = errno;
+        std::cerr << "posreport: " << output.string() << ": " << pos::outputFailure(cause, output.string()) << "\n";
         return 1;
     }
     return 0;

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages that `make run`, `make test` or `make deb`
-# needs when they are missing, without ever asking: as root through apt-get
+# Installs the Debian packages that `make run`, `make check`, `make test` or
+# `make deb` needs when they are missing, without ever asking: as root through apt-get
 # -y, otherwise through `sudo -n` when that works. A machine that has
 # everything installs nothing and prints nothing. An install prints one line
 # naming the packages and one when it is done; apt-get's transcript goes to a
@@ -11,26 +11,31 @@
 # What each mode needs:
 #   make run    cmake, g++, make; luit and xfonts-encodings when the console
 #               is UTF-8
+#   make check  cmake, g++, make, libgtest-dev, faketime, groff-base, ccache,
+#               tzdata (what the quick loop's tests run)
 #   make test   cmake, g++, make, libgtest-dev, faketime, tmux, luit,
 #               xfonts-encodings, dpkg-dev, lintian, groff-base, valgrind,
 #               chromium, ccache (only to speed up rebuilds), tzdata (the
 #               real calendar's tests run in fixed time zones)
 #   make deb    cmake, g++, make, dpkg-dev
-# `make run` and `make test` run it first, and so does CI (.ci/run runs
-# `setup.sh test`, then `make test`). `make fuzz` is the one exception: it
-# installs clang itself (fuzz/run.sh).
+# `make run`, `make check`, `make test` and `make deb` run it first, and so
+# does CI (.ci/run runs `setup.sh test`, then `make test`). `make fuzz` is the
+# one exception: it installs clang itself (fuzz/run.sh).
 #
 # As another user than root it goes through sudo only when sudo needs no
 # password. It runs `apt-get update` first, with a network time-out of 20 s;
 # a failed update still tries the install, and both wait up to 60 s for
 # another apt-get to finish. When it cannot install, `make run` still starts
 # the terminal without luit (its Korean texts unreadable on a UTF-8 console)
-# but stops without a build tool, and `make test` stops before building.
+# but stops without a build tool, and `make check` and `make test` stop
+# before building.
 #
-# Usage: setup.sh run|test|deb
+# Usage: setup.sh run|check|test|deb
 #   run   cmake, g++ and make; luit and xfonts-encodings too on a UTF-8
 #         console (the terminal speaks CP949). Exits 0 without luit, since
 #         the terminal starts all the same, but not without the build tools.
+#   check what the quick loop's tests need; exits non-zero when any of it is
+#         missing.
 #   test  everything the tests need (chromium for the report page's browser
 #         test); exits non-zero when any of it is missing.
 #   deb   the build tools and dpkg-dev, which computes the package's
@@ -81,10 +86,11 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
+    check) wanted="$build_tools libgtest-dev faketime groff-base ccache tzdata" ;;
     test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata" ;;
     deb) wanted="$build_tools dpkg-dev" ;;
     *)
-        echo "usage: setup.sh run|test|deb" >&2
+        echo "usage: setup.sh run|check|test|deb" >&2
         exit 2
         ;;
 esac

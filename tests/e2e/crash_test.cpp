@@ -1,6 +1,7 @@
 // Crash safety end to end. A checkout or a refund is all or nothing across
-// its record files: posterm is stopped right after each durable step of one
-// (a build with crash points), and killed with SIGKILL at random moments;
+// its record files, and posstock's import replaces the stock file whole:
+// posterm and posstock are stopped right after each durable step of one (a
+// build with crash points), and posterm killed with SIGKILL at random moments;
 // the next start must leave the shop as before the operation or as after it,
 // with no temporary and no intent left behind. A file that is replaced must
 // hold its complete old or its complete new content at every moment.
@@ -16,6 +17,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileio.h"
 #include "harness.h"
 #include "texts.h"
 
@@ -42,6 +45,7 @@ using e2e::Clock;
 using e2e::kReceipt;
 using e2e::kSaleLog;
 using e2e::kStockFile;
+using e2e::str;
 using Micros = std::chrono::microseconds;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -489,6 +493,7 @@ struct StoppedCase {
     ShopFiles before;   // the records when the operation starts (besides the stocked shop's)
     std::string input;  // the whole dialogue, from the power-on
     std::string stopped;  // what the completion's line calls it
+    ShopFiles made{};     // records the whole operation must leave so, besides
     bool realTime = false;  // posterm --real-time, at kRealTimeNow
 };
 
@@ -506,6 +511,8 @@ void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kOneFruit = e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10");
 const std::string kSellOneFruit = "1\n1\n001\n3\n100\n1\n";
+const std::string kCutFruit = kOneFruit.substr(0, kOneFruit.size() - 9);  // cut inside its total line
+const std::string kZeros(73, '\0');
 
 const std::vector<StoppedCase> kStoppedCases = {
     // The same items in the same minute: the log's tail alone cannot tell
@@ -536,13 +543,38 @@ const std::vector<StoppedCase> kStoppedCases = {
       {pos::stockFilePathOf("20170926"), e2e::defaultStockFile(50, 60)},
       {pos::receiptPathOf("201709261200"), e2e::receiptFile({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")}},
      "1\n4\n201709261200\n1\n", "refund"},
+    // Logs that end in bytes that are not a whole entry (copied from a till
+    // mid-write, left by a power cut): the completion writes the entry where
+    // the operation did, on a line of its own after them.
+    {"CheckoutAfterALogCutShort",
+     {{kStockFile, e2e::defaultStockFile()}, {kSaleLog, kCutFruit}},
+     kSellOneFruit,
+     "sale",
+     {{kSaleLog, kCutFruit + std::string(pos::kCutLineEnd) + kOneFruit}}},
+    {"RefundAfterZerosInTheRefundLog",
+     {{kStockFile, e2e::defaultStockFile(99, 100)},
+      {kReceipt, e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "10")},
+      {kSaleLog, kOneFruit},
+      {e2e::kRefundLog, kZeros}},
+     "1\n4\n201709270010\n1\n",
+     "refund",
+     {{e2e::kRefundLog, kZeros + std::string(pos::kCutLineEnd) + str(text::receiptNumberLabel) +
+                            "2017.09.27.00.10.\r\n" + str(text::refundedSection) + "fruit, 1, 100, 100\r\n" +
+                            str(text::refundLogTotalLabel) + "100\r\n"}}},
+    {"SettlementAfterZerosInTheSettlementFile",
+     {{kStockFile, e2e::defaultStockFile(99, 100)}, {kSaleLog, kOneFruit}, {e2e::kSettleFile, kZeros}},
+     "1\n7\n",
+     "settlement",
+     {{e2e::kSettleFile, kZeros + std::string(pos::kCutLineEnd) + str(text::dateLabel) + "2017.09.27\r\n" +
+                             str(text::soldSection) + "fruit, 1, 100, 100\r\n" + str(text::salesSumLabel) +
+                             "100\r\n" + str(text::refundedSection)}}},
     // On the real calendar, after a sale of the same second: the checkout
     // takes the next second.
     {"RealTimeSaleAfterOneOfTheSameSecond",
      {{kRealTimeStock, e2e::defaultStockFile(99, 100)},
       {pos::receiptPathOf("20240310120000"), e2e::receiptFileAt({{"fruit", 100, 1}}, "2024.03.10.12.00.00")},
       {pos::saleLogPathOf("20240310"), e2e::saleLogEntryAt({{"fruit", 100, 1}}, "2024.03.10.12.00.00")}},
-     kSellOneFruit, "sale", true},
+     kSellOneFruit, "sale", {}, true},
     // Last month's sale, settled on its day: logged there, restocked today.
     {"RealTimeRefundOfLastMonth",
      {{kRealTimeStock, e2e::defaultStockFile(30, 40)},
@@ -551,7 +583,7 @@ const std::vector<StoppedCase> kStoppedCases = {
        e2e::receiptFileAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
       {pos::saleLogPathOf("20240215"), e2e::saleLogEntryAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
       {pos::settlementPathOf("20240215"), "settled"}},
-     "1\n4\n20240215103000\n1\n", "refund", true},
+     "1\n4\n20240215103000\n1\n", "refund", {}, true},
 };
 
 class StoppedOperation : public testing::TestWithParam<StoppedCase> {
@@ -600,6 +632,7 @@ TEST_P(StoppedOperation, AfterEveryStepIsCompletedOrLeavesNoTrace) {
         ASSERT_EQ(r.exitCode, 0);
         after = filesOf(shop);
         ASSERT_NE(before, after);
+        for (const auto& [path, bytes] : GetParam().made) EXPECT_EQ(after[path], bytes) << path;
     }
     bool completed = false;  // once a stop leaves the operation whole, later ones must too
     int steps = 0;
@@ -635,6 +668,124 @@ TEST_P(StoppedOperation, AfterEveryStepIsCompletedOrLeavesNoTrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CrashSafety, StoppedOperation, testing::ValuesIn(kStoppedCases), testcommon::CaseName());
+
+// ==== An import stopped right after each durable step ====
+// posstock with crash points stopped after each durable step of an import:
+// its own writes and those of completing a sale that a killed terminal left.
+// The stock file is whole at every stop, and after the terminal's next start
+// the shop is as if the import had not run or had run whole, the sale
+// counted either way.
+
+struct StoppedImportCase {
+    std::string name;
+    bool interruptedSale;  // a terminal was killed at a checkout's back prompt first
+};
+
+void PrintTo(const StoppedImportCase& c, std::ostream* os) { *os << c.name; }
+
+class StoppedImport : public testing::TestWithParam<StoppedImportCase> {
+protected:
+    static void layOut(const e2e::Shop& shop, const ShopFiles& files) {
+        shop.write(e2e::kTimeFile, "T");
+        for (const auto& [path, bytes] : files) {
+            if (bytes == "<folder>") {
+                fs::create_directories(shop.path(path));
+            } else {
+                shop.write(path, bytes);
+            }
+        }
+    }
+
+    // The terminal's next start, which must end at the power-on prompt
+    // having completed at most the sale; gives the records it leaves.
+    static ShopFiles restart(const e2e::Shop& shop, const std::string& where) {
+        const e2e::RunResult r = shop.run(e2e::posterm(), "", e2e::onClock(Clock::frozen));
+        EXPECT_EQ(r.exitCode, 0) << where;
+        EXPECT_EQ(r.out, "T" + e2e::powerOnPrompt()) << where;
+        EXPECT_TRUE(r.err.empty() || r.err == "posterm: completed an interrupted sale\n") << where << ": " << r.err;
+        return filesOf(shop);
+    }
+
+    // posstock reads no clock, so it runs without libfaketime (whose
+    // segments a stopped program would leave behind).
+    static e2e::RunOptions importing(int stopAt) {
+        e2e::RunOptions options;
+        options.args = {"import", "-"};
+        if (stopAt > 0) options.env.push_back("POS_CRASH_AT=" + std::to_string(stopAt));
+        return options;
+    }
+};
+
+const std::string kImportCsv = "name,price,barcode,quantity\r\n"
+                               "\xEC\x82\xAC\xEA\xB3\xBC,1200,8801234567890,50\r\n"  // 사과
+                               "\xEB\x9D\xBC\xEB\xA9\xB4,900,8801234567906,40\r\n"   // 라면
+                               "fruit,100,001,3\r\n";
+
+TEST_P(StoppedImport, LeavesTheOldOrTheNewStockFileAndTheSale) {
+    ShopFiles before;
+    {
+        e2e::Shop shop;
+        shop.write(e2e::kTimeFile, "T");
+        shop.write(kStockFile, e2e::defaultStockFile(7, 8));
+        if (GetParam().interruptedSale) {
+            e2e::Session killed = shop.start(e2e::posterm(), e2e::onClock(Clock::frozen));
+            killed.send("1\n1\n001\n3\n100\n");
+            ASSERT_TRUE(killed.expect(text::backPrompt));
+            killed.signal(SIGKILL);
+            ASSERT_TRUE(killed.reapKilled());
+            ASSERT_TRUE(shop.exists(".posterm-intent"));
+        }
+        before = filesOf(shop);
+    }
+    // The two outcomes: the import not run, or run whole; each after a start.
+    ShopFiles without, with;
+    {
+        e2e::Shop shop;
+        layOut(shop, before);
+        without = restart(shop, "without the import");
+    }
+    {
+        e2e::Shop shop;
+        layOut(shop, before);
+        ASSERT_EQ(shop.run(e2e::posstock(), kImportCsv, importing(0)).exitCode, 0);
+        with = restart(shop, "with the import");
+    }
+    ASSERT_NE(without, with);
+    const std::string wholeStocks[] = {before.at(kStockFile), without.at(kStockFile), with.at(kStockFile)};
+
+    bool imported = false;  // once a stop leaves the import whole, later ones must too
+    int steps = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 100) << "the import never ends";
+        e2e::Shop shop;
+        layOut(shop, before);
+        const e2e::RunResult stopped = shop.run(e2e::posstockWithCrashPoints(), kImportCsv, importing(step));
+        if (stopped.exitCode != kStoppedStatus) {
+            EXPECT_EQ(stopped.exitCode, 0) << stopped.err;
+            EXPECT_EQ(restart(shop, "unstopped"), with) << "a run with crash points but no stop";
+            break;
+        }
+        steps = step;
+        const std::string where = "stopped after step " + std::to_string(step);
+        const std::string stock = shop.read(kStockFile);
+        EXPECT_TRUE(std::find(std::begin(wholeStocks), std::end(wholeStocks), stock) != std::end(wholeStocks))
+            << where << ": the stock file is no whole list (" << stock.size() << " bytes)";
+        const ShopFiles now = restart(shop, where);
+        EXPECT_TRUE(now == without || now == with) << where << ": now\n" << describe(now);
+        EXPECT_TRUE(now == with || !imported) << where << ": undone again after an earlier step had made it";
+        imported = imported || now == with;
+        if (testing::Test::HasFailure()) break;
+    }
+    EXPECT_TRUE(imported) << "no stop left the import whole";
+    EXPECT_GE(steps, GetParam().interruptedSale ? 8 : 4) << "too few durable steps: are the crash points built in?";
+}
+
+const StoppedImportCase kStoppedImports[] = {
+    {"IntoAShop", false},
+    {"AfterAnInterruptedSale", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(CrashSafety, StoppedImport, testing::ValuesIn(kStoppedImports), testcommon::CaseName());
 
 // ==== SIGKILL at any instant of a checkout or a refund ====
 

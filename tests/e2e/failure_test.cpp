@@ -120,6 +120,14 @@ std::vector<FailureCase> failureCases() {
          namedFailure(e2e::kRefundLog, kNoFolder)},
         {"SaleLogFolderIsAFile", fileForFolder("saleinfo"), "", kSellOneFruit, soldOneFruit(notOpened, ""),
          namedFailure(e2e::kSaleLog, "Not a directory")},
+        // A link planted at the log's name is not appended through.
+        {"SaleLogIsAPlantedLink",
+         [](const e2e::Shop& shop) {
+             shop.write("victim.txt", "not the shop's");
+             fs::create_symlink("../victim.txt", shop.path(e2e::kSaleLog));
+         },
+         "", kSellOneFruit, soldOneFruit(notOpened, ""),
+         namedFailure(e2e::kSaleLog, str(text::linkNotFollowed))},
 
         // ---- Files that are simply not there: nothing more is said ----
         {"NoTimeFile", without(e2e::kTimeFile), "", "", notOpenedSpaced + e2e::powerOnPrompt(), ""},
@@ -132,8 +140,8 @@ std::vector<FailureCase> failureCases() {
         // ---- The intent of an interrupted operation ----
         {"IntentIsAFolder", [](const e2e::Shop& shop) { fs::create_directory(shop.path(".posterm-intent")); }, "", "",
          "T" + e2e::powerOnPrompt(),
-         "posterm: the record of an interrupted sale or refund (.posterm-intent) cannot be read (Is a directory); "
-         "left as it is\n"},
+         "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) cannot be read (Is a "
+         "directory); left as it is\n"},
     };
 }
 

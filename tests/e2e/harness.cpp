@@ -1,12 +1,16 @@
 #include "harness.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -209,6 +213,66 @@ bool readFile(const std::string& path, std::string& bytes) {
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// libfaketime gives every process it is preloaded into a shared-memory
+// segment and a semaphore named by its pid (/dev/shm/faketime_shm_<pid>,
+// /dev/shm/sem.faketime_sem_<pid>), and removes them only when the process
+// exits by itself. A killed program leaves them, a program started through
+// `exec` (a shell, setpriv) leaves those of the process it replaced, and a
+// later program of the same pid then either runs without them or, finding
+// only the segment, exits at start-up with "shm_open failed: File exists".
+// So the harness removes them itself once the program has ended, while it
+// is still unreaped: until then no other process can have its pid, and no
+// file of that name can be anyone else's.
+void removeFakeClockFiles(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    ::shm_unlink(("/faketime_shm_" + id).c_str());
+    ::sem_unlink(("/faketime_sem_" + id).c_str());
+}
+
+// The file name's pid when it names one of libfaketime's files, else 0.
+pid_t fakeClockFilePid(std::string_view name) {
+    for (const std::string_view prefix : {"faketime_shm_", "sem.faketime_sem_"}) {
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9) return 0;
+        pid_t pid = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return 0;
+            pid = pid * 10 + (c - '0');
+        }
+        return pid;
+    }
+    return 0;
+}
+
+// Nanoseconds on the machine's clock (the test program runs on it), as the
+// file times that the run's check compares them with.
+int64_t machineNanoseconds() {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// When E2E_PROGRAM_LOG names a file, every program the harness starts is noted
+// there, one line each time it starts and when it is reaped, "<pid> <start>"
+// and "<pid> <start> <reaped>" (nanoseconds): scripts/run-tests.sh then knows
+// which files in /dev/shm are this run's and not some other run's on the same
+// machine. A line is one write to a file opened for appending, so the lines
+// of test programs running side by side do not mix.
+void noteProgram(pid_t pid, int64_t started, int64_t reaped) {
+    static const int log = [] {
+        const char* path = std::getenv("E2E_PROGRAM_LOG");
+        if (path == nullptr || *path == '\0') return -1;
+        return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }();
+    if (log < 0 || pid <= 0) return;
+    std::string line = std::to_string(pid) + " " + std::to_string(started);
+    if (reaped > 0) line += " " + std::to_string(reaped);
+    line += "\n";
+    const ssize_t written = ::write(log, line.data(), line.size());
+    static_cast<void>(written);
+}
+
 std::string describeStatus(const RunResult& r) {
     std::ostringstream s;
     if (r.timedOut) s << "timed out and killed; ";
@@ -220,6 +284,32 @@ std::string describeStatus(const RunResult& r) {
 }  // namespace
 
 // ==== The programs ====
+
+void removeStaleFakeClockFiles(const std::string& folder) {
+    timespec began {};
+    ::clock_gettime(CLOCK_REALTIME, &began);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* entries = ::fdopendir(fd);
+    if (entries == nullptr) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const pid_t pid = fakeClockFilePid(entry->d_name);
+        // A process of that pid, running or not yet reaped, may own the file.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        // Changed since the sweep began: a process that got the pid since may own it.
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (info.st_ctim.tv_sec > began.tv_sec ||
+            (info.st_ctim.tv_sec == began.tv_sec && info.st_ctim.tv_nsec >= began.tv_nsec)) {
+            continue;
+        }
+        ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
 
 std::string programPath(std::string_view name) {
     static const fs::path folder = fs::canonical("/proc/self/exe").parent_path();
@@ -241,6 +331,16 @@ const std::string& postermWithCrashPoints() {
     return path;
 }
 
+const std::string& posstock() {
+    static const std::string path = programPath("posstock");
+    return path;
+}
+
+const std::string& posstockWithCrashPoints() {
+    static const std::string path = programPath("posstock_crashpoints");
+    return path;
+}
+
 // ==== Session ====
 
 Session::Session(pid_t pid, int in, int out, int err, std::string root, Ms timeout)
@@ -259,6 +359,7 @@ Session::Session(Session&& other) noexcept
       err_(std::move(other.err_)),
       mark_(other.mark_),
       terminal_(other.terminal_),
+      started_(other.started_),
       exited_(other.exited_),
       status_(other.status_) {}
 
@@ -346,11 +447,21 @@ void Session::reap(bool block) {
         exited_ = true;
         return;
     }
+    // Seen ended but left unreaped, so that its pid is still its own while
+    // the fake clock's files of that pid are removed.
+    siginfo_t ended {};
+    const int options = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
+    int seen = 0;
+    do {
+        seen = ::waitid(P_PID, static_cast<id_t>(pid_), &ended, options);
+    } while (seen != 0 && errno == EINTR);
+    if (seen != 0 || ended.si_pid != pid_) return;
+    removeFakeClockFiles(pid_);
     int status = 0;
-    const pid_t done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-    if (done == pid_) {
+    if (::waitpid(pid_, &status, 0) == pid_) {
         exited_ = true;
         status_ = status;
+        noteProgram(pid_, started_, machineNanoseconds());
     }
 }
 
@@ -572,6 +683,8 @@ void Shop::releaseClear() const {
 }
 
 Session Shop::start(const std::string& program, const RunOptions& options) const {
+    static const bool swept = (removeStaleFakeClockFiles(), true);
+    static_cast<void>(swept);
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     const std::vector<std::string> env = childEnvironment(bin_, gate_, options);
@@ -593,7 +706,9 @@ Session Shop::start(const std::string& program, const RunOptions& options) const
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
     }
     if (::pipe2(err, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    const int64_t started = machineNanoseconds();
     const pid_t pid = spawn(argp, envp, options.console, {in[0], out[1], err[1]}, slavePath, root_);
+    noteProgram(pid, started, 0);
     ::close(in[0]);
     if (!terminal) ::close(out[1]);  // on a terminal the same slave as in[0]
     ::close(err[1]);
@@ -602,6 +717,7 @@ Session Shop::start(const std::string& program, const RunOptions& options) const
     setNonBlocking(err[0]);
     Session session(pid, in[1], out[0], err[0], root_, options.timeout);
     session.terminal_ = terminal;
+    session.started_ = started;
     return session;
 }
 

@@ -57,7 +57,13 @@
 //   counted seconds) passes in about 6 real seconds.
 //   The library is preloaded directly, not through the `faketime` wrapper
 //   (whose per-process semaphores outlive killed runs); E2E_LIBFAKETIME
-//   overrides where it is looked for.
+//   overrides where it is looked for. The shared-memory files the library
+//   makes in /dev/shm for each program are removed once the program has
+//   ended, killed or not, before it is reaped; and before the first start,
+//   those that killed programs of earlier runs left (removeStaleFakeClockFiles);
+// - E2E_PROGRAM_LOG, when set, names a file where each program started is
+//   noted with its pid (scripts/run-tests.sh checks with it that a run
+//   leaves nothing behind).
 //
 // Set E2E_KEEP=1 in the environment to keep the shop folders for a look after
 // the run; their paths are printed.
@@ -85,12 +91,24 @@ namespace e2e {
 // program that runs them, in every build.
 std::string programPath(std::string_view name);
 
+// Removes from `folder` the shared-memory files that libfaketime made for
+// processes that are gone (faketime_shm_<pid>, sem.faketime_sem_<pid>): the
+// library removes them only when a process exits by itself, and finding a
+// killed process's segment, a later process of the same pid fails at
+// start-up ("shm_open failed: File exists"). A file whose pid has a process,
+// or that changed since the sweep began, is left alone. The harness sweeps
+// /dev/shm once, before it first starts a program.
+void removeStaleFakeClockFiles(const std::string& folder = "/dev/shm");
+
 // Paths of the programs under test.
 const std::string& posterm();
 const std::string& poscheck();
 // posterm built with crash points (POS_CRASH_AT=n ends it, status 86, right
 // after the n-th durable step of its writes); the tests' build only.
 const std::string& postermWithCrashPoints();
+// posstock, and posstock with crash points (as posterm's).
+const std::string& posstock();
+const std::string& posstockWithCrashPoints();
 
 // The record folders of a shop, as the programs expect them.
 inline constexpr const auto& kShopFolders = pos::kShopFolders;
@@ -244,6 +262,7 @@ private:
     std::string out_, err_;
     std::size_t mark_ = 0;
     bool terminal_ = false;  // in_ and out_fd_ are the master side of a pseudo-terminal
+    int64_t started_ = 0;    // when it was started, in nanoseconds on the machine's clock
     bool exited_ = false;
     int status_ = 0;
 };

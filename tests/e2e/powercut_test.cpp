@@ -1,8 +1,8 @@
 // Power cuts at any instant, in the manner of a crash-test file system that
-// drops unsynced writes. posterm with crash points records every durable step
-// of a real run (POS_POWERCUT_TRACE); the steps are replayed here into the
-// states a file system that keeps only POSIX's promises may leave after a
-// power cut at each step boundary:
+// drops unsynced writes. posterm (or posstock, for an import) with crash
+// points records every durable step of a real run (POS_POWERCUT_TRACE); the
+// steps are replayed here into the states a file system that keeps only
+// POSIX's promises may leave after a power cut at each step boundary:
 // - a file's data is durable at its fsync; of the writes after it, any prefix
 //   reaches the disk, the last one torn at any byte or as zeros of its length;
 // - a folder's entries (created, renamed, removed names) are durable at the
@@ -469,6 +469,20 @@ Dialogue dialogue(std::string input, bool realTime = false) {
     };
 }
 
+// posstock importing `csv` from its standard input (it reads no clock).
+Dialogue importing(std::string csv) {
+    return [csv](const e2e::Shop& shop, const e2e::RunOptions& options) {
+        e2e::RunOptions withArgs = options;
+        withArgs.args = {"import", "-"};
+        const e2e::RunResult r = shop.run(e2e::posstockWithCrashPoints(), csv, withArgs);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    };
+}
+
+const std::string kItemsCsv = "name,price,barcode,quantity\r\n"
+                              "\xEC\x82\xAC\xEA\xB3\xBC,1200,8801234567890,50\r\n"  // 사과
+                              "fruit,100,001,3\r\n";
+
 // The clock run fast: a sale, the day's end, and a sale on the next day; or
 // a sale whose back prompt is answered once the day has ended.
 void acrossMidnight(const e2e::Shop& shop, const e2e::RunOptions& options, bool answerAfterMidnight) {
@@ -552,6 +566,8 @@ const std::vector<TracedRun> kRuns = {
      {},
      dialogue("1\n4\n20240215103000\n1\n", true),
      true},
+    {"ImportIntoAShopWithoutAStockFile", {}, {}, importing(kItemsCsv)},
+    {"ImportOverASoldStock", {}, {kSellOneFruit}, importing(kItemsCsv)},
 };
 
 // ==== Starting again after a cut ====

@@ -3,6 +3,7 @@
 // clock run fast, the settlement written when the simulated day changes.
 #include <gtest/gtest.h>
 
+#include "fileio.h"
 #include "harness.h"
 #include "texts.h"
 
@@ -115,6 +116,58 @@ std::vector<MissingLogCase> missingLogCases() {
     };
 }
 INSTANTIATE_TEST_SUITE_P(TerminalSettlement, MissingLog, testing::ValuesIn(missingLogCases()), testcommon::CaseName());
+
+// ==== Logs that end in bytes that are not a whole entry ====
+
+// A shop folder copied from a till mid-write, or left by a power cut: the
+// sale log and the refund log end in an entry cut short, or in zeros.
+struct TailCase {
+    std::string name;
+    std::string saleTail;
+    std::string refundTail;
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+
+class LogTail : public TerminalSettlement, public testing::WithParamInterface<TailCase> {};
+
+// The bytes that ended the tail's line, when it had none.
+std::string lineEndAfter(const std::string& tail) { return tail.ends_with('\n') ? "" : str(pos::kCutLineEnd); }
+
+// A sale and a refund appended after the tails, then choice 7: each new
+// entry begins on a line of its own, every byte already there is kept, and
+// the settlement counts the whole entries alone.
+TEST_P(LogTail, IsKeptAndNeverReadAsAnEntry) {
+    const TailCase& c = GetParam();
+    const std::string earlier = e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "05");
+    shop.write(pos::receiptPathOf("201709270005"), e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "05"));
+    shop.write(e2e::kSaleLog, earlier + c.saleTail);
+    shop.write(e2e::kRefundLog, c.refundTail);
+    const e2e::RunResult r = run("1\n1\n001\n1\n001\n1\n010\n3\n400\n1\n4\n201709270005\n1\n7\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find(text::fileNotOpened), std::string::npos) << r.out;
+    EXPECT_EQ(shop.read(e2e::kSaleLog), earlier + c.saleTail + lineEndAfter(c.saleTail) +
+                                            e2e::saleLogEntry({{"fruit", 100, 2}, {"beer", 150, 1}}, "27", "00", "10"));
+    EXPECT_EQ(shop.read(e2e::kRefundLog), c.refundTail + lineEndAfter(c.refundTail) + str(text::receiptNumberLabel) +
+                                              "2017.09.27.00.05.\r\n" + str(text::refundedSection) +
+                                              "fruit, 1, 100, 100\r\n" + str(text::refundLogTotalLabel) + "100\r\n");
+    EXPECT_EQ(shop.read(kSettleFile), report("27", soldPart("fruit, 3, 100, 300\r\nbeer, 1, 150, 150\r\n", 450),
+                                             refundedPart("fruit, 1, 100, 100\r\n", 100)));
+}
+
+std::vector<TailCase> tailCases() {
+    // Five beers sold at 00:07, cut before the entry's total line; and their
+    // refund cut inside its item line.
+    const std::string beers = e2e::saleLogEntry({{"beer", 150, 5}}, "27", "00", "07");
+    const std::string refundOfBeers =
+        str(text::receiptNumberLabel) + "2017.09.27.00.07.\r\n" + str(text::refundedSection) + "beer, 5, 15";
+    return {
+        {"AnEntryCutShort", beers.substr(0, beers.find(text::totalLabel)), refundOfBeers},
+        {"ZerosAPowerCutLeft", std::string(73, '\0'), std::string(73, '\0')},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(TerminalSettlement, LogTail, testing::ValuesIn(tailCases()), testcommon::CaseName());
 
 // ==== A day change ====
 

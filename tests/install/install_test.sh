@@ -18,6 +18,7 @@ expected_under() {
     echo "755 f $p/bin/poscheck"
     echo "755 f $p/bin/posterm"
     echo "755 f $p/bin/posterm-shop"
+    echo "755 f $p/bin/posstock"
     [ "$report" = 1 ] && echo "755 f $p/bin/posreport"
     echo "755 d $p/share"
     echo "755 d $p/share/doc"
@@ -30,6 +31,7 @@ expected_under() {
     echo "644 f $p/share/man/man1/poscheck.1.gz"
     echo "644 f $p/share/man/man1/posterm-shop.1.gz"
     echo "644 f $p/share/man/man1/posterm.1.gz"
+    echo "644 f $p/share/man/man1/posstock.1.gz"
     [ "$report" = 1 ] && echo "644 f $p/share/man/man1/posreport.1.gz"
 }
 
@@ -68,6 +70,8 @@ bin=$work/dest/usr/bin
 # ==== The installed programs run ====
 got=$("$bin/posterm" --version 2>&1)
 if [ "$got" = "posterm $version" ]; then ok "installed posterm --version"; else bad "posterm --version: $got"; fi
+got=$("$bin/posstock" --version 2>&1)
+if [ "$got" = "posstock $version" ]; then ok "installed posstock --version"; else bad "posstock --version: $got"; fi
 
 # A sale typed into the installed launcher: power on, scan 001, pay 1000, back,
 # end of input. Not a console and not UTF-8, so no luit.
@@ -86,5 +90,8 @@ case $receipts in
     sale_2017092700[0-9][0-9].txt) ok "the sale's receipt: $receipts" ;;
     *) bad "receipts: $receipts"; cat "$work/day.err" ;;
 esac
+# The installed posstock reads the sold stock back (its CP949 through iconv).
+listed=$("$bin/posstock" list "$shop" 2>&1 | tr -s ' ' | sed -n 2p)
+if [ "$listed" = "fruit 001 100 99" ]; then ok "posstock lists the sold stock"; else bad "posstock list: $listed"; fi
 
 finish

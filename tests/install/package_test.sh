@@ -57,9 +57,9 @@ want=$({
     for dir in usr usr/bin usr/share usr/share/doc usr/share/doc/posterm usr/share/man usr/share/man/man1; do
         echo "drwxr-xr-x root/root ./$dir/"
     done
-    for program in poscheck posterm posterm-shop; do echo "-rwxr-xr-x root/root ./usr/bin/$program"; done
+    for program in poscheck posterm posterm-shop posstock; do echo "-rwxr-xr-x root/root ./usr/bin/$program"; done
     for doc in README.md changelog.gz copyright; do echo "-rw-r--r-- root/root ./usr/share/doc/posterm/$doc"; done
-    for page in poscheck posterm-shop posterm; do echo "-rw-r--r-- root/root ./usr/share/man/man1/$page.1.gz"; done
+    for page in poscheck posterm-shop posterm posstock; do echo "-rw-r--r-- root/root ./usr/share/man/man1/$page.1.gz"; done
     if [ "$report" = 1 ]; then
         echo "-rwxr-xr-x root/root ./usr/bin/posreport"
         echo "-rw-r--r-- root/root ./usr/share/man/man1/posreport.1.gz"
@@ -74,7 +74,9 @@ for page in "$work"/tree/usr/share/man/man1/*.1.gz; do
 done
 
 # ==== lintian: no error ====
-lintian --no-tag-display-limit "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
+# In a TMPDIR of the test's own: lintian leaves a temporary file behind there.
+mkdir "$work/tmp"
+TMPDIR=$work/tmp lintian --no-tag-display-limit "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
 cat "$work/lintian.out"
 if grep -q '^E:' "$work/lintian.out"; then bad "lintian reports errors"; else ok "lintian: no error"; fi
 

@@ -21,7 +21,7 @@ fail=0
 ok() { pass=$((pass + 1)); echo "ok: $*"; }
 bad() { fail=$((fail + 1)); echo "FAILED: $*"; }
 
-pages="posterm poscheck posterm-shop"
+pages="posterm poscheck posterm-shop posstock"
 if [ -x "$bin/posreport" ]; then
     pages="$pages posreport"
 else
@@ -107,6 +107,9 @@ status_for() {
         posreport:0) new_shop "$work/report"; (cd "$work" && "$bin/posreport" -o - "$work/report" >/dev/null 2>&1) ;;
         posreport:1) mkdir -p "$work/not-a-shop"; (cd "$work" && "$bin/posreport" -o - "$work/not-a-shop" >/dev/null 2>&1) ;;
         posreport:2) (cd "$work" && "$bin/posreport" --from 2017 -o - >/dev/null 2>&1) ;;
+        posstock:0) new_shop "$work/items"; "$bin/posstock" list "$work/items" >/dev/null 2>&1 ;;
+        posstock:1) mkdir -p "$work/no-stock"; "$bin/posstock" list "$work/no-stock" >/dev/null 2>&1 ;;
+        posstock:2) "$bin/posstock" import >/dev/null 2>&1 ;;
         posterm-shop:0) "$bin/posterm-shop" --help >/dev/null 2>&1 ;;
         posterm-shop:1) : >"$work/a-file"; "$bin/posterm-shop" "$work/a-file" </dev/null >/dev/null 2>&1 ;;
         posterm-shop:2) "$bin/posterm-shop" --no-such-option >/dev/null 2>&1 ;;

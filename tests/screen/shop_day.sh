@@ -1,7 +1,8 @@
 #!/bin/sh
 # A shop day typed into `make run` in a tmux pane at a UTF-8 locale, read back
 # as a person sees it: the Korean texts legible through luit, one screen per
-# menu turn (the console cleared each time).
+# menu turn (the console cleared each time). It stops at once when the tmux
+# server is gone or `make run` has ended: no wait could succeed then.
 # Usage: shop_day.sh <repository>
 set -u
 repo=$(cd "$1" && pwd)
@@ -9,8 +10,13 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 1; }
 
 work=$(mktemp -d)
 shop=$work/shop
-socket=posday$$
+# The server's socket in the test's own folder, where no other run can
+# remove it and whence it goes with the folder.
+TMUX_TMPDIR=$work
+export TMUX_TMPDIR
+socket=posday
 session=day
+ended="posday: make run ended"
 pass=0
 fail=0
 
@@ -18,9 +24,33 @@ cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1
     rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+# Stopped (a time-out of ctest's, ^C), it ends; the clean-up runs on the way out.
+trap 'exit 1' INT TERM
 
-pane() { tmux -L "$socket" capture-pane -p -J -t "$session"; }
+# Ends the test at once, with what it knows.
+stop() {
+    fail=$((fail + 1))
+    echo "FAILED: $1"
+    [ -n "${2:-}" ] && printf '%s\n' "--- pane" "$2"
+    echo "passed $pass, failed $fail"
+    exit 1
+}
+
+# The pane's text in $screen; the test stops when the server is gone (then
+# capture-pane fails) or the pane says that `make run` ended.
+read_pane() {
+    screen=$(tmux -L "$socket" capture-pane -p -J -t "$session" 2>&1) ||
+        stop "the tmux server is gone ($screen) while waiting for: $1"
+    case $screen in
+        *"$ended"*) stop "make run ended while waiting for: $1" "$screen" ;;
+    esac
+}
+shows() { printf '%s\n' "$screen" | grep -F -q -- "$1"; }
+# Stops the test when the server is gone.
+server_there() {
+    tmux -L "$socket" has-session -t "$session" 2>/dev/null || stop "the tmux server is gone while waiting for: $1"
+}
 type_line() { tmux -L "$socket" send-keys -t "$session" -l "$1"; tmux -L "$socket" send-keys -t "$session" Enter; }
 
 # Waits until the pane shows the text (up to $2 seconds, default 30).
@@ -28,12 +58,13 @@ wait_for() {
     limit=$(( ${2:-30} * 10 ))
     i=0
     while [ "$i" -lt "$limit" ]; do
-        pane | grep -F -q -- "$1" && return 0
+        read_pane "$1"
+        shows "$1" && return 0
         sleep 0.1
         i=$((i + 1))
     done
     echo "--- pane while waiting for: $1"
-    pane
+    printf '%s\n' "$screen"
     return 1
 }
 
@@ -42,6 +73,7 @@ wait_file() {
     i=0
     while [ "$i" -lt 300 ]; do
         ls "$shop/$1" 2>/dev/null | grep -q -- "$2" && return 0
+        server_there "a file $2 in $1"
         sleep 0.1
         i=$((i + 1))
     done
@@ -52,7 +84,8 @@ wait_file() {
 wait_gone() {
     i=0
     while [ "$i" -lt 300 ]; do
-        pane | grep -F -q -- "$1" || return 0
+        read_pane "$1 to go"
+        shows "$1" || return 0
         sleep 0.1
         i=$((i + 1))
     done
@@ -64,6 +97,7 @@ eventually() {
     i=0
     while [ "$i" -lt 300 ]; do
         "$@" && return 0
+        server_there "$*"
         sleep 0.1
         i=$((i + 1))
     done
@@ -76,7 +110,8 @@ expect() { if wait_for "$2" "${3:-30}"; then ok "$1"; else bad "$1"; fi; }
 
 # One home screen at a time: the console was cleared before it was drawn.
 one_screen() {
-    n=$(pane | grep -c -F "Casher View")
+    read_pane "$1"
+    n=$(printf '%s\n' "$screen" | grep -c -F "Casher View")
     if [ "$n" -eq 1 ]; then ok "$1: one screen on the console"; else bad "$1: $n cashier screens on the console"; fi
 }
 
@@ -88,12 +123,13 @@ receipt_number() {
 # Not under the make that runs the tests: its job server is not ours.
 unset MAKEFLAGS MAKELEVEL MFLAGS
 tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 120 -y 60 \
-    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 make -s -C '$repo' run SHOP='$shop'; sleep 600"
+    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 make -s -C '$repo' run SHOP='$shop'; echo \"$ended: status \$?\"; sleep 600"
 
 expect "power-on prompt" "1. power on" 600
 type_line 1
 expect "home menu" "1.InBarcode 2:NumOfGoods 3:Sell 4:Refund 5:Stock 6:Power Off"
-if pane | grep -F -q "power on"; then bad "power-on prompt cleared away"; else ok "power-on prompt cleared away"; fi
+read_pane "the home menu"
+if shows "power on"; then bad "power-on prompt cleared away"; else ok "power-on prompt cleared away"; fi
 one_screen "empty sale"
 
 type_line 1

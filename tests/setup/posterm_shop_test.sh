@@ -166,56 +166,60 @@ made_nothing() {
 }
 
 warning="Korean texts are CP949: install the Debian packages luit and xfonts-encodings to read them on this UTF-8 console."
+# What the launcher says when it makes a new shop folder DIR.
+hint() { echo "posterm-shop: a new shop folder; to put the shop's own items in: posstock import items.csv $1"; }
 
 # ==== The shop folder, and the posterm beside the launcher ====
-check default_folder_is_shop_here no 0 "posterm in @CASE@/shop" "" LANG=C --
+check default_folder_is_shop_here no 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=C --
 has_shop default_folder_is_shop_here shop
 no_probe_left default_folder_is_shop_here
-check folder_given no 0 "posterm in @CASE@/till" "" LANG=C -- till
+check folder_given no 0 "posterm in @CASE@/till" "$(hint till)" LANG=C -- till
 has_shop folder_given till
-check folder_that_starts_with_a_dash no 0 "posterm in @CASE@/-till" "" LANG=C -- -- -till
+check folder_that_starts_with_a_dash no 0 "posterm in @CASE@/-till" "$(hint "-- -till")" LANG=C -- -- -till
 has_shop folder_that_starts_with_a_dash -till
 mkdir -p "$work/cases/ready_shop_keeps_its_records/shop/sale"
 printf 'receipt' >"$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt"
 check ready_shop_keeps_its_records no 0 "posterm in @CASE@/shop" "" LANG=C --
 have=$(cat "$work/cases/ready_shop_keeps_its_records/shop/sale/sale_201709270010.txt")
 result "ready_shop_keeps_its_records: the receipt is as it was" "$([ "$have" = receipt ] || echo "it holds: $have")"
-check posterm_status_is_the_status no 7 "posterm in @CASE@/shop" "" LANG=C POSTERM_STATUS=7 --
+check new_folder_the_hint_quotes no 0 "posterm in @CASE@/my shop" "$(hint "'my shop'")" LANG=C -- "my shop"
+has_shop new_folder_the_hint_quotes "my shop"
+check posterm_status_is_the_status no 7 "posterm in @CASE@/shop" "$(hint shop)" LANG=C POSTERM_STATUS=7 --
 mkdir -p "$work/alone"
 cp "$repo/scripts/posterm-shop" "$work/alone/"
 check none_beside_it_never_one_from_path no 1 "" \
     "posterm-shop: there is no posterm beside it: $work/alone/posterm" LAUNCHER="$work/alone/posterm-shop" LANG=C --
 
 # ==== luit on a UTF-8 console only, and only when it reads Korean ====
-check utf8_console_runs_under_luit yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" "" \
-    LANG=C.UTF-8 --
-check utf8_console_status_is_luits yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" "" \
-    LC_CTYPE=en_US.utf8 POSTERM_STATUS=7 --
-check utf8_console_luit_without_korean_table yes 0 "posterm in @CASE@/shop" "$warning" \
+check utf8_console_runs_under_luit yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" \
+    "$(hint shop)" LANG=C.UTF-8 --
+check utf8_console_status_is_luits yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" \
+    "$(hint shop)" LC_CTYPE=en_US.utf8 POSTERM_STATUS=7 --
+check utf8_console_luit_without_korean_table yes 0 "posterm in @CASE@/shop" "$(hint shop)$nl$warning" \
     LANG=C.UTF-8 LUIT_KOREAN=no --
-check utf8_console_without_luit yes 0 "posterm in @CASE@/shop" "$warning" LANG=C.UTF-8 LUIT=no --
-check other_console_no_luit yes 0 "posterm in @CASE@/shop" "" LANG=C --
-check lc_all_before_lang yes 0 "posterm in @CASE@/shop" "" LC_ALL=C LANG=C.UTF-8 --
-check piped_input_no_luit_no_warning no 0 "posterm in @CASE@/shop" "" LANG=C.UTF-8 --
+check utf8_console_without_luit yes 0 "posterm in @CASE@/shop" "$(hint shop)$nl$warning" LANG=C.UTF-8 LUIT=no --
+check other_console_no_luit yes 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=C --
+check lc_all_before_lang yes 0 "posterm in @CASE@/shop" "$(hint shop)" LC_ALL=C LANG=C.UTF-8 --
+check piped_input_no_luit_no_warning no 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=C.UTF-8 --
 # The codeset in any case, with or without its hyphen; another codeset is not
 # UTF-8.
 n=0
 for locale in C.Utf-8 en_US.UTF8 ko_KR.utf-8 C.uTf8; do
     n=$((n + 1))
-    check "utf8_spelled_$n" yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" "" \
-        LANG="$locale" --
+    check "utf8_spelled_$n" yes 0 "luit -encoding eucKR -- @BIN@/posterm${nl}posterm in @CASE@/shop" \
+        "$(hint shop)" LANG="$locale" --
 done
-check euc_kr_console_no_luit yes 0 "posterm in @CASE@/shop" "" LANG=ko_KR.EUC-KR --
+check euc_kr_console_no_luit yes 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=ko_KR.EUC-KR --
 
 # ==== The terminal's options, passed on ====
-check real_time_passed_on no 0 "posterm in @CASE@/shop with --real-time" "" LANG=C -- --real-time
-check real_time_and_folder no 0 "posterm in @CASE@/till with --real-time" "" LANG=C -- --real-time till
+check real_time_passed_on no 0 "posterm in @CASE@/shop with --real-time" "$(hint shop)" LANG=C -- --real-time
+check real_time_and_folder no 0 "posterm in @CASE@/till with --real-time" "$(hint till)" LANG=C -- --real-time till
 has_shop real_time_and_folder till
 check real_time_under_luit yes 0 \
-    "luit -encoding eucKR -- @BIN@/posterm --real-time${nl}posterm in @CASE@/shop with --real-time" "" \
+    "luit -encoding eucKR -- @BIN@/posterm --real-time${nl}posterm in @CASE@/shop with --real-time" "$(hint shop)" \
     LANG=C.UTF-8 -- --real-time
-check real_time_without_luit yes 0 "posterm in @CASE@/shop with --real-time" "$warning" LANG=C.UTF-8 LUIT=no -- \
-    --real-time
+check real_time_without_luit yes 0 "posterm in @CASE@/shop with --real-time" "$(hint shop)$nl$warning" \
+    LANG=C.UTF-8 LUIT=no -- --real-time
 check prepare_with_real_time no 0 "" "" LANG=C -- --real-time --prepare till
 has_shop prepare_with_real_time till
 check real_time_after_the_folder no 2 "" \
@@ -224,7 +228,7 @@ made_nothing real_time_after_the_folder
 
 # ==== CDPATH: the folder made, and the posterm beside the launcher ====
 mkdir -p "$work/cases/cdpath_shop/elsewhere/till"
-check cdpath_shop no 0 "posterm in @CASE@/till" "" LANG=C CDPATH="$work/cases/cdpath_shop/elsewhere" -- till
+check cdpath_shop no 0 "posterm in @CASE@/till" "$(hint till)" LANG=C CDPATH="$work/cases/cdpath_shop/elsewhere" -- till
 has_shop cdpath_shop till
 have=$(ls -A "$work/cases/cdpath_shop/elsewhere/till")
 result "cdpath_shop: the folder on CDPATH is as it was" "$([ -z "$have" ] || echo "it holds: $have")"
@@ -235,7 +239,7 @@ mkdir -p "$case_dir/bin" "$case_dir/decoy/bin"
 cp "$bin/posterm-shop" "$bin/posterm" "$case_dir/bin/"
 printf '#!/bin/sh\necho "decoy posterm" >>"$FAKE_LOG"\n' >"$case_dir/decoy/bin/posterm"
 chmod +x "$case_dir/decoy/bin/posterm"
-check cdpath_launcher no 0 "posterm in @CASE@/shop" "" \
+check cdpath_launcher no 0 "posterm in @CASE@/shop" "$(hint shop)" \
     LANG=C CDPATH="$case_dir/decoy" LAUNCHER=bin/posterm-shop --
 
 # ==== --help, refused arguments, a folder that cannot be made ====

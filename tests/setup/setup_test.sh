@@ -132,6 +132,7 @@ check ready_to_run_on_a_utf8_console run 1000 no "cmake g++ make luit xfonts-enc
 check running_needs_no_test_tools_nor_luit_off_utf8 run 1000 no "cmake g++ make" 0 "" "" "" \
     LC_ALL=C LANG=C.UTF-8
 check ready_for_a_package deb 1000 no "cmake g++ make dpkg-dev" 0 "" "" "" LANG=C.UTF-8
+check ready_for_the_quick_loop check 1000 no "cmake g++ make libgtest-dev faketime groff-base ccache tzdata" 0 "" "" ""
 
 # ==== Installing what is missing, and only that: two lines, apt-get's transcript in a log that goes ====
 check root_installs_with_apt_get test 0 no "cmake g++ make luit xfonts-encodings $pkg" 0 \
@@ -153,8 +154,18 @@ check tests_get_the_time_zones test 0 no "cmake g++ make libgtest-dev faketime t
     "$update$nl$install tzdata" "setup: installing tzdata${nl}setup: installed tzdata" ""
 check package_needs_dpkg_dev_not_luit deb 0 no "cmake g++ make" 0 \
     "$update$nl$install dpkg-dev" "setup: installing dpkg-dev${nl}setup: installed dpkg-dev" "" LANG=C.UTF-8
+# The quick loop's tests build with GoogleTest, run the fake clock in fixed
+# time zones and render the manual pages; no screen, valgrind, browser or
+# package tools.
+check quick_loop_gets_what_its_tests_run check 0 no "cmake g++ make tmux luit xfonts-encodings" 0 \
+    "$update$nl$install libgtest-dev faketime groff-base ccache tzdata" \
+    "setup: installing libgtest-dev faketime groff-base ccache tzdata${nl}setup: installed libgtest-dev faketime groff-base ccache tzdata" \
+    "" LANG=C.UTF-8
 
 # ==== Cannot install: one line naming the packages, the command and apt-get's log, shown in full before it ====
+check quick_loop_without_sudo_stops check 1000 no "cmake g++ make libgtest-dev groff-base ccache tzdata" 1 \
+    "sudo -n true" "" \
+    "setup: cannot install the Debian packages faketime; install them with: sudo apt-get install faketime"
 check test_without_sudo_stops test 1000 no "cmake g++ make libgtest-dev luit xfonts-encodings $pkg" 1 \
     "sudo -n true" "" \
     "setup: cannot install the Debian packages faketime tmux; install them with: sudo apt-get install faketime tmux"

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 #include <filesystem>
 #include <string>
@@ -78,11 +81,71 @@ TEST_F(ReplaceFile, WriteFaultOnANewFileCreatesNothing) {
 
 TEST_F(ReplaceFile, TemporaryThatCannotBeCreatedFails) {
     writeFile(kPath, kOld);
+    // Every name the temporary may take is taken by a folder.
+    for (int attempt = 0; attempt < pos::kTemporaryNames; ++attempt) {
+        fs::create_directory(pos::temporaryName(kPath, ::getpid(), attempt));
+    }
     const std::string temp = pos::temporaryName(kPath, ::getpid());
-    fs::create_directory(temp);  // the temporary's name is taken by a folder
     EXPECT_FALSE(pos::replaceFile(kPath, "new"));
+    EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(readFile(kPath), kOld);
     EXPECT_TRUE(fs::is_directory(temp));
+    EXPECT_EQ(namesIn("stock").size(), static_cast<std::size_t>(pos::kTemporaryNames) + 1);
+}
+
+// Whatever takes the temporary's name (someone who may write the folder can
+// put anything there) is left as it is, nothing is written through it, and
+// the record is replaced all the same through a temporary of another name.
+struct PlantedCase {
+    const char* what;
+    std::function<void(const std::string& name)> plant;
+    std::function<void(const std::string& name)> check;  // the planted thing, after
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.what; }
+
+class PlantedTemporary : public ShopTest, public testing::WithParamInterface<PlantedCase> {};
+
+const std::string kVictim = "kept/victim.txt";
+
+TEST_P(PlantedTemporary, IsLeftAloneAndAnotherNameTaken) {
+    fs::create_directory("kept");
+    writeFile(kVictim, "not the shop's");
+    writeFile(kPath, kOld);
+    const std::string planted = pos::temporaryName(kPath, ::getpid());
+    GetParam().plant(planted);
+    EXPECT_TRUE(pos::replaceFile(kPath, "new"));
+    EXPECT_EQ(readFile(kPath), "new");
+    EXPECT_FALSE(fs::is_symlink(kPath));
+    EXPECT_EQ(readFile(kVictim), "not the shop's");
+    EXPECT_EQ(namesIn("kept"), std::vector<std::string>{"victim.txt"});
+    EXPECT_EQ(namesIn("stock"), (std::vector<std::string>{fs::path(planted).filename(), "20170927_product.txt"}));
+    GetParam().check(planted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileIo, PlantedTemporary,
+    testing::ValuesIn(std::vector<PlantedCase>{
+        {"ALinkToAFile", [](const std::string& name) { fs::create_symlink("../" + kVictim, name); },
+         [](const std::string& name) { EXPECT_EQ(fs::read_symlink(name), "../" + kVictim); }},
+        {"ALinkToANameNotThere", [](const std::string& name) { fs::create_symlink("../kept/new.txt", name); },
+         [](const std::string& name) { EXPECT_EQ(fs::read_symlink(name), "../kept/new.txt"); }},
+        {"AFile", [](const std::string& name) { writeFile(name, "planted"); },
+         [](const std::string& name) { EXPECT_EQ(readFile(name), "planted"); }},
+        {"AFolder", [](const std::string& name) { fs::create_directory(name); },
+         [](const std::string& name) { EXPECT_TRUE(fs::is_directory(name)); }},
+    }),
+    testcommon::CaseName());
+
+// A record that is itself a link is replaced by a file; what it led to stays.
+TEST_F(ReplaceFile, ARecordThatIsALinkIsReplacedNotFollowed) {
+    fs::create_directory("kept");
+    writeFile(kVictim, "not the shop's");
+    fs::create_symlink("../" + kVictim, kPath);
+    EXPECT_TRUE(pos::replaceFile(kPath, "new"));
+    EXPECT_FALSE(fs::is_symlink(kPath));
+    EXPECT_EQ(readFile(kPath), "new");
+    EXPECT_EQ(readFile(kVictim), "not the shop's");
 }
 
 TEST_F(ReplaceFile, MissingFolderFails) {
@@ -101,6 +164,26 @@ TEST(TemporaryName, DotFileInTheSameFolderCarryingThePid) {
     EXPECT_EQ(pos::temporaryName(pos::stockFilePathOf("20170927"), 123), "stock/.20170927_product.txt.tmp.123");
     EXPECT_EQ(pos::temporaryName("time.txt", 7), ".time.txt.tmp.7");
     EXPECT_EQ(pos::temporaryName("a/b/c", 45678), "a/b/.c.tmp.45678");
+    EXPECT_EQ(pos::temporaryName("a/b/c", 45678, 2), "a/b/.c.tmp.45678.2");
+}
+
+// Every name temporaryName gives reads back as its file and pid, so a
+// clean-up finds each; nothing else reads as a temporary.
+TEST(TemporaryName, ReadsBackAsItsFileAndPid) {
+    for (const int attempt : {0, 1, pos::kTemporaryNames - 1}) {
+        for (const std::string& path : {std::string("stock/20170927_product.txt"), std::string(".posterm-intent")}) {
+            const std::string name = fs::path(pos::temporaryName(path, 4242, attempt)).filename();
+            const std::optional<pos::TemporaryOf> read = pos::readTemporaryName(name);
+            ASSERT_TRUE(read.has_value()) << name;
+            EXPECT_EQ(read->target, fs::path(path).filename().string()) << name;
+            EXPECT_EQ(read->pid, 4242) << name;
+        }
+    }
+    for (const char* name : {"notes.tmp.12", ".x.tmp.", ".x.tmp.12a", ".x.tmp.0", ".x.tmp.-12", ".tmp.12", ".x.tmp.12.",
+                             ".x.tmp.12.0", ".x.tmp.12.a", ".x.tmp.12.01", ".x.tmp.12.100", ".x.tmp.1234567890", ".",
+                             ""}) {
+        EXPECT_FALSE(pos::readTemporaryName(name).has_value()) << name;
+    }
 }
 
 using AppendFile = ShopTest;
@@ -120,6 +203,100 @@ TEST_F(AppendFile, FaultOrMissingFolderWritesNothing) {
     EXPECT_EQ(readFile(log), "kept\r\n");
     EXPECT_FALSE(pos::appendFile("nofolder/log.txt", "x"));
     EXPECT_FALSE(fs::exists("nofolder"));
+}
+
+// A link planted at a log's name is never appended through: neither the
+// append of a sale nor the completion of one writes into its target.
+TEST_F(AppendFile, APlantedLinkIsNotWrittenThrough) {
+    const std::string log = pos::saleLogPathOf("20170927");
+    fs::create_directory("kept");
+    writeFile(kVictim, "not the shop's");
+    for (const char* target : {"../kept/victim.txt", "../kept/not-there.txt"}) {
+        fs::create_symlink(target, log);
+        errno = 0;
+        EXPECT_FALSE(pos::appendFile(log, "entry\r\n")) << target;
+        EXPECT_EQ(errno, ELOOP) << target;
+        EXPECT_FALSE(pos::Appender(log).isOpen()) << target;
+        EXPECT_FALSE(pos::restoreAppend(log, 0, "entry\r\n")) << target;
+        EXPECT_TRUE(fs::is_symlink(log)) << target;
+        fs::remove(log);
+    }
+    EXPECT_EQ(readFile(kVictim), "not the shop's");
+    EXPECT_EQ(namesIn("kept"), std::vector<std::string>{"victim.txt"});
+}
+
+// ==== Appending after a last line without its line end ====
+
+struct TailCase {
+    const char* what;
+    std::optional<std::string> before;  // the file before the append, if any
+    std::string after;                  // after "entry\r\n" is appended
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string kNewEntry = "entry\r\n";
+using postest::kCut;
+
+const TailCase kTailCases[] = {
+    {"NoFile", std::nullopt, kNewEntry},
+    {"AnEmptyFile", "", kNewEntry},
+    {"WholeLines", "a\r\n", "a\r\n" + kNewEntry},
+    {"LineFeedsOnly", "a\nb\n", "a\nb\n" + kNewEntry},
+    {"ALineCutShort", "a\r\nb", "a\r\nb" + kCut + kNewEntry},
+    {"ALineCutAfterItsCr", "a\r\nb\r", "a\r\nb\r" + kCut + kNewEntry},
+    {"ZerosAPowerCutLeft", "a\r\n" + std::string(73, '\0'), "a\r\n" + std::string(73, '\0') + kCut + kNewEntry},
+};
+
+class AppendAfter : public ShopTest, public testing::WithParamInterface<TailCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().before) writeFile(kPath, *GetParam().before);
+    }
+    int64_t length() const { return static_cast<int64_t>(GetParam().before.value_or("").size()); }
+};
+
+// Every way a log is appended to starts the new bytes on a line of their
+// own, and keeps every byte that was there.
+TEST_P(AppendAfter, ATailTheNewBytesBeginOnALineOfTheirOwn) {
+    EXPECT_TRUE(pos::appendFile(kPath, kNewEntry));
+    EXPECT_EQ(readFile(kPath), GetParam().after) << "appendFile";
+}
+
+TEST_P(AppendAfter, ATailTheAppenderEndsItsLineToo) {
+    pos::Appender log(kPath);
+    EXPECT_TRUE(log.append(kNewEntry));
+    EXPECT_EQ(readFile(kPath), GetParam().after);
+}
+
+// A completion writes at the recorded length what the append wrote there,
+// whether the append had not begun, was cut short, or was made whole.
+TEST_P(AppendAfter, ATailTheCompletionWritesWhatTheAppendWrote) {
+    const std::string after = GetParam().after;
+    for (const std::size_t made : {std::size_t{0}, after.size() - static_cast<std::size_t>(length()) - 3,
+                                   after.size() - static_cast<std::size_t>(length())}) {
+        writeFile(kPath, after.substr(0, static_cast<std::size_t>(length()) + made));
+        EXPECT_TRUE(pos::restoreAppend(kPath, length(), kNewEntry));
+        EXPECT_EQ(readFile(kPath), after) << made << " bytes of the append made";
+    }
+}
+
+// A failed append takes off all it wrote, the line end it put first too.
+TEST_P(AppendAfter, ATailAFailedAppendLeavesTheTailAsItWas) {
+    pos::setWriteLimit([](const std::string&) { return std::optional<std::size_t>(2); });
+    EXPECT_FALSE(pos::appendFile(kPath, kNewEntry));
+    pos::setWriteLimit(nullptr);
+    EXPECT_EQ(readFile(kPath).value_or(""), GetParam().before.value_or(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileIo, AppendAfter, testing::ValuesIn(kTailCases), testcommon::CaseName());
+
+// An append glued to the tail (as an older version made it) is made again
+// on a line of its own.
+TEST_F(AppendFile, ACompletionPutsAGluedAppendOnALineOfItsOwn) {
+    writeFile(kPath, "a\r\nb" + kNewEntry);
+    EXPECT_TRUE(pos::restoreAppend(kPath, 4, kNewEntry));
+    EXPECT_EQ(readFile(kPath), "a\r\nb" + kCut + kNewEntry);
 }
 
 TEST_F(AppendFile, AppenderKnowsWhetherItsFileOpened) {
@@ -146,6 +323,7 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     const long live = static_cast<long>(::getppid());
     const long own = static_cast<long>(::getpid());
     const std::string deadTemp = pos::temporaryName(kPath, dead);
+    const std::string deadSecond = pos::temporaryName(kPath, dead, 1);
     const std::string deadSale = pos::temporaryName(pos::receiptPathOf("201709270010"), dead);
     const std::string deadLog = pos::temporaryName("saleinfo/log.txt", dead);  // a folder not asked for
     const std::vector<std::string> kept{
@@ -162,13 +340,36 @@ TEST_F(StaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     };
     for (const std::string& path : kept) writeFile(path, "keep");
     writeFile(deadTemp, "stale");
+    writeFile(deadSecond, "stale");
     writeFile(deadSale, "stale");
 
-    pos::removeStaleTemporaries({"stock", "sale", "refund", "nofolder"});
+    pos::removeStaleTemporaries({"stock", "sale", "refund", "nofolder"},
+                                [](const std::string&, std::string_view) { return true; });
 
     EXPECT_FALSE(fs::exists(deadTemp));
+    EXPECT_FALSE(fs::exists(deadSecond));
     EXPECT_FALSE(fs::exists(deadSale));
     for (const std::string& path : kept) EXPECT_EQ(readFile(path), "keep") << path;
+}
+
+// A temporary goes only when the caller claims it, asked with its folder
+// and name.
+TEST_F(StaleTemporaries, GoOnlyWhenClaimed) {
+    const long dead = deadPid();
+    const std::string ours = pos::temporaryName(kPath, dead);
+    const std::string theirs = pos::temporaryName("stock/report.html", dead);
+    writeFile(ours, "stale");
+    writeFile(theirs, "in use");
+    std::vector<std::string> asked;
+    const pos::TemporaryClaim claim = [&asked](const std::string& folder, std::string_view name) {
+        asked.push_back(folder + "/" + std::string(name));
+        return name.starts_with(".2017");
+    };
+    pos::removeAllTemporaries({"stock"}, claim);
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_EQ(readFile(theirs), "in use");
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{ours, theirs}));
 }
 
 // ==== A failure keeps its cause ====

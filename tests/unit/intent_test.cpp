@@ -119,20 +119,11 @@ struct CompletionCase {
 void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string kEntry = "entry one\r\n";
+const std::string kCutEntry = "entry tw";  // an entry cut short
+const std::string kZeros73(73, '\0');
+using postest::kCut;
 
-// Routes standard error into a string for the guard's lifetime.
-class CapturedErrors {
-public:
-    CapturedErrors() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(saved_); }
-    CapturedErrors(const CapturedErrors&) = delete;
-    CapturedErrors& operator=(const CapturedErrors&) = delete;
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
+using postest::CapturedErrors;
 
 class Completion : public ShopTest, public testing::WithParamInterface<CompletionCase> {};
 
@@ -156,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
          {{kSaleLog, "old\r\nentry o"}},
          {{kSaleLog, kEntry, 5}},
          {{kSaleLog, "old\r\n" + kEntry}}},
-        {"LogAlreadyWhole", {{kSaleLog, "old\r\n" + kEntry}}, {{kSaleLog, kEntry, 5}}, {{kSaleLog, "old\r\n" + kEntry}}},
+        {"LogAlreadyWhole",
+         {{kSaleLog, "old\r\n" + kEntry}},
+         {{kSaleLog, kEntry, 5}},
+         {{kSaleLog, "old\r\n" + kEntry}}},
         // Two equal entries in a row: only the recorded length tells that
         // the second one is still missing.
         {"SecondOfTwoEqualEntries", {{kSaleLog, kEntry}}, {{kSaleLog, kEntry, 11}}, {{kSaleLog, kEntry + kEntry}}},
@@ -165,7 +159,26 @@ INSTANTIATE_TEST_SUITE_P(
          {{kSaleLog, kEntry, 5}},
          {{kSaleLog, "old\r\n" + kEntry}}},
         {"LogNotThereYet", {}, {{kSaleLog, kEntry, 0}}, {{kSaleLog, kEntry}}},
-        {"LogShorterThanRecorded", {{kSaleLog, "ol"}}, {{kSaleLog, kEntry, 5}}, {{kSaleLog, "ol" + kEntry}}},
+        {"LogShorterThanRecorded", {{kSaleLog, "ol"}}, {{kSaleLog, kEntry, 5}}, {{kSaleLog, "ol" + kCut + kEntry}}},
+        // A log whose last entry was cut before the operation began (copied
+        // mid-write, say): the entry goes at the recorded length on a line
+        // of its own, the cut entry's bytes kept as they are.
+        {"AfterACutEntry",
+         {{kSaleLog, "old\r\n" + kCutEntry}},
+         {{kSaleLog, kEntry, 13}},
+         {{kSaleLog, "old\r\n" + kCutEntry + kCut + kEntry}}},
+        {"AfterACutEntryWithTheAppendHalfMade",
+         {{kSaleLog, "old\r\n" + kCutEntry + kCut + "ent"}},
+         {{kSaleLog, kEntry, 13}},
+         {{kSaleLog, "old\r\n" + kCutEntry + kCut + kEntry}}},
+        {"AfterZerosAPowerCutLeft",
+         {{kSaleLog, "old\r\n" + kZeros73}},
+         {{kSaleLog, kEntry, 78}},
+         {{kSaleLog, "old\r\n" + kZeros73 + kCut + kEntry}}},
+        {"AfterZerosWithTheAppendMade",
+         {{kSaleLog, "old\r\n" + kZeros73 + kCut + kEntry}},
+         {{kSaleLog, kEntry, 78}},
+         {{kSaleLog, "old\r\n" + kZeros73 + kCut + kEntry}}},
         {"WholeFilesWrittenAgain",
          {{kReceiptFile, "an earlier run's receipt of the same number"}, {kStock27, kDefaultStock}},
          {{kReceiptFile, "receipt", -1}, {kSaleLog, kEntry, 0}, {kStock27, kStockAfterSale, -1}},
@@ -237,16 +250,43 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     testcommon::CaseName());
 
-TEST_F(CompletionReport, ADamagedIntentIsLeftAsItIs) {
-    writeFile(pos::kIntentPath, "posterm intent 1\nR 99");
+// An intent the completion cannot use: what stands there stays, and the one
+// line says so, naming every operation an intent may hold.
+struct UnusableIntentCase {
+    const char* what;
+    std::function<void()> put;  // puts the intent in place
+    std::string line;
+};
+
+void PrintTo(const UnusableIntentCase& c, std::ostream* os) { *os << c.what; }
+
+class UnusableIntent : public ShopTest, public testing::WithParamInterface<UnusableIntentCase> {};
+
+TEST_P(UnusableIntent, IsLeftAsItIs) {
+    GetParam().put();
     writeFile(kStock27, kDefaultStock);
     CapturedErrors errors;
     pos::completeInterruptedOperation("posterm");
-    EXPECT_EQ(readFile(pos::kIntentPath), "posterm intent 1\nR 99");
     EXPECT_EQ(readFile(kStock27), kDefaultStock);
-    EXPECT_EQ(errors.text(),
-              "posterm: the record of an interrupted sale or refund (.posterm-intent) is damaged; left as it is\n");
+    EXPECT_EQ(errors.text(), GetParam().line);
+    if (fs::is_directory(pos::kIntentPath)) {
+        EXPECT_TRUE(fs::is_empty(pos::kIntentPath));
+    } else {
+        EXPECT_EQ(readFile(pos::kIntentPath), "posterm intent 1\nR 99");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Intent, UnusableIntent,
+    testing::ValuesIn(std::vector<UnusableIntentCase>{
+        {"Damaged", [] { writeFile(pos::kIntentPath, "posterm intent 1\nR 99"); },
+         "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) is damaged; left as "
+         "it is\n"},
+        {"AFolder", [] { fs::create_directory(pos::kIntentPath); },
+         "posterm: the record of an interrupted sale, refund or settlement (.posterm-intent) cannot be read (Is a "
+         "directory); left as it is\n"},
+    }),
+    testcommon::CaseName());
 
 TEST_F(CompletionReport, AFailedWriteKeepsTheIntentForTheNextStart) {
     const std::string intent = pos::intentContent({{kReceiptFile, "receipt", -1}, {kSaleLog, kEntry, 0}});

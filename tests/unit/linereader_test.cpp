@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,10 @@ struct LinesCase {
 void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.what; }
 
 // Every line the reader gives, copied at once (the views last one call).
-std::vector<std::string> linesOf(const std::string& bytes, std::size_t block) {
+std::vector<std::string> linesOf(const std::string& bytes, std::size_t block,
+                                 std::size_t longest = pos::LineReader::kLongestLine) {
     std::stringbuf source(bytes);
-    pos::LineReader reader(source, block);
+    pos::LineReader reader(source, block, longest);
     std::vector<std::string> all;
     std::vector<std::string_view> lines;
     while (reader.next(lines)) {
@@ -32,6 +34,7 @@ std::vector<std::string> linesOf(const std::string& bytes, std::size_t block) {
     }
     EXPECT_TRUE(lines.empty());
     EXPECT_FALSE(reader.next(lines)) << "a second end";
+    EXPECT_EQ(reader.bytesRead(), static_cast<int64_t>(bytes.size()));
     return all;
 }
 
@@ -64,5 +67,58 @@ const LinesCase kLinesCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadInBlocks, testing::ValuesIn(kLinesCases), testcommon::CaseName());
+
+// Lines longer than the longest read (here 4 bytes) come out as empty views,
+// each in its place, and nothing of them is read as a line of its own,
+// wherever the blocks end.
+class TooLongToRead : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(TooLongToRead, IsGivenAsAnEmptyLineAndPassedOver) {
+    for (const std::size_t block : {1, 2, 3, 4, 5, 7, 64 * 1024}) {
+        EXPECT_EQ(linesOf(GetParam().bytes, block, 4), GetParam().lines) << "blocks of " << block;
+    }
+}
+
+const LinesCase kTooLongCases[] = {
+    {"as long as the longest", "abc\nabcd", {"abc\n", "abcd"}},
+    {"one byte longer", "abcd\nabcde", {"", ""}},
+    {"between lines", "ab\nabcdefgh\ncd\n", {"ab\n", "", "cd\n"}},
+    {"its rest looks like lines", "abcde\rfg\rhi\r\nab\n\nx\n", {"", "ab\n", "\n", "x\n"}},
+    {"one endless line", std::string(100, 'x'), {""}},
+    {"two in a row", "abcdefgh\nijklmnop\n", {"", ""}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, TooLongToRead, testing::ValuesIn(kTooLongCases), testcommon::CaseName());
+
+// A source that gives `size` bytes of one line without a line end, made as
+// they are read, so the test holds none of them.
+class EndlessLine : public std::streambuf {
+public:
+    explicit EndlessLine(int64_t size) : left_(size) {}
+
+protected:
+    std::streamsize xsgetn(char* into, std::streamsize count) override {
+        const std::streamsize n = std::min<std::streamsize>(count, left_);
+        std::fill(into, into + n, 'x');
+        left_ -= n;
+        return n;
+    }
+
+private:
+    int64_t left_;
+};
+
+// A file of one line far longer than the longest read is one line not read,
+// all of it taken from the source.
+TEST(LineReader, AnEndlessLineIsOneLineNotRead) {
+    constexpr int64_t kSize = 64 * 1024 * 1024;
+    EndlessLine source(kSize);
+    pos::LineReader reader(source);
+    std::vector<std::string_view> lines;
+    ASSERT_TRUE(reader.next(lines));
+    EXPECT_EQ(lines, std::vector<std::string_view>{std::string_view()});
+    EXPECT_FALSE(reader.next(lines));
+    EXPECT_EQ(reader.bytesRead(), kSize);
+}
 
 }  // namespace

@@ -1,11 +1,15 @@
-// Reading numbers from words and tokens, and the bounded text comparison.
+// Reading numbers from words and tokens, the digit check, and the bounded
+// text comparison.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <clocale>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "numbers.h"
 
 namespace {
@@ -129,5 +133,48 @@ INSTANTIATE_TEST_SUITE_P(Table, AgreeInFirst,
                              {std::string("ab\0x", 4), std::string("ab\0y", 4), 4, true},
                              {std::string("ab\0", 3), "ab", 3, true},
                          }));
+
+// The digit check is the C locale's isdigit over every byte: no byte from
+// 0x80 on is a digit, whatever the locale.
+TEST(IsDigit, IsTheCLocalesIsdigitForEveryByte) {
+    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    for (int c = 0; c < 256; ++c) {
+        EXPECT_EQ(pos::isDigit(c), std::isdigit(c) != 0) << "byte " << c;
+        EXPECT_EQ(pos::isDigit(static_cast<char>(c)), std::isdigit(c) != 0) << "byte " << c << " as char";
+    }
+    EXPECT_FALSE(pos::isDigit(std::char_traits<char>::eof()));
+}
+
+struct DigitsCase {
+    const char* name;
+    std::string word;
+    bool digits;
+};
+
+void PrintTo(const DigitsCase& c, std::ostream* os) { *os << c.name; }
+
+class IsDigits : public testing::TestWithParam<DigitsCase> {};
+
+TEST_P(IsDigits, TakesOneOrMoreDigitsAndNothingElse) {
+    EXPECT_EQ(pos::isDigits(GetParam().word), GetParam().digits) << testing::PrintToString(GetParam().word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IsDigits,
+                         testing::ValuesIn(std::vector<DigitsCase>{
+                             {"Empty", "", false},
+                             {"OneDigit", "0", true},
+                             {"EveryDigit", "0123456789", true},
+                             {"LongerThanAnyNumber", std::string(100, '9'), true},
+                             {"Signed", "-1", false},
+                             {"Plus", "+1", false},
+                             {"SpaceBefore", " 1", false},
+                             {"SpaceAfter", "1 ", false},
+                             {"LineEnd", "27\r\n", false},
+                             {"NeighboursOfTheDigits", "/:", false},
+                             {"LetterInside", "12a3", false},
+                             {"NulInside", std::string{'1', '\0', '2'}, false},
+                             {"HighBytes", "\xB3\xB9", false},
+                         }),
+                         testcommon::CaseName());
 
 }  // namespace

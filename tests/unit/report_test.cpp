@@ -9,8 +9,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "linereader.h"
+#include "FileManager.h"
 #include "refundrecords.h"
 #include "salerecords.h"
 #include "settlement.h"
@@ -54,6 +57,18 @@ const Sale kNextDay{{{"010", "beer", 150, 2}, {"002", "<b>&", 10, 5}}, "28", "23
 const Sale kDay32{{{"001", "fruit", 100, 1}}, "32", "10", "00"};    // 100
 const Sale kDay99{{{"010", "beer", 150, 1}}, "99", "23", "54"};     // 150
 const Sale kDay100{{{"001", "fruit", 100, 3}}, "100", "00", "10"};  // 300
+
+const std::string kLog27 = "saleinfo/20170927_sale_management.txt";
+
+// An entry cut before its total line.
+std::string cutShort(const std::string& entry) { return entry.substr(0, entry.size() - 8); }
+
+// Appends the sale's entry as the terminal does, after whatever the log
+// ends in, and writes its receipt.
+void sellAppending(const Sale& sale) {
+    ASSERT_TRUE(pos::appendFile("saleinfo/201709" + sale.dd + "_sale_management.txt", sale.logEntry()));
+    writeFile("sale/sale_" + sale.number() + ".txt", sale.receipt());
+}
 
 // Appends the sale to its day's log and writes its receipt.
 void sell(const Sale& sale) {
@@ -223,6 +238,25 @@ TEST_F(Report, AFindingOfDay100NamesItsDay) {
               (std::vector<std::string>{"sale/sale_2017091001200.txt", "saleinfo/201709100_sale_management.txt"}));
 }
 
+// The page lists the stock as the terminal loads it (and posstock lists it):
+// a record it cannot read is passed over up to its line end, and the
+// records after it still count.
+TEST_F(Report, ListsTheStockAsTheTerminalReadsIt) {
+    sell(kMorning);
+    const std::string file = "fruit 100 001 97\r\nbad x 002 1\r\nbeer 150 010 99\r\nmilk 90 003 oops\r\npear 80 004 5";
+    writeFile("stock/20170927_product.txt", file);
+    pos::StockList loaded;
+    ASSERT_EQ(pos::readStockFile("stock/20170927_product.txt", loaded), pos::StockFileStatus::read);
+    std::vector<std::tuple<std::string, int32_t, std::string, int32_t>> terminal, page;
+    for (const pos::Stock* s = loaded.header.next; s != &loaded.tailer; s = s->next) {
+        terminal.emplace_back(s->name, s->price, s->barcode, s->quantity);
+    }
+    for (const pos::StockRow& row : build().stock) page.emplace_back(row.name, row.price, row.barcode, row.quantity);
+    EXPECT_EQ(page, terminal);
+    EXPECT_EQ(page, (std::vector<std::tuple<std::string, int32_t, std::string, int32_t>>{
+                        {"fruit", 100, "001", 97}, {"beer", 150, "010", 99}, {"pear", 80, "004", 5}}));
+}
+
 // The day's last settlement against what choice 7 would write now.
 TEST_F(Report, TheSettlementMark) {
     postest::CalendarAt at(27, 13, 0);
@@ -251,6 +285,69 @@ TEST_F(Report, AnEntryBeingAppendedIsLeftOut) {
     EXPECT_EQ(r.days.at(0).revenue, 350);
     EXPECT_EQ(r.entriesBeingWritten, 1);
     EXPECT_EQ(r.logsBeingWritten, std::vector<std::string>{"saleinfo/20170927_sale_management.txt"});
+}
+
+// Bytes that are not part of a whole entry are left out of every figure, as
+// the settlement leaves them out: a day's settlement made over them agrees.
+TEST_F(Report, TailsAreLeftOutAsTheSettlementLeavesThem) {
+    postest::CalendarAt at(27, 13, 0);
+    const Sale milk{{{"003", "milk", 90, 4}}, "27", "08", "00"};
+    writeFile(kLog27, cutShort(milk.logEntry()));
+    sellAppending(kMorning);
+    ASSERT_TRUE(pos::appendFile(kLog27, std::string(73, '\0')));
+    sellAppending(kNoon);
+    ASSERT_TRUE(pos::appendFile(kLog27, cutShort(milk.logEntry())));
+    pos::SaleList sale;
+    pos::StockList stock;
+    pos::createTotal(sale, stock);
+    const pos::Report r = build();
+    ASSERT_EQ(r.days.size(), 1u);
+    EXPECT_EQ(r.days[0].sales, 2);
+    EXPECT_EQ(r.days[0].revenue, 450);
+    EXPECT_EQ(r.days[0].itemsSold, 4);
+    std::vector<std::string> names;
+    for (const pos::ItemFigures& i : r.items) names.push_back(i.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"fruit", "beer"}));
+    EXPECT_EQ(r.days[0].settled, pos::Settled::agrees);
+}
+
+// A last entry without its total line is a finding only when no operation
+// can be finishing it: with an intent on disk it is an append under way.
+TEST_F(Report, ACutLastEntryIsAFindingUnlessAnOperationIsUnderWay) {
+    sell(kMorning);
+    writeFile(kLog27, kMorning.logEntry() + cutShort(kNoon.logEntry()));
+    const auto kinds = [this] {
+        std::vector<Kind> found;
+        for (const pos::Finding& f : build().findings) found.push_back(f.kind);
+        return found;
+    };
+    EXPECT_EQ(kinds(), std::vector<Kind>{Kind::unfinishedEntry});
+    const pos::Report r = build();
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_NE(r.findings[0].text.find("row 6 "), std::string::npos) << r.findings[0].text;
+    EXPECT_EQ(r.findings[0].files, std::vector<std::string>{kLog27});
+    writeFile(".posterm-intent", "x");
+    EXPECT_EQ(kinds(), std::vector<Kind>{Kind::intent});
+    EXPECT_EQ(build().entriesBeingWritten, 1);
+}
+
+// Lines too long to read are counted in the notes, in the logs and in the
+// settlement file alike; a settlement file with one cannot agree.
+TEST_F(Report, LinesTooLongToReadAreCounted) {
+    postest::CalendarAt at(27, 13, 0);
+    const std::string tooLong(pos::LineReader::kLongestLine + 1, 'x');
+    writeFile(kLog27, kMorning.logEntry() + tooLong + kNoon.logEntry());
+    writeFile("sale/sale_201709270930.txt", kMorning.receipt());
+    pos::SaleList sale;
+    pos::StockList stock;
+    pos::createTotal(sale, stock);
+    EXPECT_EQ(build().days.at(0).settled, pos::Settled::agrees);
+    writeFile("settle/settle_20170927.txt", *postest::readFile("settle/settle_20170927.txt") + tooLong);
+    const pos::Report r = build();
+    EXPECT_EQ(r.days.at(0).sales, 1);
+    EXPECT_EQ(r.days.at(0).settled, pos::Settled::differs);
+    EXPECT_EQ(r.linesNotRead, 2);
+    EXPECT_EQ(r.filesWithLinesNotRead, (std::vector<std::string>{kLog27, "settle/settle_20170927.txt"}));
 }
 
 // ==== The records check ====
@@ -366,6 +463,33 @@ const std::vector<FindingCase> kFindingCases = {
          writeFile("saleinfo/20170927_sale_management.txt", kMorning.logEntry() + "junk,\t1,\t1,\t1\r\n");
      },
      {Kind::strayLines}},
+    // Tails: an entry cut before its total line, zeros a power cut left, and
+    // either followed by a sale appended after it.
+    {"AnEntryCutAtTheEnd",
+     [] {
+         sell(kMorning);
+         writeFile(kLog27, kMorning.logEntry() + cutShort(kNoon.logEntry()));
+     },
+     {Kind::unfinishedEntry}},
+    {"ACutEntryThenASale",
+     [] {
+         writeFile(kLog27, cutShort(kNoon.logEntry()));
+         sellAppending(kMorning);
+     },
+     {Kind::strayLines}},
+    {"ZerosAtTheEnd",
+     [] {
+         sell(kMorning);
+         writeFile(kLog27, kMorning.logEntry() + std::string(73, '\0'));
+     },
+     {Kind::strayLines}},
+    {"ZerosThenASale",
+     [] {
+         sell(kMorning);
+         writeFile(kLog27, kMorning.logEntry() + std::string(73, '\0'));
+         sellAppending(kNoon);
+     },
+     {Kind::strayLines}},
 };
 INSTANTIATE_TEST_SUITE_P(Findings, RecordsCheck, testing::ValuesIn(kFindingCases), testcommon::CaseName());
 
@@ -380,6 +504,15 @@ TEST_F(Report, AReplacedReceiptIsExplained) {
         << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
               (std::vector<std::string>{"saleinfo/20170927_sale_management.txt", "sale/sale_201709271200.txt"}));
+}
+
+// The intent may hold a settlement as well as a sale or a refund; its note says so.
+TEST_F(Report, TheIntentsNoteNamesEveryOperationItMayHold) {
+    writeFile(".posterm-intent", "x");
+    const pos::Report r = build();
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].text,
+              "An interrupted sale, refund or settlement is recorded; the next start of the terminal completes it.");
 }
 
 // ==== Reading a log entry back as its receipt ====

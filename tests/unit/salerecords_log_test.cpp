@@ -82,8 +82,9 @@ protected:
     postest::ShopFolder shop_;
 };
 
-// Rows are counted from 0; a total line outside an entry still adds to the
-// sum of totals, as the settlement adds it.
+// Rows are counted from 0; only whole entries' totals add to the sum of
+// totals, as the settlement adds them: a total line outside an entry is not
+// read as one.
 TEST_P(SaleLogEntries, AreReadByTheSettlementsRules) {
     const EntryCase& c = GetParam();
     writeFile(kSaleLog, c.log);
@@ -115,10 +116,10 @@ const std::vector<EntryCase> kEntryCases = {
      {{3}, {100}, 100, 1, 1, false}},
     {"LinesAfterATotal",
      saleEntry("00", {{"fruit", 2}}) + "junk,\t1,\t1\r\n" + kTotal350,
-     {{0}, {200}, 550, 2, 0, false}},
+     {{0}, {200}, 200, 2, 0, false}},
     {"LinesBeforeTheFirstMarker",
      "junk\r\n" + kTotal350 + kTotal350 + saleEntry("00", {{"fruit", 1}}),
-     {{3}, {100}, 450, 3, 0, false}},
+     {{3}, {100}, 100, 3, 0, false}},
     // The row after a marker is passed over whatever it holds, a total too.
     {"ATotalRightAfterTheMarker",
      str(pos::text::receiptNumberLabel) + "2017.09.27.10.00\r\n" + kTotal350 + kTotal350,

@@ -163,6 +163,21 @@ TEST_F(SaleRecordFiles, TheReaderFindsWhatTheWriterWrote) {
     EXPECT_FALSE(pos::readReceipt("sale/sale_201709271341.txt", table));
 }
 
+// A receipt with a line too long to read is read no further than its
+// lines, and no refund may use it.
+TEST_F(SaleRecordFiles, AReceiptLineTooLongToReadMakesItUnusable) {
+    const std::string receipt = postest::receiptOf({{"001", "fruit", 100, 1}}, "27", "13", "40");
+    const std::size_t items = receipt.find("fruit");
+    postest::writeFile(
+        "sale/sale_201709271340.txt",
+        receipt.substr(0, items) + std::string(pos::LineReader::kLongestLine, 'n') + receipt.substr(items));
+    pos::ReceiptTable table;
+    ASSERT_TRUE(pos::readReceipt("sale/sale_201709271340.txt", table));
+    EXPECT_EQ(table.rowCount(), 5);
+    EXPECT_EQ(table.linesNotRead, 1);
+    EXPECT_FALSE(table.isWellFormed());
+}
+
 // Tokens come as written; only the restock quantity becomes a number.
 TEST(ReceiptTable, HandsOutTokensAsRead) {
     const pos::ReceiptTable table = postest::tableOf(

@@ -56,6 +56,62 @@ const ScanCase kScanCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Words, ScanWord, testing::ValuesIn(kScanCases));
 
+// ---- Real barcodes: a word that is an item's whole barcode is that item ----
+
+// EAN-13 codes of one country share their first three digits (880 for
+// Korea); a three-character barcode may also share them with a longer one.
+const std::vector<postest::StockRow> kRealBarcodes = {
+    {"rice", "8801111111111", 5000, 10},
+    {"kimchi", "8802222222222", 3000, 10},
+    {"long", "0012", 7, 10},
+    {"fruit", "001", 100, 10},
+    {"milk", "8803333333333", 900, 10},
+};
+
+class ScanWholeBarcode : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanWholeBarcode, FindsTheEntryOfThatBarcodeBeforeTheFirstThreeCharacters) {
+    const ScanCase& c = GetParam();
+    pos::StockList stock;
+    postest::fillStock(stock, kRealBarcodes);
+    pos::SaleList sale;
+    Dialogue console(std::string(c.word) + "\n");
+    EXPECT_EQ(pos::barcodeInputView(sale, stock), c.result);
+    EXPECT_EQ(linesOf(sale), c.lines);
+    EXPECT_EQ(sale.total, c.total);
+    EXPECT_EQ(console.printed(), pos::text::scanPrompt);
+}
+
+const ScanCase kWholeBarcodeCases[] = {
+    {"8802222222222", 1, {{"8802222222222", "kimchi", 3000, 1}}, 3000},
+    {"8803333333333", 1, {{"8803333333333", "milk", 900, 1}}, 900},
+    {"8801111111111", 1, {{"8801111111111", "rice", 5000, 1}}, 5000},
+    // "001" is an item's whole barcode, though "0012" comes first and agrees
+    // with it in three characters.
+    {"001", 1, {{"001", "fruit", 100, 1}}, 100},
+    {"0012", 1, {{"0012", "long", 7, 1}}, 7},
+    // No whole barcode: the first entry agreeing in three characters, as before.
+    {"8809999999999", 1, {{"8801111111111", "rice", 5000, 1}}, 5000},
+    {"880", 1, {{"8801111111111", "rice", 5000, 1}}, 5000},
+    {"001x", 1, {{"0012", "long", 7, 1}}, 7},
+    {"88", -1, {}, 0},
+    {"881", -1, {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Words, ScanWholeBarcode, testing::ValuesIn(kWholeBarcodeCases));
+
+// Two items that share "880" are two lines; a second scan of either raises its own.
+TEST(Scan, TwoItemsSharingTheirFirstThreeDigitsAreTwoLines) {
+    pos::StockList stock;
+    postest::fillStock(stock, kRealBarcodes);
+    pos::SaleList sale;
+    Dialogue console("8802222222222 8803333333333 8802222222222");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pos::barcodeInputView(sale, stock), 1);
+    EXPECT_EQ(linesOf(sale),
+              (std::vector<LineRow>{{"8802222222222", "kimchi", 3000, 2}, {"8803333333333", "milk", 900, 1}}));
+    EXPECT_EQ(sale.total, 6900);
+}
+
 // ---- Several scans ----
 
 struct ScanSequence {

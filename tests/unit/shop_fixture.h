@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -51,6 +52,8 @@ inline const std::string kDefaultStockBytes = "fruit 100 001 100\r\nbeer 150 010
 
 // A screen's rule line, and a menu's first entry, the one that goes back.
 inline const std::string kRule = "  " + std::string(78, '-') + "\n";
+// What an append puts after a log line cut short before its own bytes.
+inline const std::string kCut(pos::kCutLineEnd);
 inline const std::string kBack = "1. \xB5\xDA\xB7\xCE ";  // 1. 뒤로
 
 // A text of the system as a string, to build expected bytes with +.
@@ -217,6 +220,20 @@ private:
     std::unique_ptr<pos::ConsoleScope> scope_;
 };
 
+// Routes standard error into a string for the guard's lifetime.
+class CapturedErrors {
+public:
+    CapturedErrors() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
+    ~CapturedErrors() { std::cerr.rdbuf(saved_); }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
+
 // Clears both write seams (fault and limit) however the test ends.
 struct WriteFaultGuard {
     ~WriteFaultGuard() {
@@ -280,9 +297,7 @@ inline void fillSale(pos::SaleList& sale, std::initializer_list<LineRow> rows) {
 // The lines of a sale as (barcode, name, price, quantity) rows.
 inline std::vector<LineRow> linesOf(const pos::SaleList& sale) {
     std::vector<LineRow> lines;
-    for (const pos::Product* p = sale.pl.header.next; p != &sale.pl.tailer; p = p->next) {
-        lines.push_back({p->barcode, p->name, p->price, p->quantity});
-    }
+    for (const pos::Product& p : pos::items(sale.pl)) lines.push_back({p.barcode, p.name, p.price, p.quantity});
     return lines;
 }
 
@@ -318,7 +333,7 @@ inline pos::ReceiptTable tableOf(const std::string& receipt) {
 // The quantities of a stock list, in list order.
 inline std::vector<int32_t> quantitiesOf(const pos::StockList& list) {
     std::vector<int32_t> q;
-    for (const pos::Stock* s = list.header.next; s != &list.tailer; s = s->next) q.push_back(s->quantity);
+    for (const pos::Stock& s : pos::items(list)) q.push_back(s.quantity);
     return q;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fileio.h"
 #include "records.h"
@@ -21,11 +22,17 @@ using postest::writeFile;
 
 class ShopTemporaries : public ShopTest {
 protected:
-    // A temporary of process `pid` in `folder`, written and returned.
+    // A temporary of process `pid` of the first record the table keeps in
+    // `folder`, written and returned.
     static std::string temporaryIn(const std::string& folder, long pid) {
-        const std::string path = pos::temporaryName(folder + "/record.txt", pid);
-        writeFile(path, "left by a stopped write");
-        return path;
+        for (const pos::RecordKind* kind : pos::kRecordKinds) {
+            if (kind->folder != folder) continue;
+            const std::string path = pos::temporaryName(pos::recordPath(*kind, "20170927"), pid);
+            writeFile(path, "left by a stopped write");
+            return path;
+        }
+        ADD_FAILURE() << "no record kind in " << folder;
+        return "";
     }
 };
 
@@ -57,6 +64,73 @@ TEST_F(ShopTemporaries, AllGoWhenTheShopIsHeld) {
     const std::string mine = temporaryIn(".", own);
     pos::removeShopTemporaries(pos::Temporaries::all);
     EXPECT_FALSE(fs::exists(mine));
+}
+
+// Names that are no temporary of a record replaced whole in their folder: a
+// running posreport's page, a user's file, a record's name in another
+// folder, a log's name. A start removes none of them, of a gone process or not.
+struct OtherTemporaryCase {
+    const char* what;
+    std::string folder;
+    std::string file;  // the file the temporary is of
+};
+
+void PrintTo(const OtherTemporaryCase& c, std::ostream* os) { *os << c.what; }
+
+class OtherTemporary : public ShopTest, public testing::WithParamInterface<OtherTemporaryCase> {};
+
+TEST_P(OtherTemporary, StaysAtAStart) {
+    const OtherTemporaryCase& c = GetParam();
+    for (const pos::Temporaries which : {pos::Temporaries::ofGoneProcesses, pos::Temporaries::all}) {
+        const std::string path = pos::temporaryName(c.folder + "/" + c.file, deadPid());
+        writeFile(path, "in use");
+        pos::removeShopTemporaries(which);
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shop, OtherTemporary,
+                         testing::ValuesIn(std::vector<OtherTemporaryCase>{
+                             {"AReportPageInTheShopFolder", ".", "report.html"},
+                             {"AReportCsvInTheStockReports", "std", "report.csv"},
+                             {"AStockFileOfNoDay", "stock", "_product.txt"},
+                             {"AStockFileOfAWordForADay", "stock", "today_product.txt"},
+                             {"AStockFilesNameInTheSaleFolder", "sale", "20170927_product.txt"},
+                             {"AReceiptsNameInTheShopFolder", ".", "sale_201709270010.txt"},
+                             {"TheIntentsNameInAFolder", "stock", ".posterm-intent"},
+                             {"ATimeFileOfAnotherName", "time", "time.txt.bak"},
+                             {"ARefundFileWithoutItsPrefix", "refund", "201709270010.txt"},
+                         }),
+                         testcommon::CaseName());
+
+// The table knows each record's name by its kind, with a stamp of any width:
+// the real calendar's receipts carry the second.
+TEST(RecordKinds, FindEachNameTheyMake) {
+    for (const pos::RecordKind* kind : pos::kRecordKinds) {
+        for (const char* stamp : {"20170927", "201709100", "2017097", "201709271340", "20240310120059"}) {
+            const std::string path = pos::recordPath(*kind, stamp);
+            const fs::path name = fs::path(path).filename();
+            const std::string folder =
+                path.find('/') == std::string::npos ? "." : fs::path(path).parent_path().string();
+            EXPECT_EQ(pos::findRecordKind(folder, name.string()), kind) << path;
+            EXPECT_EQ(pos::isRecordTemporary(folder, fs::path(pos::temporaryName(path, 77)).filename().string()),
+                      kind->write == pos::RecordWrite::replaced)
+                << path;
+        }
+    }
+}
+
+// What posreport must not write over: the lock (the shop folder), the record
+// folders and what is in them, the intent and its temporaries.
+TEST(RecordKinds, SayWhichPathsTheShopsRecordsUse) {
+    for (const char* path : {".", "", "stock", "sale/report.html", "std/x/y", ".posterm-intent",
+                             "..posterm-intent.tmp.12", "..posterm-intent.tmp.12.3"}) {
+        EXPECT_TRUE(pos::isShopRecordPath(path)) << path;
+    }
+    for (const char* path : {"report.html", ".report.html.tmp.12", "notes/.posterm-intent", "stocks/x",
+                             ".posterm-intent.old", "..posterm-intent.tmp.x"}) {
+        EXPECT_FALSE(pos::isShopRecordPath(path)) << path;
+    }
 }
 
 // The intent's check of a path's folder: only a folder's exact name finds it.

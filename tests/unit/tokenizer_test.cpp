@@ -1,9 +1,14 @@
-// Splitting record lines at spaces, full stops, colons and commas.
+// Words at white space, and record lines split at spaces, full stops, colons
+// and commas.
 #include "tokenizer.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <clocale>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shop_fixture.h"
@@ -49,5 +54,67 @@ const TokenCase kTokenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, Tokenize, testing::ValuesIn(kTokenCases),
                          testcommon::CaseName());
+
+// ==== Words at white space ====
+
+// White space is the C locale's isspace over every byte: NEL (0x85) and the
+// no-break space (0xA0) of other code pages, and CP949's bytes, are not.
+TEST(IsWhiteSpace, IsTheCLocalesIsspaceForEveryByte) {
+    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    for (int c = 0; c < 256; ++c) {
+        EXPECT_EQ(pos::isWhiteSpace(c), std::isspace(c) != 0) << "byte " << c;
+        EXPECT_EQ(pos::isWhiteSpace(static_cast<char>(c)), std::isspace(c) != 0) << "byte " << c << " as char";
+    }
+    EXPECT_FALSE(pos::isWhiteSpace(std::char_traits<char>::eof()));
+}
+
+constexpr int kEof = std::char_traits<char>::eof();
+
+struct NextWordCase {
+    const char* name;
+    std::string input;
+    std::vector<std::pair<std::string, int>> words;  // each word and what ended it
+};
+
+void PrintTo(const NextWordCase& c, std::ostream* os) { *os << c.name; }
+
+class NextWord : public testing::TestWithParam<NextWordCase> {};
+
+// Reads every word of the input; after each, the character that ended it is
+// still the next to read.
+TEST_P(NextWord, TakesTheWordsBetweenWhiteSpace) {
+    std::stringbuf in(GetParam().input, std::ios_base::in);
+    std::vector<std::pair<std::string, int>> words;
+    std::string word = "left from before";
+    for (int after = pos::nextWord(in, word); !word.empty(); after = pos::nextWord(in, word)) {
+        EXPECT_EQ(in.sgetc(), after) << word;
+        words.emplace_back(word, after);
+        if (words.size() > GetParam().words.size()) break;
+    }
+    EXPECT_EQ(words, GetParam().words);
+    EXPECT_EQ(in.sgetc(), kEof);
+    EXPECT_EQ(pos::nextWord(in, word), kEof) << "the end stays the end";
+    EXPECT_EQ(word, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NextWord,
+    testing::ValuesIn(std::vector<NextWordCase>{
+        {"Empty", "", {}},
+        {"OnlyWhiteSpace", " \t\n\v\f\r", {}},
+        {"OneWordToTheEnd", "abc", {{"abc", kEof}}},
+        {"WhiteSpaceAround", "  abc \r\n", {{"abc", ' '}}},
+        {"EachWhiteSpaceSeparates",
+         "a\tb\nc\vd\fe\rf g",
+         {{"a", '\t'}, {"b", '\n'}, {"c", '\v'}, {"d", '\f'}, {"e", '\r'}, {"f", ' '}, {"g", kEof}}},
+        {"StockRecord",
+         "fruit 100 001 100\r\nbeer",
+         {{"fruit", ' '}, {"100", ' '}, {"001", ' '}, {"100", '\r'}, {"beer", kEof}}},
+        {"NulAndHighBytesAreWordBytes",
+         std::string("\xC6\xC7\0\x85\xA0x y", 8),
+         {{std::string("\xC6\xC7\0\x85\xA0x", 6), ' '}, {"y", kEof}}},
+        {"NoLengthLimit", std::string(100000, 'w') + "\n", {{std::string(100000, 'w'), '\n'}}},
+    }),
+    testcommon::CaseName());
 
 }  // namespace
