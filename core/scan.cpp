@@ -31,6 +31,21 @@ Product* lineWithBarcode(SaleList& sale, std::string_view barcode) {
     return nullptr;
 }
 
+// Adds one unit of a scanned stock entry to the sale. The line carries the
+// entry's own barcode, so a word such as "001x" is sold, and taken off the
+// stock, exactly like "001". A scan whose line quantity or sale total would
+// leave the 32-bit range is refused and changes nothing.
+void addScanned(SaleList& saleList, const Stock& entry) {
+    Product* line = lineWithBarcode(saleList, entry.barcode);
+    if (!totalTakes(saleList, entry.price)) return;
+    if (line != nullptr) {
+        if (line->quantity == INT32_MAX) return;
+        addQuantity(saleList, entry.price, entry.barcode);
+    } else {
+        addSaleList(saleList, entry.price, entry.name, entry.barcode);
+    }
+}
+
 }  // namespace
 
 bool ScannerSensorInterface(std::string& buffer) {
@@ -66,17 +81,14 @@ int barcodeInputView(SaleList& saleList, StockList& stockList) {
     if (!ScannerSensorInterface(word)) return -1;
     const Stock* entry = scannedEntry(stockList, word);
     if (entry == nullptr) return -1;
-    // The line carries the stock entry's own barcode, so a word such as
-    // "001x" is sold, and taken off the stock, exactly like "001".
-    Product* line = lineWithBarcode(saleList, entry->barcode);
-    // A scan whose line quantity or sale total would leave the range is refused.
-    if (!totalTakes(saleList, entry->price)) return 1;
-    if (line != nullptr) {
-        if (line->quantity == INT32_MAX) return 1;
-        addQuantity(saleList, entry->price, entry->barcode);
-    } else {
-        addSaleList(saleList, entry->price, entry->name, entry->barcode);
-    }
+    addScanned(saleList, *entry);
+    return 1;
+}
+
+int scanWholeBarcode(SaleList& saleList, StockList& stockList, std::string_view word) {
+    const Stock* entry = findBarcode(stockList, word);
+    if (entry == nullptr) return -1;
+    addScanned(saleList, *entry);
     return 1;
 }
 

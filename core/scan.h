@@ -20,6 +20,11 @@ bool ScannerSensorInterface(std::string& buffer);
 // stock entry agrees with it (nothing changes), otherwise 1.
 int barcodeInputView(SaleList& saleList, StockList& stockList);
 
+// A barcode scanner's reading at the home menu: when `word` is exactly the
+// barcode of a stock entry, adds that entry as barcodeInputView does and
+// returns 1; otherwise returns -1 and changes nothing. Reads and prints nothing.
+int scanWholeBarcode(SaleList& saleList, StockList& stockList, std::string_view word);
+
 // 1 when some line's barcode agrees with `barcode` in its first three
 // characters, else 0. Changes nothing.
 int isOnSaleList(const SaleList& saleList, std::string_view barcode);

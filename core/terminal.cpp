@@ -4,10 +4,12 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "checkout.h"
 #include "clock.h"
 #include "console.h"
+#include "numbers.h"
 #include "quantity.h"
 #include "refund.h"
 #include "scan.h"
@@ -21,6 +23,22 @@ namespace pos {
 namespace {
 
 constexpr int kStartMinute = 10;
+
+// The numbers the home menu takes as choices.
+bool isMenuChoice(int32_t number) { return number >= 1 && number <= 7; }
+
+// The home menu's answer with a barcode scanner beside the touch screen: one
+// word. Exactly the barcode of a stock entry, even one that reads as a number
+// ("001"), it is scanned into the sale there and then and is no choice (-1);
+// any other word is the touch screen's (the choice 1..7, else -1; 0 at the
+// end of input).
+int readScannerOrTouchScreen(SaleList& sale, StockList& stockList) {
+    const std::optional<std::string> word = readWord();
+    if (!word) return 0;
+    if (scanWholeBarcode(sale, stockList, *word) == 1) return -1;
+    const std::optional<int32_t> number = parseInt32(*word);
+    return number && isMenuChoice(*number) ? *number : -1;
+}
 
 // The stock list of a power-on. The first power-on of a run reads the day's
 // file (the default stock when it is missing); later ones keep the running
@@ -68,18 +86,18 @@ int PowerButtonInterface() {
 int TouchScreenInterface() {
     const IntAnswer answer = readInt();
     if (answer.kind == Answer::end) return 0;
-    if (answer.kind == Answer::number && answer.value >= 1 && answer.value <= 7) return answer.value;
+    if (answer.kind == Answer::number && isMenuChoice(answer.value)) return answer.value;
     return -1;
 }
 
-HomeExit homeView(SaleList& sale, StockList& stockList) {
+HomeExit homeView(SaleList& sale, StockList& stockList, bool scanner) {
     for (;;) {
         clearScreen();
         if (const std::optional<DateStamp> ended = takeDayChange()) createTotal(sale, stockList, *ended);
         saleListView(sale);
         custView(sale);
         say(text::menuLine);
-        const int choice = TouchScreenInterface();
+        const int choice = scanner ? readScannerOrTouchScreen(sale, stockList) : TouchScreenInterface();
         switch (choice) {
             case 1: barcodeInputView(sale, stockList); break;
             case 2: numOfGoodsView(sale, stockList); break;
@@ -94,7 +112,7 @@ HomeExit homeView(SaleList& sale, StockList& stockList) {
     }
 }
 
-void powerView(int state, bool startClockThread) {
+void powerView(int state, bool startClockThread, bool scanner) {
     std::unique_ptr<StockList> stock;
     for (;;) {
         // The real calendar is the machine's: nothing to start, and a power
@@ -109,7 +127,7 @@ void powerView(int state, bool startClockThread) {
             state = PowerButtonInterface();
             if (state < 0) return;
         }
-        if (homeView(sale, *stock) == HomeExit::inputEnded) return;
+        if (homeView(sale, *stock, scanner) == HomeExit::inputEnded) return;
         state = 0;
     }
 }
@@ -122,7 +140,7 @@ int runTerminal(std::istream& in, std::ostream& o, const SessionOptions& options
         watchDayChangesFromToday();
         settleDaysMissedWhileOff();
     }
-    powerView(0, options.startClock);
+    powerView(0, options.startClock, options.scanner);
     return 0;
 }
 

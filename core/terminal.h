@@ -13,6 +13,7 @@ namespace pos {
 struct SessionOptions {
     bool startClock = true;  // false: the calendar stays as it is (tests, fuzzing)
     bool runClear = true;    // false: the shell's "clear" is not run
+    bool scanner = false;    // true: a barcode read at the home menu scans that item
 };
 
 // A whole terminal session on the given streams: removes stale temporaries,
@@ -28,13 +29,17 @@ int PowerButtonInterface();
 int TouchScreenInterface();
 
 // The power-on sequences, one after another, until the input ends. `state` is
-// the power button's state on entry (0: the prompt is shown).
-void powerView(int state, bool startClockThread);
+// the power button's state on entry (0: the prompt is shown); `scanner` is
+// handed to the home menu.
+void powerView(int state, bool startClockThread, bool scanner);
 
 // How a home menu run ended.
 enum class HomeExit { powerOff, inputEnded };
 
-// The home menu loop on the current sale and stock list.
-HomeExit homeView(SaleList& sale, StockList& stockList);
+// The home menu loop on the current sale and stock list. With `scanner` (a
+// barcode scanner beside the touch screen), an answer that is exactly the
+// barcode of a stock entry scans that item, as choice 1 with that barcode
+// would, and any other answer is a choice as TouchScreenInterface reads it.
+HomeExit homeView(SaleList& sale, StockList& stockList, bool scanner);
 
 }  // namespace pos

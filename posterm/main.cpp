@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: posterm [--help | --version]\n"
-    "       posterm [--real-time]\n"
+    "       posterm [--real-time] [--scanner]\n"
     "\n"
     "posterm is the point-of-sale terminal of a small shop: the cashier powers\n"
     "it on, scans items by barcode, takes cash, refunds past sales and settles\n"
@@ -35,28 +35,30 @@ constexpr std::string_view kUsage =
     "               receipt is ever replaced), the day settled at midnight and\n"
     "               any day missed while off settled at the next start, and\n"
     "               each new day's stock carried on from the last\n"
+    "  --scanner    a barcode scanner is at the home menu: an answer that is\n"
+    "               exactly an item's barcode (a scanner types it and Enter)\n"
+    "               adds that item, as choice 1 and the barcode would; any\n"
+    "               other answer is a menu choice (an item whose barcode is\n"
+    "               1 to 7 takes that answer, and the choice is then typed\n"
+    "               01 to 07)\n"
     "  --help       print this text and exit\n"
     "  --version    print the version and exit\n";
 
 // How the terminal runs, from its command line.
 struct Options {
     bool realTime = false;
+    pos::SessionOptions session;
 };
 
-int refuse(std::string_view argument) {
-    std::cerr << "posterm: unexpected argument \"" << argument << "\"; try posterm --help\n";
-    return 2;
-}
-
 // The command line, read before anything starts: --help or --version alone
-// prints and ends the program with 0; the options that say how the terminal
-// runs may come in any order; any other argument ends it with 2 and a line
-// on standard error. Returns no status when the terminal should start.
+// prints and ends the program with 0; the terminal's options, in any order,
+// set `options`; any other argument ends it with 2 and a line on standard
+// error. Returns no status when the terminal should start.
 std::optional<int> handleArguments(int argc, char** argv, Options& options) {
     if (argc < 2) return std::nullopt;
     const std::string_view first = argv[1];
-    if (first == "--help" || first == "--version") {
-        if (argc > 2) return refuse(argv[2]);
+    const bool known = first == "--help" || first == "--version";
+    if (known && argc == 2) {
         if (first == "--help") {
             std::cout << kUsage;
         } else {
@@ -64,10 +66,17 @@ std::optional<int> handleArguments(int argc, char** argv, Options& options) {
         }
         return 0;
     }
+    const auto refuse = [](std::string_view argument) {
+        std::cerr << "posterm: unexpected argument \"" << argument << "\"; try posterm --help\n";
+        return 2;
+    };
+    if (known) return refuse(argv[2]);
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--real-time") {
             options.realTime = true;
+        } else if (option == "--scanner") {
+            options.session.scanner = true;
         } else {
             return refuse(option);
         }
@@ -90,5 +99,5 @@ int main(int argc, char** argv) {
     if (!pos::takeShop("posterm")) return 1;
     pos::StopAwareInput input;  // standard input, interrupted by a stop signal
     std::istream in(&input);
-    return pos::exitStatus(pos::runTerminal(in, std::cout, pos::SessionOptions{}));
+    return pos::exitStatus(pos::runTerminal(in, std::cout, options.session));
 }

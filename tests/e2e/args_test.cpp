@@ -46,8 +46,8 @@ TEST_F(Arguments, HelpPrintsTheUsageAndStartsNothing) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: posterm [--help | --version]\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n  stock sale saleinfo refund refundinfo settle std time\n"), std::string::npos) << r.out;
-    for (const char* said :
-         {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--real-time", "YYYYMMDDhhmmss"}) {
+    for (const char* said : {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--real-time",
+                             "YYYYMMDDhhmmss", "--scanner"}) {
         EXPECT_NE(r.out.find(said), std::string::npos) << "the usage does not mention " << said;
     }
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); }))
@@ -93,6 +93,11 @@ const std::vector<RefusedCase> kRefused = {
     {"RealTimeWithAWord", {"--real-time", "shop"}, "shop"},
     {"RealTimeThenHelp", {"--real-time", "--help"}, "--help"},
     {"RealTimeMisspelt", {"--realtime"}, "--realtime"},
+    {"ScannerWithAWord", {"--scanner", "shop"}, "shop"},
+    {"ScannerThenHelp", {"--scanner", "--help"}, "--help"},
+    {"HelpThenScanner", {"--help", "--scanner"}, "--scanner"},
+    {"ScannerMisspelt", {"--scaner"}, "--scaner"},
+    {"BothWithAWord", {"--scanner", "--real-time", "shop"}, "shop"},
 };
 
 class RefusedArguments : public Arguments, public testing::WithParamInterface<RefusedCase> {};

@@ -14,8 +14,8 @@ fail=0
 nl='
 '
 
-# The launcher's folder, with a stub posterm beside it: logs where it runs,
-# with its arguments if any, and exits POSTERM_STATUS.
+# The launcher's folder, with a stub posterm beside it: logs where it runs
+# (and its arguments, when it has any) and exits POSTERM_STATUS.
 bin=$work/bin
 mkdir -p "$bin"
 cp "$repo/scripts/posterm-shop" "$bin/"
@@ -225,6 +225,22 @@ has_shop prepare_with_real_time till
 check real_time_after_the_folder no 2 "" \
     'posterm-shop: unexpected argument "--real-time"; try posterm-shop --help' LANG=C -- till --real-time
 made_nothing real_time_after_the_folder
+check scanner_passed_on no 0 "posterm in @CASE@/shop with --scanner" "$(hint shop)" LANG=C -- --scanner
+check scanner_with_folder no 0 "posterm in @CASE@/till with --scanner" "$(hint till)" LANG=C -- --scanner till
+has_shop scanner_with_folder till
+check scanner_under_luit yes 0 \
+    "luit -encoding eucKR -- @BIN@/posterm --scanner${nl}posterm in @CASE@/shop with --scanner" \
+    "$(hint shop)" LANG=C.UTF-8 -- --scanner
+check scanner_prepare_starts_nothing no 0 "" "" LANG=C -- --scanner --prepare till
+has_shop scanner_prepare_starts_nothing till
+check scanner_after_folder no 2 "" 'posterm-shop: unexpected argument "--scanner"; try posterm-shop --help' \
+    LANG=C -- till --scanner
+made_nothing scanner_after_folder
+check real_time_and_scanner no 0 "posterm in @CASE@/till with --real-time --scanner" "$(hint till)" LANG=C -- \
+    --real-time --scanner till
+check scanner_and_real_time_under_luit yes 0 \
+    "luit -encoding eucKR -- @BIN@/posterm --scanner --real-time${nl}posterm in @CASE@/shop with --scanner --real-time" \
+    "$(hint shop)" LANG=C.UTF-8 -- --scanner --real-time
 
 # ==== CDPATH: the folder made, and the posterm beside the launcher ====
 mkdir -p "$work/cases/cdpath_shop/elsewhere/till"
@@ -247,7 +263,7 @@ check help no 0 "" "" LANG=C -- --help
 made_nothing help
 result "help: the usage" "$(grep -q '^Usage: posterm-shop ' "$work/cases/help/.out" || echo "no usage line")"
 result "help: how a shop runs day to day" \
-    "$(grep -q '^  posterm-shop --real-time ~/shop$' "$work/cases/help/.out" || echo "no day-to-day line")"
+    "$(grep -q '^  posterm-shop --real-time --scanner ~/shop$' "$work/cases/help/.out" || echo "no day-to-day line")"
 check unknown_option no 2 "" 'posterm-shop: unknown option "-x"; try posterm-shop --help' LANG=C -- -x
 made_nothing unknown_option
 check second_argument no 2 "" 'posterm-shop: unexpected argument "two"; try posterm-shop --help' LANG=C -- one two

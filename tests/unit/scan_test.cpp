@@ -100,6 +100,36 @@ const ScanCase kWholeBarcodeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Words, ScanWholeBarcode, testing::ValuesIn(kWholeBarcodeCases));
 
+// A scanner's reading at the home menu: only a whole barcode is a scan, and
+// the reading is given, so nothing is read or printed.
+class ScanAtTheMenu : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanAtTheMenu, AddsOnlyTheEntryOfThatWholeBarcode) {
+    const ScanCase& c = GetParam();
+    pos::StockList stock;
+    postest::fillStock(stock, kRealBarcodes);
+    pos::SaleList sale;
+    Dialogue console("unread");
+    EXPECT_EQ(pos::scanWholeBarcode(sale, stock, c.word), c.result);
+    EXPECT_EQ(linesOf(sale), c.lines);
+    EXPECT_EQ(sale.total, c.total);
+    EXPECT_EQ(console.printed(), "");
+    EXPECT_EQ(console.unread(), "unread");
+}
+
+const ScanCase kMenuCases[] = {
+    {"8802222222222", 1, {{"8802222222222", "kimchi", 3000, 1}}, 3000},
+    {"001", 1, {{"001", "fruit", 100, 1}}, 100},
+    {"0012", 1, {{"0012", "long", 7, 1}}, 7},
+    // What the barcode prompt would find by its first three characters.
+    {"8809999999999", -1, {}, 0},
+    {"880", -1, {}, 0},
+    {"001x", -1, {}, 0},
+    {"00", -1, {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Words, ScanAtTheMenu, testing::ValuesIn(kMenuCases));
+
 // Two items that share "880" are two lines; a second scan of either raises its own.
 TEST(Scan, TwoItemsSharingTheirFirstThreeDigitsAreTwoLines) {
     pos::StockList stock;
