@@ -3,10 +3,13 @@
 // settlement at midnight and of a day missed while off, the stock a new day
 // starts with, receipts that are never replaced (two sales in one second,
 // the hour repeated at the end of summer time), a refund of last month's
-// sale, and poscheck --real-time.
+// sale, poscheck --real-time, and posstock --real-time on today's stock file.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -302,6 +305,228 @@ TEST(RealTimePoscheck, ChecksTodaysStockCarriedFromTheLastDay) {
     EXPECT_EQ(shop.read(pos::stockFilePathOf("20240112")), simulated.read(e2e::kStockFile));
     EXPECT_EQ(shop.read(pos::stockFilePathOf("20240110")), e2e::defaultStockFile(50, 60));
     EXPECT_EQ(shop.list("stock"), (std::vector<std::string>{"20240110_product.txt", "20240112_product.txt"}));
+}
+
+// ==== posstock ====
+
+// posstock --real-time works on the stock file a terminal on the real
+// calendar loads at its next start: today's, or while there is none the
+// newest earlier day's, whose items it changes and writes as today's file.
+
+namespace fs = std::filesystem;
+
+const std::string kPosstockNow = "2024-01-12 10:00:00";
+const std::string kEarlierStock = pos::stockFilePathOf("20240110");
+const std::string kTodaysStock = pos::stockFilePathOf("20240112");
+
+const std::string kItemsHeader = "name,price,barcode,quantity\n";
+
+std::string shopItems(int32_t applePrice, int32_t apples, int32_t ramen) {
+    return e2e::stockFile({{"apple", applePrice, "8801234567890", apples}, {"ramen", 900, "8801234567906", ramen}});
+}
+
+// posstock with `args` at kPosstockNow in the shop's time zone.
+e2e::RunResult posstockAtNow(const e2e::Shop& shop, std::vector<std::string> args, std::string_view input = "") {
+    e2e::RunOptions options = e2e::realTimeAt(kPosstockNow);
+    options.args = std::move(args);
+    return shop.run(e2e::posstock(), input, options);
+}
+
+// Every file under the shop folder with its bytes, hidden ones included.
+std::map<std::string, std::string> filesOf(const e2e::Shop& shop) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(shop.root())) {
+        if (entry.is_directory()) continue;
+        const std::string relative = fs::relative(entry.path(), shop.root()).string();
+        files[relative] = shop.read(relative);
+    }
+    return files;
+}
+
+struct PosstockCase {
+    std::string name;
+    std::map<std::string, std::string> stock;  // the stock files before, by path
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;
+    std::string err;
+    std::string today;  // today's stock file after; "" when the shop is as before
+};
+
+void PrintTo(const PosstockCase& c, std::ostream* os) { *os << c.name; }
+
+class RealTimePosstock : public testing::TestWithParam<PosstockCase> {};
+
+// Each change: today's file as the case says, every other file as it was
+// (the earlier day's above all), and the one line of what was written.
+TEST_P(RealTimePosstock, ChangesTodaysStockFileOnly) {
+    const PosstockCase& c = GetParam();
+    e2e::Shop shop;
+    shop.write(e2e::kTimeFile, "T");
+    for (const auto& [path, bytes] : c.stock) {
+        if (bytes == "<folder>") {
+            fs::create_directory(shop.path(path));
+        } else {
+            shop.write(path, bytes);
+        }
+    }
+    std::map<std::string, std::string> expected = filesOf(shop);
+    if (!c.today.empty()) expected[kTodaysStock] = c.today;
+    const e2e::RunResult r = posstockAtNow(shop, c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(filesOf(shop), expected);
+}
+
+const std::vector<PosstockCase> kPosstockCases = {
+    {"ReceivesIntoANewDayFromTheLastDaysItems",
+     {{kEarlierStock, shopItems(1200, 50, 40)}},
+     {"--real-time", "receive", "-"},
+     "barcode,quantity\n8801234567906,10\n",
+     0,
+     kTodaysStock + ": 1 item received\n",
+     "",
+     shopItems(1200, 50, 50)},
+    {"SetsAPriceOnANewDayWithTheOptionAfterTheVerb",
+     {{kEarlierStock, shopItems(1200, 50, 40)}},
+     {"price", "--real-time", "8801234567890", "1300"},
+     "",
+     0,
+     kTodaysStock + ": apple (8801234567890) now costs 1300\n",
+     "",
+     shopItems(1300, 50, 40)},
+    {"RemovesOnANewDay",
+     {{kEarlierStock, shopItems(1200, 50, 40)}},
+     {"--real-time", "remove", "8801234567890"},
+     "",
+     0,
+     kTodaysStock + ": apple (8801234567890) removed\n",
+     "",
+     e2e::stockFile({{"ramen", 900, "8801234567906", 40}})},
+    {"MergesIntoTheLastDaysItems",
+     {{kEarlierStock, shopItems(1200, 50, 40)}},
+     {"--real-time", "import", "--merge", "-"},
+     kItemsHeader + "ramen,950,8801234567906,12\nmilk,1500,8809876543210,24\n",
+     0,
+     kTodaysStock + ": 1 changed and 1 added of 2 items\n",
+     "",
+     e2e::stockFile({{"apple", 1200, "8801234567890", 50},
+                     {"ramen", 950, "8801234567906", 12},
+                     {"milk", 1500, "8809876543210", 24}})},
+    {"ImportsTheWholeListAsTodays",
+     {{kEarlierStock, shopItems(1200, 50, 40)}},
+     {"--real-time", "import", "-"},
+     kItemsHeader + "milk,1500,8809876543210,24\n",
+     0,
+     kTodaysStock + ": 1 item imported\n",
+     "",
+     e2e::stockFile({{"milk", 1500, "8809876543210", 24}})},
+    // Today's file is the one: an earlier day's is not looked at.
+    {"ReceivesIntoTodaysFileWhenThereIsOne",
+     {{kEarlierStock, shopItems(1200, 50, 40)}, {kTodaysStock, shopItems(1200, 5, 4)}},
+     {"--real-time", "receive", "-"},
+     "barcode,quantity\n8801234567906,10\n",
+     0,
+     kTodaysStock + ": 1 item received\n",
+     "",
+     shopItems(1200, 5, 14)},
+    // A later day's file (a clock set back) is no day before today.
+    {"ALaterDaysFileIsNotCarriedBack",
+     {{pos::stockFilePathOf("20240113"), shopItems(1200, 50, 40)}},
+     {"--real-time", "price", "010", "160"},
+     "",
+     0,
+     kTodaysStock + ": beer (010) now costs 160\n",
+     "",
+     e2e::stockFile({{"fruit", 100, "001", 100}, {"beer", 160, "010", 100}})},
+    // Items put in without --real-time (on the simulated calendar's first
+    // day) are an earlier day's, carried as a terminal's start carries them.
+    {"TheSimulatedFirstDaysItemsAreCarriedAsAnEarlierDays",
+     {{e2e::kStockFile, shopItems(1200, 50, 40)}},
+     {"--real-time", "receive", "-"},
+     "barcode,quantity\n8801234567890,1\n",
+     0,
+     kTodaysStock + ": 1 item received\n",
+     "",
+     shopItems(1200, 51, 40)},
+    // The listing reads the items a start would carry, and writes nothing.
+    {"ListsTheItemsANewDayCarries",
+     {{kEarlierStock, shopItems(1200, 50, 40)}},
+     {"--real-time", "list", "--csv"},
+     "",
+     0,
+     "name,price,barcode,quantity\r\napple,1200,8801234567890,50\r\nramen,900,8801234567906,40\r\n",
+     "posstock: there is no " + kTodaysStock + " yet: the terminal carries these items of " + kEarlierStock +
+         " into it\n",
+     ""},
+    {"ListsTheDefaultItemsOfAShopWithoutStock",
+     {},
+     {"--real-time"},
+     "",
+     0,
+     "name   barcode  price  quantity\nfruit  001        100       100\nbeer   010        150       100\n",
+     "posstock: there is no " + kTodaysStock + " yet: the terminal starts with these default items\n",
+     ""},
+    // An earlier day's file that cannot be read holds the shop's counts:
+    // today's is not made from a guess.
+    {"AnUnreadableEarlierDaysFileWritesNothing",
+     {{kEarlierStock, "<folder>"}},
+     {"--real-time", "receive", "-"},
+     "barcode,quantity\n001,1\n",
+     1,
+     "",
+     "posstock: " + kEarlierStock + ": Is a directory\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(RealTime, RealTimePosstock, testing::ValuesIn(kPosstockCases), testcommon::CaseName());
+
+// Items imported on a new day are what the terminal on the real calendar
+// sells that day: it loads posstock's file and carries nothing over it.
+TEST(RealTimePosstockAndTerminal, ItemsImportedOnANewDayAreSoldThatDay) {
+    e2e::Shop shop;
+    shop.write(e2e::kTimeFile, "T");
+    shop.write(kEarlierStock, shopItems(1200, 50, 40));
+    const e2e::RunResult imported =
+        posstockAtNow(shop, {"--real-time", "import", "-"}, kItemsHeader + "milk,1500,8809876543210,24\n");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const e2e::RunResult r =
+        shop.run(e2e::posterm(), "1\n1\n8809876543210\n3\n1500\n1\n", e2e::realTimeAt("2024-01-12 10:05:00"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<e2e::Line> milk{{"milk", 1500, 1}};
+    EXPECT_EQ(shop.read(pos::receiptPathOf("20240112100500")), e2e::receiptFileAt(milk, "2024.01.12.10.05.00"));
+    EXPECT_EQ(shop.read(kTodaysStock), e2e::stockFile({{"milk", 1500, "8809876543210", 23}}));
+    EXPECT_EQ(shop.read(kEarlierStock), shopItems(1200, 50, 40));
+    EXPECT_EQ(shop.list("stock"), (std::vector<std::string>{"20240110_product.txt", "20240112_product.txt"}));
+}
+
+// A terminal on the real calendar killed at a checkout's back prompt on a
+// new day: posstock --real-time completes its sale first, then receives into
+// the stock file the sale left, so both count.
+TEST(RealTimePosstockAndTerminal, ReceivesAfterCompletingAnInterruptedSale) {
+    e2e::Shop shop;
+    shop.write(e2e::kTimeFile, "T");
+    shop.write(kEarlierStock, e2e::defaultStockFile());
+    {
+        e2e::Session killed = shop.start(e2e::posterm(), e2e::realTimeAt(kPosstockNow));
+        killed.send("1\n1\n001\n3\n100\n");
+        ASSERT_TRUE(killed.expect(text::backPrompt));
+        ASSERT_TRUE(shop.exists(".posterm-intent"));
+        killed.signal(SIGKILL);
+        ASSERT_TRUE(killed.reapKilled());
+    }
+    const e2e::RunResult r = posstockAtNow(shop, {"--real-time", "receive", "-"}, "barcode,quantity\n001,10\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "posstock: completed an interrupted sale\n");
+    EXPECT_EQ(r.out, kTodaysStock + ": 1 item received\n");
+    EXPECT_EQ(shop.read(kTodaysStock), e2e::defaultStockFile(109, 100));
+    EXPECT_EQ(shop.read(pos::receiptPathOf("20240112100000")), e2e::receiptFileAt(e2e::kFruit, "2024.01.12.10.00.00"));
+    EXPECT_EQ(shop.read(pos::saleLogPathOf("20240112")), e2e::saleLogEntryAt(e2e::kFruit, "2024.01.12.10.00.00"));
+    EXPECT_EQ(shop.read(kEarlierStock), e2e::defaultStockFile());
+    EXPECT_FALSE(shop.exists(".posterm-intent"));
 }
 
 }  // namespace
