@@ -84,7 +84,8 @@ inline constexpr const char* kShopLockPath = kShopRoot;
 enum class RecordStamp {
     none,           // nothing: the prefix is the whole name
     date,           // a date stamp, YYYYMM and the day ("20170927", "201709100")
-    receiptNumber,  // a receipt number: the date stamp, hour and minute
+    receiptNumber,  // a receipt number: the date stamp, hour and minute (and
+                    // the second on the real calendar)
 };
 
 // How a record is written.
@@ -160,14 +161,15 @@ bool isShopRecordPath(std::string_view path);
 // "stock/" + date stamp (YYYYMMDD) + "_product.txt": the daily stock file.
 std::string stockFilePathOf(const std::string& dateStamp);
 
-// "sale/sale_" + receipt number (YYYYMMDDhhmm) + ".txt": the receipt.
+// "sale/sale_" + receipt number (YYYYMMDDhhmm, or YYYYMMDDhhmmss on the
+// real calendar) + ".txt": the receipt.
 std::string receiptPathOf(const std::string& receiptNumber);
 
 // "saleinfo/" + date stamp + "_sale_management.txt": the daily sale log.
 std::string saleLogPathOf(const std::string& dateStamp);
 
-// "refund/refund_" + the sale's time stamp (YYYYMMDDhhmm) + ".txt": the
-// refund file of the sale.
+// "refund/refund_" + the sale's time stamp (its receipt number) + ".txt":
+// the refund file of the sale.
 std::string refundFilePathOf(const std::string& saleTimeStamp);
 
 // "refundinfo/" + the sale's date stamp + "_refund_management.txt": the

@@ -114,12 +114,13 @@ std::string linesText(const std::vector<int64_t>& rows, int64_t count, int64_t f
     return out;
 }
 
-// "2017-09-27 00:10" for a receipt number.
+// "2017-09-27 00:10" for a receipt number ("2025-01-31 23:59:59" for one to
+// the second).
 std::string whenOf(const std::string& number) {
     const std::optional<DateStamp> at = readReceiptNumber(number);
     if (!at) return number;
     const StampTexts parts = at->texts();
-    return dateText(*at) + " " + parts.hour + ":" + parts.minute;
+    return dateText(*at) + " " + parts.hour + ":" + parts.minute + (parts.second.empty() ? "" : ":" + parts.second);
 }
 
 // The sale-log entries of one day that share a receipt number.

@@ -55,7 +55,7 @@ struct DayFigures {
     Sum revenue = 0;
     int64_t refunds = 0;  // whole refund-log blocks
     Sum refunded = 0;
-    std::array<int64_t, 24> salesPerHour{};  // by the simulated hour of each entry
+    std::array<int64_t, 24> salesPerHour{};  // by the hour of each entry (either calendar's)
     Settled settled = Settled::never;
 
     Sum net() const { return revenue - refunded; }

@@ -152,7 +152,7 @@ void heatMap(std::string& out, const Report& report) {
     const int64_t height = kHead + kRow * static_cast<int64_t>(report.days.size()) + 50;
     out += "<figure><svg viewBox=\"0 0 " + std::to_string(kLabel + 24 * kCell + 10) + " " + std::to_string(height) +
            "\" role=\"img\" aria-labelledby=\"heat-title heat-desc\" xmlns=\"http://www.w3.org/2000/svg\">"
-           "<title id=\"heat-title\">Sales per hour of the simulated day</title><desc id=\"heat-desc\">Hours 0 to 23 "
+           "<title id=\"heat-title\">Sales per hour of the day</title><desc id=\"heat-desc\">Hours 0 to 23 "
            "across, days down; a darker cell has more sales. ";
     for (const DayFigures& d : report.days) {
         int best = 0;

@@ -48,6 +48,13 @@ struct SaleWrites {
 // written this way: the checkout with the stock file in the same operation,
 // createReceipt and setSalemanage one record each.
 SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at);
+SaleWrites planSale(Operation& operation, SaleList& saleList, const DateStamp& at);
+
+// The moment a sale made now is stamped with. The simulated calendar's
+// minute; under the real calendar the first second from now on that has no
+// receipt yet, so no receipt is ever replaced (two sales in one second, a
+// clock set back, the hour repeated at the end of summer time).
+DateStamp saleStampNow();
 
 // Carries out a planned record write; prints "file not opened!" when it
 // fails. True once it is on disk.
@@ -96,6 +103,9 @@ struct ReceiptTable {
     const std::string& day() const;
     const std::string& hour() const;
     const std::string& minute() const;
+    // The second, on a receipt of the real calendar ("…23.59.59."); the
+    // empty text on one of a minute.
+    const std::string& second() const;
 
     // The item rows of a receipt of `rowCount` rows: rows 3 to rowCount - 2,
     // in order. A row the table lacks gives an item of empty tokens.
@@ -114,6 +124,11 @@ struct ReceiptTable {
     // total, and a day, hour and minute of 1 to 9 decimal digits (they go
     // into paths).
     bool isWellFormed() const;
+
+    // The same for a refund under the real calendar, which names the sale's
+    // records after the receipt's own year and month too: those of 1 to 9
+    // decimal digits as well.
+    bool isWellFormedToTheSecond() const;
 };
 
 // A typed receipt number may name a receipt file only when it is 1 to 15
@@ -302,8 +317,9 @@ private:
     std::vector<int64_t> strayRows_;
 };
 
-// The receipt number (YYYYMMDDhhmm, the day as wide as it is) a log entry's
-// marker line names, or "" when it names none.
+// The receipt number (YYYYMMDDhhmm, the day as wide as it is, or
+// YYYYMMDDhhmmss for an entry of the real calendar) a log entry's marker
+// line names, or "" when it names none.
 std::string receiptNumberOf(std::string_view marker);
 
 // ==== A sale's two records compared ====

@@ -9,6 +9,7 @@
 #include "test.h"
 
 #include <iomanip>
+#include <memory>
 #include <iostream>
 #include <string>
 
@@ -19,6 +20,15 @@ namespace {
 
 constexpr const char* kStockPath = "stock/20170927_product.txt";
 constexpr int kStockDay = 27;
+
+// The stock file the checks read and write: the first simulated day's, or
+// under the real calendar today's (which the first read carries on from the
+// last day's, as a terminal's start does).
+std::string stockPath() { return pos::onRealTime() ? pos::todaysStockFilePath() : kStockPath; }
+
+std::unique_ptr<pos::StockList> loadStock() {
+    return pos::onRealTime() ? pos::getTodaysStockList() : pos::getStockList(kStockPath, kStockDay);
+}
 
 struct Counts {
     int run = 0;
@@ -51,7 +61,7 @@ const int32_t* quantityOf001(const pos::StockList& list) {
 
 void checkStockGroup(Counts& counts) {
     startGroup(counts, "checkStock Test");
-    const auto stockList = pos::getStockList(kStockPath, kStockDay);
+    const auto stockList = loadStock();
     int32_t a = 0;
     std::string name;
     // A failure shows the name buffer as its context.
@@ -106,8 +116,8 @@ void saleGroup(Counts& counts) {
     pos::initSaleList(saleList);
     pos::addProduct(saleList.pl, pos::makeProduct("001", 1, 100, "fruit"));
     pos::addProduct(saleList.pl, pos::makeProduct("010", 1, 150, "beer"));
-    const auto a = pos::getStockList(kStockPath, kStockDay);
-    const auto b = pos::getStockList(kStockPath, kStockDay);
+    const auto a = loadStock();
+    const auto b = loadStock();
     pos::calcControl(saleList, *a);
     const int32_t* before = quantityOf001(*b);
     const int32_t* after = quantityOf001(*a);
@@ -121,9 +131,9 @@ void refundGroup(Counts& counts) {
     pos::initStockList(returned);
     pos::addStock(returned, pos::makeStock("fruit", "", 3, 0));
     pos::addStock(returned, pos::makeStock("beer", "", 2, 0));
-    const auto a = pos::getStockList(kStockPath, kStockDay);
-    const auto b = pos::getStockList(kStockPath, kStockDay);
-    pos::fixStockFile(returned, *a, kStockPath);
+    const auto a = loadStock();
+    const auto b = loadStock();
+    pos::fixStockFile(returned, *a, stockPath());
     const int32_t* before = quantityOf001(*b);
     const int32_t* after = quantityOf001(*a);
     check(counts, before != nullptr && after != nullptr && int64_t{*after} - 3 == *before, 115,

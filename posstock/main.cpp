@@ -45,6 +45,11 @@ constexpr std::string_view kUsage =
     "\n"
     "posstock keeps the items of a posterm shop: the stock file that the terminal\n"
     "loads at its next start (stock/20170927_product.txt), in CP949.\n"
+    "With --real-time (before or after the verb), for a terminal that runs with\n"
+    "posterm --real-time, that is today's stock file (stock/YYYYMMDD_product.txt\n"
+    "of the local date); while it does not exist, the newest earlier day's, which\n"
+    "the terminal carries into today's: posstock then works on those items and\n"
+    "writes a change as today's file, the earlier day's left as it is.\n"
     "\n"
     "  list      show the items: name, barcode, price and quantity (the default)\n"
     "  import    make the items of the CSV file FILE the whole list\n"
@@ -64,6 +69,9 @@ constexpr std::string_view kUsage =
     "  --merge    import: change the items of the CSV's barcodes, add new ones\n"
     "             at the end, and keep the rest\n"
     "  -o FILE    export: write to FILE (- for standard output)\n"
+    "  --real-time\n"
+    "             the shop's terminal runs on the local date and time: work on\n"
+    "             today's stock file, as above\n"
     "  --         what follows is no option, even when it starts with -\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
@@ -94,6 +102,8 @@ struct Arguments {
     const VerbName* verb = &kVerbs[0];
     bool csv = false;
     bool merge = false;
+    // The stock file is that of a terminal on the real calendar.
+    bool realTime = false;
     std::string output;  // -o; "" or "-" for standard output
     std::vector<std::string> operands;
     std::string shop = ".";
@@ -115,11 +125,18 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         return 0;
     }
     int i = 1;
-    if (argc > 1) {
+    // The calendar's option may come before the verb too, as a shop's
+    // command line for the terminal has it first.
+    while (i < argc && std::string_view(argv[i]) == "--real-time") {
+        args.realTime = true;
+        ++i;
+    }
+    if (i < argc) {
         for (const VerbName& v : kVerbs) {
-            if (argv[1] == v.word) {
+            if (argv[i] == v.word) {
                 args.verb = &v;
-                i = 2;
+                ++i;
+                break;
             }
         }
     }
@@ -131,7 +148,9 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
             options = false;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             if (arg == "--help" || arg == "--version") return badArgument(std::string(arg) + " stands alone");
-            if (arg == "--csv" && args.verb->verb == Verb::list) {
+            if (arg == "--real-time") {
+                args.realTime = true;
+            } else if (arg == "--csv" && args.verb->verb == Verb::list) {
                 args.csv = true;
             } else if (arg == "--merge" && args.verb->verb == Verb::importItems) {
                 args.merge = true;
@@ -239,6 +258,25 @@ bool readStock(const std::string& path, pos::StockList& list, bool sayWhenMissin
     }
     std::cerr << "posstock: " << path << ": " << std::strerror(error) << "\n";
     return false;
+}
+
+// The stock file the terminal loads at its next start, which posstock reads
+// (`from`), and the one a change is written to (`to`). On the simulated
+// calendar both are its first day's: a program that starts no clock stands
+// there. On the real one `to` is today's, and `from` is today's too unless a
+// start would carry the newest earlier day's file into it.
+struct StockFiles {
+    std::string from;
+    std::string to;
+};
+
+StockFiles stockFilesOf(pos::Calendar calendar) {
+    if (calendar == pos::Calendar::simulated) {
+        const std::string first = pos::stockFilePathForDay(pos::day.load());
+        return {first, first};
+    }
+    std::string from = pos::stockFileOfNextStart(calendar);
+    return {std::move(from), pos::todaysStockFilePath()};
 }
 
 // ==== The verbs ====
@@ -384,11 +422,17 @@ int main(int argc, char** argv) {
                   << " folder)\n";
         return 1;
     }
-    // A program that starts no clock stands at the calendar's first day: the
-    // day whose stock file the terminal loads at its next start.
-    const std::string stockPath = pos::stockFilePathForDay(pos::day.load());
+    const pos::Calendar calendar = args.realTime ? pos::Calendar::real : pos::Calendar::simulated;
+    pos::useCalendar(calendar);
 
-    if (args.verb->verb == Verb::list || args.verb->verb == Verb::exportItems) return show(args, stockPath);
+    if (args.verb->verb == Verb::list || args.verb->verb == Verb::exportItems) {
+        const StockFiles files = stockFilesOf(calendar);
+        if (files.from != files.to) {
+            std::cerr << "posstock: there is no " << files.to << " yet: the terminal carries these items of "
+                      << files.from << " into it\n";
+        }
+        return show(args, files.from);
+    }
 
     // From here on the shop is this program's: a terminal started now is
     // refused, and an operation a stopped terminal left is completed first,
@@ -400,23 +444,26 @@ int main(int argc, char** argv) {
                   << ") is not completed yet; nothing is written\n";
         return 1;
     }
+    // Found once the shop is held: the completion of a stopped terminal's
+    // operation may just have written today's stock file.
+    const StockFiles files = stockFilesOf(calendar);
     pos::StockList list;
     if (args.verb->verb == Verb::importItems && !args.merge) {
         // The list is replaced whole; the old one need only be a file that
         // could be read, not one the terminal keeps as it is.
         pos::RecordFile old;
-        if (!pos::openRecord(stockPath, old) && errno != ENOENT) {
-            std::cerr << "posstock: " << stockPath << ": " << std::strerror(errno) << "\n";
+        if (!pos::openRecord(files.from, old) && errno != ENOENT) {
+            std::cerr << "posstock: " << files.from << ": " << std::strerror(errno) << "\n";
             return 1;
         }
-    } else if (!readStock(stockPath, list, false)) {
+    } else if (!readStock(files.from, list, false)) {
         return 1;
     }
     std::string done;
     if (const std::optional<int> status = change(args, input, list, done)) return *status;
-    if (!pos::replaceFile(stockPath, pos::stockFileContent(list))) {
-        std::cerr << "posstock: " << stockPath << ": " << std::strerror(errno) << "\n";
+    if (!pos::replaceFile(files.to, pos::stockFileContent(list))) {
+        std::cerr << "posstock: " << files.to << ": " << std::strerror(errno) << "\n";
         return 1;
     }
-    return toStandardOutput(stockPath + ": " + done + "\n") ? 0 : 1;
+    return toStandardOutput(files.to + ": " + done + "\n") ? 0 : 1;
 }

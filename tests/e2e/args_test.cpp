@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "texts.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ TEST_F(Arguments, HelpPrintsTheUsageAndStartsNothing) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: posterm [--help | --version]\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n  stock sale saleinfo refund refundinfo settle std time\n"), std::string::npos) << r.out;
-    for (const char* said : {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--scanner"}) {
+    for (const char* said : {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--real-time",
+                             "YYYYMMDDhhmmss", "--scanner"}) {
         EXPECT_NE(r.out.find(said), std::string::npos) << "the usage does not mention " << said;
     }
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); }))
@@ -88,10 +90,14 @@ const std::vector<RefusedCase> kRefused = {
     {"Empty", {""}, ""},
     {"HelpWithMore", {"--help", "extra"}, "extra"},
     {"VersionThenHelp", {"--version", "--help"}, "--help"},
+    {"RealTimeWithAWord", {"--real-time", "shop"}, "shop"},
+    {"RealTimeThenHelp", {"--real-time", "--help"}, "--help"},
+    {"RealTimeMisspelt", {"--realtime"}, "--realtime"},
     {"ScannerWithAWord", {"--scanner", "shop"}, "shop"},
     {"ScannerThenHelp", {"--scanner", "--help"}, "--help"},
     {"HelpThenScanner", {"--help", "--scanner"}, "--scanner"},
     {"ScannerMisspelt", {"--scaner"}, "--scaner"},
+    {"BothWithAWord", {"--scanner", "--real-time", "shop"}, "shop"},
 };
 
 class RefusedArguments : public Arguments, public testing::WithParamInterface<RefusedCase> {};
@@ -116,6 +122,18 @@ TEST(PoscheckArguments, AreIgnored) {
     EXPECT_EQ(r.out, expected.out);
     EXPECT_EQ(r.err, expected.err);
     EXPECT_EQ(given.read(kStockFile), plain.read(kStockFile));
+}
+
+// --real-time is an option of the terminal, not an argument to refuse: it
+// starts, on the machine's date, however often it is given.
+TEST_F(Arguments, RealTimeStartsTheTerminalOnTheRealCalendar) {
+    e2e::RunOptions options = e2e::realTimeAt("2024-01-12 10:00:00");
+    options.args = {"--real-time", "--real-time"};
+    const e2e::RunResult r = shop.run(e2e::posterm(), "1\n", options);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "T" + e2e::str(pos::text::fileNotOpened) + e2e::powerOnPrompt() + e2e::homeTurn());
+    EXPECT_EQ(shop.list("stock"), std::vector<std::string>{"20240112_product.txt"});
 }
 
 }  // namespace

@@ -105,10 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Shop, OtherTemporary,
                          }),
                          testcommon::CaseName());
 
-// The table knows each record's name by its kind, with a stamp of any width.
+// The table knows each record's name by its kind, with a stamp of any width:
+// the real calendar's receipts carry the second.
 TEST(RecordKinds, FindEachNameTheyMake) {
     for (const pos::RecordKind* kind : pos::kRecordKinds) {
-        for (const char* stamp : {"20170927", "201709100", "2017097", "201709271340"}) {
+        for (const char* stamp : {"20170927", "201709100", "2017097", "201709271340", "20240310120059"}) {
             const std::string path = pos::recordPath(*kind, stamp);
             const fs::path name = fs::path(path).filename();
             const std::string folder =
