@@ -130,12 +130,15 @@ struct ReceiptUse {
     LogEntry last;
 };
 
-// A receipt number's minute of its day, 0 to 1439: four bytes for each
-// number of a day while its files are looked at, the day kept beside them.
-int32_t minuteOfDay(const DateStamp& at) { return at.hour * 60 + at.minute; }
+// A receipt number's moment in its day: its minute, and its second when it
+// has one (the real calendar's), in one number below 87,840, ordered as the
+// stamps are; four bytes for each number of a day while its files are looked
+// at, the day kept beside them.
+int32_t momentOfDay(const DateStamp& at) { return (at.hour * 60 + at.minute) * 61 + (at.second + 1); }
 
-DateStamp atMinute(const DateStamp& day, int32_t minute) {
-    return {day.year, day.month, day.day, minute / 60, minute % 60};
+DateStamp atMoment(const DateStamp& day, int32_t moment) {
+    const int32_t minute = moment / 61;
+    return {day.year, day.month, day.day, minute / 60, minute % 60, moment % 61 - 1};
 }
 
 // Whether anything at all stands at `path` (a file that cannot be read, a
@@ -206,7 +209,7 @@ std::set<std::string> numbersSince(const std::string& path, const LogLayout& lay
 // look at the folder.
 class FilesOfDays {
 public:
-    // A day queued: the minutes of the numbers its log names, in order, and
+    // A day queued: the moments (momentOfDay) of the numbers its log names, in order, and
     // how much of the log was read (-1: none).
     struct Day {
         DateStamp date;
@@ -231,7 +234,7 @@ public:
         return std::string(folder_) + "/" + prefix_ + number + ".txt";
     }
 
-    // Day `date`'s log names `named` (the minutes of its numbers of that
+    // Day `date`'s log names `named` (the moments of its numbers of that
     // day, each once), `withFile` of which have a file: the day is queued
     // unless that is every file of the day.
     void check(const DateStamp& date, std::vector<int32_t> named, int64_t withFile, int64_t logRead) {
@@ -259,7 +262,7 @@ public:
         std::vector<std::vector<int32_t>> others(queue_.size());
         forEachFile([&](const DateStamp& number, const std::string&, const fs::directory_entry& entry) {
             const auto day = at.find(number.dayStamp());
-            if (day != at.end()) (isRegular(entry) ? files : others)[day->second].push_back(minuteOfDay(number));
+            if (day != at.end()) (isRegular(entry) ? files : others)[day->second].push_back(momentOfDay(number));
         });
         const auto notNamed = [](std::vector<int32_t>& minutes, const std::vector<int32_t>& named) {
             std::sort(minutes.begin(), minutes.end());
@@ -712,7 +715,7 @@ private:
             const std::string path = receiptPathOf(number);
             const std::optional<DateStamp> at = readReceiptNumber(number);
             const bool ofTheDay = at && at->dayStamp() == day;
-            if (ofTheDay) named.push_back(minuteOfDay(*at));
+            if (ofTheDay) named.push_back(momentOfDay(*at));
             const std::string entries =
                 use.entries == 1
                     ? "The sale-log entry of " + whenOf(number) + " (" + linesText(use.rows, use.entries, 0) + ")"
@@ -771,7 +774,7 @@ private:
             const std::string refundFile = refundFilePathOf(number);
             const std::optional<DateStamp> at = readReceiptNumber(number);
             const bool ofTheDay = at && at->dayStamp() == day;
-            if (ofTheDay) named.push_back(minuteOfDay(*at));
+            if (ofTheDay) named.push_back(momentOfDay(*at));
             RecordFile probe;
             const Opened opened = open(refundFile, probe);
             if (ofTheDay && (opened != Opened::missing || existsAsName(refundFile))) ++withFile;
@@ -825,11 +828,11 @@ private:
                              const std::string& log, const LogLayout& layout, Finding::Kind kind,
                              OperationKind operation) {
         for (const int32_t minute : notRegular) {
-            find(Finding::Kind::unreadable, kNotRegular, {files.pathOf(atMinute(day.date, minute).receiptNumber())});
+            find(Finding::Kind::unreadable, kNotRegular, {files.pathOf(atMoment(day.date, minute).receiptNumber())});
         }
         std::vector<Suspect> suspects;
         for (const int32_t minute : unnamed) {
-            const std::string number = atMinute(day.date, minute).receiptNumber();
+            const std::string number = atMoment(day.date, minute).receiptNumber();
             const std::string path = files.pathOf(number);
             suspects.push_back({kind,
                                 "The " + what + " of " + whenOf(number) + " has no entry of its number in the log.",
