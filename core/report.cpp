@@ -209,8 +209,8 @@ std::set<std::string> numbersSince(const std::string& path, const LogLayout& lay
 // look at the folder.
 class FilesOfDays {
 public:
-    // A day queued: the moments (momentOfDay) of the numbers its log names, in order, and
-    // how much of the log was read (-1: none).
+    // A day queued: the moments (momentOfDay) of the numbers its log names,
+    // in order, and how much of the log was read (-1: none).
     struct Day {
         DateStamp date;
         std::vector<int32_t> named;
