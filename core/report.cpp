@@ -864,9 +864,7 @@ private:
             }
             ++report_.filesRead;
             report_.stockFile = it->path;
-            for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-                report_.stock.push_back({s->name, s->price, s->barcode, s->quantity});
-            }
+            for (const Stock& s : items(list)) report_.stock.push_back({s.name, s.price, s.barcode, s.quantity});
             break;
         }
         std::set<std::string> listed;
