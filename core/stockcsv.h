@@ -23,10 +23,13 @@ namespace pos {
 // ==== Reading CSV ====
 
 // One row of a CSV text: its fields, unquoted, and the line it starts on
-// (the first line is 1).
+// (the first line is 1). A field is a view into the text read, or, when it
+// was quoted, into the row's own copy of it (its quotes undoubled): valid
+// while the text is and until the next row is read into this one.
 struct CsvRow {
     int64_t line = 0;
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
+    std::vector<std::string> quotedTexts;
 };
 
 // Reads the rows of a CSV text one after another; a leading byte order mark
@@ -46,6 +49,7 @@ private:
     std::string_view text_;
     std::size_t at_ = 0;
     int64_t line_ = 1;
+    std::vector<std::size_t> quoted_;  // the quoted fields of the row being read
 };
 
 // ==== Checking rows ====
