@@ -334,8 +334,10 @@ std::vector<RowProblem> readTable(std::string_view text, std::initializer_list<s
 class TextIndex {
 public:
     explicit TextIndex(std::size_t expected) {
+        // At most four fifths full: a few more probes cost less than the
+        // memory of a larger table, whose every page is touched.
         std::size_t size = 16;
-        while (size < expected + expected / 2) size *= 2;
+        while (size < expected + expected / 4) size *= 2;
         slots_.resize(size);
     }
 
@@ -505,6 +507,7 @@ void readItemsCsv(std::string_view text, ItemRows& rows) {
     rows.entries.clear();
     rows.barcodeHashes.clear();
     rows.nameHashes.clear();
+    rows.longNames = 0;
     // Room for every row that can be good, made first, so that 200,000 rows
     // do not copy each vector over and over: a row per line at most, and no
     // good row shorter than 8 bytes ("a,0,b,0" and its line end).
@@ -526,6 +529,7 @@ void readItemsCsv(std::string_view text, ItemRows& rows) {
         [&rows](ItemRow&& row) {
             rows.barcodeHashes.push_back(TextIndex::hashOf(row.entry->barcode));
             rows.nameHashes.push_back(TextIndex::hashOf(row.entry->name));
+            if (row.entry->name.size() > kScreenNameBytes) ++rows.longNames;
             rows.entries.push_back(row.entry.get());
             addStock(rows.items, std::move(row.entry));
             rows.lines.push_back(row.line);
@@ -693,14 +697,6 @@ void removeItem(Stock* entry) {
     entry->prev->next = entry->next;
     entry->next->prev = entry->prev;
     delete entry;
-}
-
-int64_t longNames(const StockList& list) {
-    int64_t count = 0;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        if (s->name.size() > kScreenNameBytes) ++count;
-    }
-    return count;
 }
 
 // ==== Writing ====

@@ -20,6 +20,9 @@
 
 namespace pos {
 
+// The bytes of a name that the terminal's screens line up.
+inline constexpr std::size_t kScreenNameBytes = 7;
+
 // ==== Reading CSV ====
 
 // One row of a CSV text: its fields, unquoted, and the line it starts on
@@ -75,6 +78,9 @@ struct ItemRows {
     std::vector<Stock*> entries;
     std::vector<uint32_t> barcodeHashes;
     std::vector<uint32_t> nameHashes;
+    // How many of the names are longer than the kScreenNameBytes the
+    // terminal's screens line up, counted too while the reader holds them.
+    int64_t longNames = 0;
 };
 
 // A row of a delivery CSV: a quantity to add to the item of a barcode.
@@ -129,11 +135,6 @@ std::vector<RowProblem> receiveItems(StockList& list, const std::vector<Delivery
 
 // Takes `entry` (no sentinel) off its list and frees it.
 void removeItem(Stock* entry);
-
-// How many of the list's names are longer than the 7 bytes the terminal's
-// screens line up.
-int64_t longNames(const StockList& list);
-inline constexpr std::size_t kScreenNameBytes = 7;
 
 // ==== Writing ====
 

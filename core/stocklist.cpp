@@ -157,6 +157,12 @@ bool readStockRecords(std::streambuf* in, StockList& list) {
 }
 
 std::string stockFileContent(const StockList& stockList) {
+    std::string content;
+    stockFileContent(stockList, content);
+    return content;
+}
+
+void stockFileContent(const StockList& stockList, std::string& content) {
     // The file's length first, then every byte written in its place: a list
     // of many entries would otherwise copy the text over and over as it grows.
     constexpr std::string_view kSeparator = "\r\n";
@@ -166,7 +172,7 @@ std::string stockFileContent(const StockList& stockList) {
         length += (first ? 0 : kSeparator.size()) + recordLength(s);
         first = false;
     }
-    std::string content(length, '\0');
+    content.resize(length);
     char* at = content.data();
     char* const end = at + length;
     first = true;
@@ -175,7 +181,6 @@ std::string stockFileContent(const StockList& stockList) {
         first = false;
         at = writeRecord(at, end, s);
     }
-    return content;
 }
 
 void addToQuantity(Stock& entry, int64_t amount) {

@@ -465,7 +465,7 @@ TEST(ItemsCsv, AStockFileComesBackByteForByte) {
     pos::ItemRows read;
     pos::readItemsCsv(csv, read);
     ASSERT_EQ(read.problems, std::vector<pos::RowProblem>{});
-    EXPECT_EQ(pos::longNames(read.items), 1);  // 바나나우유 takes 10 bytes
+    EXPECT_EQ(read.longNames, 1);  // 바나나우유 takes 10 bytes
     pos::StockList imported;
     ASSERT_EQ(pos::importItems(imported, read), std::vector<pos::RowProblem>{});
     EXPECT_EQ(pos::stockFileContent(imported), file);
