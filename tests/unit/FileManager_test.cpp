@@ -165,6 +165,17 @@ TEST_P(StockFileWrite, WritesRecordsThatReadBackTheSame) {
     EXPECT_EQ(namesIn("stock"), std::vector<std::string>{"20170927_product.txt"}) << "no temporary left";
 }
 
+// Made in the room of a text held before, longer or shorter, the content is
+// the same: nothing of that text is left.
+TEST_P(StockFileWrite, TakesTheRoomOfAnotherTextWhole) {
+    pos::StockList list;
+    postest::fillStock(list, GetParam().entries);
+    for (std::string text : {std::string(GetParam().content.size() + 40, 'x'), std::string("y")}) {
+        pos::stockFileContent(list, text);
+        EXPECT_EQ(text, GetParam().content);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, StockFileWrite,
     testing::ValuesIn(std::vector<WriteCase>{
