@@ -20,7 +20,7 @@
 #   ITEMS_BEFORE the commit whose posstock import is shown beside today's
 #             (default: the one before the import was made faster; "" for
 #             none), built the same way
-#   ITEM_ROUNDS rounds of the posstock figures (default 7)
+#   ITEMS_ROUNDS rounds of the posstock figures (default 7)
 #   BENCH     the sections to run, as the arguments do (default: all)
 #   CHECKOUTS checkouts timed in the core before and after (default 2000)
 #
@@ -37,7 +37,7 @@ BEFORE=${BEFORE-30b1927025aa526685ef129c760f72fef0ffd5be}
 DURABLE=${DURABLE-3b6f6bd4a0525775a2a8f5b4d6f2cd65e9c8b921}
 CHECKOUTS=${CHECKOUTS:-2000}
 ITEMS_BEFORE=${ITEMS_BEFORE-cb268ac1f75fd4eb18f470b46fe840659988bec1}
-ITEM_ROUNDS=${ITEM_ROUNDS:-7}
+ITEMS_ROUNDS=${ITEMS_ROUNDS:-7}
 CXX=${CXX:-c++}
 CMAKE=${CMAKE:-cmake}
 
@@ -593,7 +593,7 @@ else
                 cmp -s "$work/items$n.txt" "$work/items$n/stock/20170927_product.txt" || same=no
         done
     done
-    echo "   the imports write the very files the terminal loads: $same; medians of $ITEM_ROUNDS rounds of"
+    echo "   the imports write the very files the terminal loads: $same; medians of $ITEMS_ROUNDS rounds of"
     echo "   hyperfine, each the median of 3 runs of every command in turn (a machine whose load swings"
     echo "   then swings all commands alike)"
     load() { echo "cd '$work/items$1' && PATH='$STUBPATH' exec '$POSTERM' </dev/null >/dev/null"; }
@@ -603,7 +603,7 @@ else
     # column's median.
     : >"$work/wall"; : >"$work/cpus"
     round=0
-    while [ $round -lt "$ITEM_ROUNDS" ] && t=$(timed 3 1 "" "$(load 200000)" "$(load 400000)" "$(list 200000)" \
+    while [ $round -lt "$ITEMS_ROUNDS" ] && t=$(timed 3 1 "" "$(load 200000)" "$(load 400000)" "$(list 200000)" \
         "$(list 400000)" "$(import 200000)" "$(import 400000)" ${old_posstock:+"$(import 200000 "$old_posstock")"} \
         ${old_posstock:+"$(import 400000 "$old_posstock")"}); do
         echo $t >>"$work/wall"
@@ -621,7 +621,7 @@ else
                 }
             }' "$1"
     }
-    if [ $round = "$ITEM_ROUNDS" ]; then
+    if [ $round = "$ITEMS_ROUNDS" ]; then
         set -- $(columns "$work/wall"); l1=$1 l2=$2 s1=$3 s2=$4 i1=$5 i2=$6 o1=${7:-} o2=${8:-}
         set -- $(columns "$work/cpus"); cl1=$1 cl2=$2 cs1=$3 cs2=$4 ci1=$5 ci2=$6 co1=${7:-} co2=${8:-}
         mem() { if [ $have_time = yes ]; then /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; fi; }
