@@ -20,7 +20,7 @@
 #   ITEMS_BEFORE the commit whose posstock import is shown beside today's
 #             (default: the one before the import was made faster; "" for
 #             none), built the same way
-#   ITEMS_ROUNDS rounds of the posstock figures (default 7)
+#   ITEMS_ROUNDS rounds of the posstock figures (default 15)
 #   BENCH     the sections to run, as the arguments do (default: all)
 #   CHECKOUTS checkouts timed in the core before and after (default 2000)
 #
@@ -37,7 +37,7 @@ BEFORE=${BEFORE-30b1927025aa526685ef129c760f72fef0ffd5be}
 DURABLE=${DURABLE-3b6f6bd4a0525775a2a8f5b4d6f2cd65e9c8b921}
 CHECKOUTS=${CHECKOUTS:-2000}
 ITEMS_BEFORE=${ITEMS_BEFORE-cb268ac1f75fd4eb18f470b46fe840659988bec1}
-ITEMS_ROUNDS=${ITEMS_ROUNDS:-7}
+ITEMS_ROUNDS=${ITEMS_ROUNDS:-15}
 CXX=${CXX:-c++}
 CMAKE=${CMAKE:-cmake}
 
@@ -593,21 +593,22 @@ else
                 cmp -s "$work/items$n.txt" "$work/items$n/stock/20170927_product.txt" || same=no
         done
     done
-    echo "   the imports write the very files the terminal loads: $same; medians of $ITEMS_ROUNDS rounds of"
-    echo "   hyperfine, each the median of 3 runs of every command in turn (a machine whose load swings"
-    echo "   then swings all commands alike)"
+    echo "   the imports write the very files the terminal loads: $same; medians of $ITEMS_ROUNDS rounds,"
+    echo "   each one run of every command in turn, so that a swing of the machine's load falls on all alike"
     load() { echo "cd '$work/items$1' && PATH='$STUBPATH' exec '$POSTERM' </dev/null >/dev/null"; }
     list() { echo "exec '$POSSTOCK' list '$work/items$1' >/dev/null"; }
     import() { echo "exec '${2:-$POSSTOCK}' import '$work/items$1.csv' '$work/items$1' >/dev/null 2>&1"; }
-    # Each round a line of medians, a column per command; then each
-    # column's median.
+    # Each round a line of times, a column per command (a first round warms
+    # the caches and is not kept); then each column's median.
     : >"$work/wall"; : >"$work/cpus"
-    round=0
-    while [ $round -lt "$ITEMS_ROUNDS" ] && t=$(timed 3 1 "" "$(load 200000)" "$(load 400000)" "$(list 200000)" \
+    round=-1
+    while [ $round -lt "$ITEMS_ROUNDS" ] && t=$(timed 1 0 "" "$(load 200000)" "$(load 400000)" "$(list 200000)" \
         "$(list 400000)" "$(import 200000)" "$(import 400000)" ${old_posstock:+"$(import 200000 "$old_posstock")"} \
         ${old_posstock:+"$(import 400000 "$old_posstock")"}); do
-        echo $t >>"$work/wall"
-        echo $(cat "$work/cpu") >>"$work/cpus"
+        if [ $round -ge 0 ]; then
+            echo $t >>"$work/wall"
+            echo $(cat "$work/cpu") >>"$work/cpus"
+        fi
         round=$((round + 1))
     done
     columns() {
