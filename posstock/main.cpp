@@ -316,18 +316,18 @@ int show(const Arguments& args, const std::string& stockPath) {
 }
 
 // Changes the list as the verb says; a status when it may not be written,
-// having said why.
-std::optional<int> change(const Arguments& args, const std::string& input, pos::StockList& list, std::string& done) {
+// having said why. `csv` is left holding the CSV read, if any.
+std::optional<int> change(const Arguments& args, const std::string& input, pos::StockList& list, std::string& done,
+                          std::string& csv) {
     // Every verb that changes the list has an operand: the CSV or the barcode.
     const std::string source = args.operands[0] == "-" ? "standard input" : args.operands[0];
     switch (args.verb->verb) {
         case Verb::importItems: {
-            std::string csv;
             if (!readInput(input, source, csv)) return 1;
             pos::ItemRows read;
             pos::readItemsCsv(csv, read);
             const std::size_t count = read.lines.size();
-            const int64_t longNames = pos::longNames(read.items);
+            const int64_t longNames = read.longNames;
             int64_t added = 0, changed = 0;
             const std::vector<pos::RowProblem> problems = allOf(
                 read.problems, args.merge ? pos::mergeItems(list, read, added, changed) : pos::importItems(list, read));
@@ -346,7 +346,6 @@ std::optional<int> change(const Arguments& args, const std::string& input, pos::
             return std::nullopt;
         }
         case Verb::receive: {
-            std::string csv;
             if (!readInput(input, source, csv)) return 1;
             const pos::DeliveryRows read = pos::readDeliveryCsv(csv);
             const std::vector<pos::RowProblem> problems = allOf(read.problems, pos::receiveItems(list, read.rows));
@@ -460,8 +459,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string done;
-    if (const std::optional<int> status = change(args, input, list, done)) return *status;
-    if (!pos::replaceFile(files.to, pos::stockFileContent(list))) {
+    std::string text;
+    if (const std::optional<int> status = change(args, input, list, done, text)) return *status;
+    // The stock file's text takes over the room of the CSV read, which is
+    // no longer needed and about as long: a large import then touches no new
+    // memory for it.
+    pos::stockFileContent(list, text);
+    if (!pos::replaceFile(files.to, text)) {
         std::cerr << "posstock: " << files.to << ": " << std::strerror(errno) << "\n";
         return 1;
     }
