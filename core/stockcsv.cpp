@@ -709,14 +709,14 @@ std::string itemsCsv(const StockList& list, int64_t* notCp949) {
         if (notCp949 != nullptr && utf8 != cp949 && toCp949(utf8) != cp949) ++*notCp949;
         appendField(out, neutralised(utf8));
     };
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        text(s->name);
+    for (const Stock& s : items(list)) {
+        text(s.name);
         out += ',';
-        out += std::to_string(s->price);
+        out += std::to_string(s.price);
         out += ',';
-        text(s->barcode);
+        text(s.barcode);
         out += ',';
-        out += std::to_string(s->quantity);
+        out += std::to_string(s.quantity);
         out += "\r\n";
     }
     return out;
@@ -753,16 +753,18 @@ std::string itemsTable(const StockList& list) {
     };
     std::size_t name = 4, barcode = 7, price = 5, quantity = 8;  // the heading's
     std::size_t bytes = 0;
+    std::size_t count = 0;
     std::string utf8;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        const std::string_view n = shown(s->name, utf8);
+    for (const Stock& s : items(list)) {
+        ++count;
+        const std::string_view n = shown(s.name, utf8);
         name = std::max(name, displayWidth(n));
         bytes += n.size();
-        const std::string_view b = shown(s->barcode, utf8);
+        const std::string_view b = shown(s.barcode, utf8);
         barcode = std::max(barcode, displayWidth(b));
         bytes += b.size();
-        price = std::max(price, digits(s->price));
-        quantity = std::max(quantity, digits(s->quantity));
+        price = std::max(price, digits(s.price));
+        quantity = std::max(quantity, digits(s.quantity));
     }
     std::string out;
     const auto line = [&](std::string_view n, std::string_view b, std::string_view p, std::string_view q) {
@@ -775,14 +777,12 @@ std::string itemsTable(const StockList& list) {
         out += q;
         out += '\n';
     };
-    std::size_t count = 0;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) ++count;
     out.reserve(bytes + (count + 1) * (name + barcode + price + quantity + 8));
     line("name", "barcode", "price", "quantity");
     std::string nameText, barcodeText;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        line(shown(s->name, nameText), shown(s->barcode, barcodeText), std::to_string(s->price),
-             std::to_string(s->quantity));
+    for (const Stock& s : items(list)) {
+        line(shown(s.name, nameText), shown(s.barcode, barcodeText), std::to_string(s.price),
+             std::to_string(s.quantity));
     }
     return out;
 }
