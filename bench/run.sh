@@ -17,10 +17,16 @@
 #   DURABLE   the commit before a new log's name was synced and the
 #             settlement made all or nothing (default 3b6f6bd; "" for none),
 #             shown beside today's checkout and settlement, built the same way
+#   ITEMS_BEFORE the commit whose posstock import is shown beside today's
+#             (default: the one before the import was made faster; "" for
+#             none), built the same way
+#   ITEMS_ROUNDS rounds of the posstock figures (default 15)
 #   BENCH     the sections to run, as the arguments do (default: all)
 #   CHECKOUTS checkouts timed in the core before and after (default 2000)
+#   RECEIPTS  sale entries of the report's memory figure, each with its own
+#             receipt number (default 100000; compared with twice that)
 #
-# Sections: idle, clock, stock, day, settlement, checkout, report, items, for instance
+# Sections: idle, clock, stock, day, settlement, checkout, report, receipts, items, for instance
 #   ./bench/run.sh settlement        make bench BENCH=settlement
 set -u
 
@@ -32,14 +38,17 @@ ENTRIES=${ENTRIES:-430000}
 BEFORE=${BEFORE-30b1927025aa526685ef129c760f72fef0ffd5be}
 DURABLE=${DURABLE-3b6f6bd4a0525775a2a8f5b4d6f2cd65e9c8b921}
 CHECKOUTS=${CHECKOUTS:-2000}
+RECEIPTS=${RECEIPTS:-100000}
+ITEMS_BEFORE=${ITEMS_BEFORE-cb268ac1f75fd4eb18f470b46fe840659988bec1}
+ITEMS_ROUNDS=${ITEMS_ROUNDS:-15}
 CXX=${CXX:-c++}
 CMAKE=${CMAKE:-cmake}
 
 sections=${*:-${BENCH:-all}}
 for s in $sections; do
     case $s in
-        all | idle | clock | stock | day | settlement | checkout | report | items) ;;
-        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout, report, items)" >&2; exit 2 ;;
+        all | idle | clock | stock | day | settlement | checkout | report | receipts | items) ;;
+        *) echo "bench: no section $s (idle, clock, stock, day, settlement, checkout, report, receipts, items)" >&2; exit 2 ;;
     esac
 done
 want() { case " $sections " in *" all "* | *" $1 "*) return 0 ;; esac; return 1; }
@@ -151,32 +160,36 @@ ms() { awk -v s="$1" 'BEGIN { printf "%9.1f ms", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
 skip() { echo "   skipped: $*"; }
 
-# Sets `built` to the posterm of commit $1, built once into
-# build/bench-before/ from that commit's files (its core library beside it);
-# empty when there is none.
-commit_posterm() {
+# Sets `built` to the program $2 (default posterm) of commit $1, built once
+# into build/bench-before/ from that commit's files (its core library beside
+# it); empty when there is none.
+commit_program() {
     built=
+    program=${2:-posterm}
     [ -n "$1" ] || return 0
     dir=$root/build/bench-before/$1
-    if [ ! -x "$dir/build/bin/posterm" ]; then
+    if [ ! -x "$dir/build/bin/$program" ]; then
         if ! git -C "$root" cat-file -e "$1^{commit}" 2>/dev/null; then
             echo "   before: commit $1 is not in this clone; left out"
             return 0
         fi
-        echo "   before: building the posterm of commit $(printf %.12s "$1") (once, into build/bench-before/)"
-        rm -rf "$dir"; mkdir -p "$dir/src"
-        if ! { git -C "$root" archive "$1" | tar -x -C "$dir/src" &&
-            $CMAKE -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF &&
-            $CMAKE --build "$dir/build" -j "$cores" --target posterm; } >"$dir/build.log" 2>&1; then
+        echo "   before: building the $program of commit $(printf %.12s "$1") (once, into build/bench-before/)"
+        # The commit's files once; another of its programs builds beside.
+        if [ ! -f "$dir/src/CMakeLists.txt" ]; then
+            rm -rf "$dir"; mkdir -p "$dir/src"
+            git -C "$root" archive "$1" | tar -x -C "$dir/src" || { rm -rf "$dir"; echo "   before: $1 could not be unpacked; left out"; return 0; }
+        fi
+        if ! { $CMAKE -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_TESTS=OFF &&
+            $CMAKE --build "$dir/build" -j "$cores" --target "$program"; } >"$dir/build.log" 2>&1; then
             echo "   before: the build failed (see $dir/build.log); left out"
             return 0
         fi
     fi
-    built=$dir/build/bin/posterm
+    built=$dir/build/bin/$program
 }
 # `before` for commit BEFORE, `durable` for commit DURABLE.
-before_posterm() { commit_posterm "$BEFORE"; before=$built; }
-durable_posterm() { commit_posterm "$DURABLE"; durable=$built; }
+before_posterm() { commit_program "$BEFORE"; before=$built; }
+durable_posterm() { commit_program "$DURABLE"; durable=$built; }
 
 began=$(date +%s)
 cores=$(nproc 2>/dev/null || echo 1)
@@ -581,15 +594,46 @@ fi
 fi
 
 # ---------------------------------------------------------------------------
+if want receipts; then
+echo
+echo "8. Peak memory of posreport over $RECEIPTS and $((2 * RECEIPTS)) sale entries of distinct receipt numbers"
+echo "   (1,000 a day), with every receipt and with the logs alone (a finding for each entry)"
+if [ ! -x "$POSREPORT" ]; then
+    skip "$POSREPORT is not built (make build builds it)"
+elif [ $have_time = no ]; then
+    skip "/usr/bin/time is not installed (Debian package time)"
+else
+    printf "   %-28s %14s %14s %7s\n" "" "$RECEIPTS" "$((2 * RECEIPTS))" "ratio"
+    for with_receipts in 1 0; do
+        set --
+        for n in "$RECEIPTS" "$((2 * RECEIPTS))"; do
+            r=$work/receipts-$n-$with_receipts
+            mkshop "$r"
+            LC_ALL=C $AWK -v n="$n" -v receipts="$with_receipts" -v logs="$r/$(record "sale log" @)" \
+                -v numbered="$r/$(record receipt @)" -f "$bench/receipts.awk"
+            /usr/bin/time -f %M -o "$work/mem" "$POSREPORT" -o - "$r" >/dev/null 2>&1
+            set -- "$@" "$(cat "$work/mem")"
+            rm -rf "$r"
+        done
+        what="logs and receipts"; [ "$with_receipts" = 1 ] || what="logs alone"
+        printf "   %-28s %11s KB %11s KB %7s\n" "$what" "$1" "$2" "$(ratio "$2" "$1")"
+    done
+fi
+fi
+
+# ---------------------------------------------------------------------------
 if want items; then
 echo
-echo "8. posstock: import of an items CSV and list of the stock file it makes, 200,000 and 400,000"
+echo "9. posstock: import of an items CSV and list of the stock file it makes, 200,000 and 400,000"
 echo "   items, beside the terminal's own load of that file (start, load, power-on prompt, end of input)"
+echo "   and the import of ITEMS_BEFORE"
 if [ ! -x "$POSSTOCK" ]; then
     skip "$POSSTOCK is not built (make build builds it)"
 elif [ $have_hyperfine = no ]; then
     skip "hyperfine is not installed (Debian package hyperfine)"
 else
+    commit_program "$ITEMS_BEFORE" posstock
+    old_posstock=$built
     for n in 200000 400000; do
         mkshop "$work/items$n"
         LC_ALL=C awk -v n=$n -f "$bench/stock.awk" >"$work/items$n.txt"
@@ -598,19 +642,46 @@ else
     done
     # The yardstick's own check: the import writes the file the terminal loads.
     same=yes
-    for n in 200000 400000; do
-        "$POSSTOCK" import "$work/items$n.csv" "$work/items$n" >/dev/null 2>&1 &&
-            cmp -s "$work/items$n.txt" "$work/items$n/$stock_file" || same=no
+    for p in "$POSSTOCK" ${old_posstock:+"$old_posstock"}; do
+        for n in 200000 400000; do
+            "$p" import "$work/items$n.csv" "$work/items$n" >/dev/null 2>&1 &&
+                cmp -s "$work/items$n.txt" "$work/items$n/$stock_file" || same=no
+        done
     done
-    echo "   the imports write the very files the terminal loads: $same; hyperfine medians of 10 runs"
+    echo "   the imports write the very files the terminal loads: $same; medians of $ITEMS_ROUNDS rounds,"
+    echo "   each one run of every command in turn, so that a swing of the machine's load falls on all alike"
     load() { echo "cd '$work/items$1' && PATH='$STUBPATH' exec '$POSTERM' </dev/null >/dev/null"; }
     list() { echo "exec '$POSSTOCK' list '$work/items$1' >/dev/null"; }
-    import() { echo "exec '$POSSTOCK' import '$work/items$1.csv' '$work/items$1' >/dev/null 2>&1"; }
-    if t=$(timed 10 2 "" "$(load 200000)" "$(load 400000)" "$(list 200000)" "$(list 400000)" \
-        "$(import 200000)" "$(import 400000)"); then
-        set -- $t; l1=$1 l2=$2 s1=$3 s2=$4 i1=$5 i2=$6
-        set -- $(cat "$work/cpu"); cl1=$1 cl2=$2 cs1=$3 cs2=$4 ci1=$5 ci2=$6
+    import() { echo "exec '${2:-$POSSTOCK}' import '$work/items$1.csv' '$work/items$1' >/dev/null 2>&1"; }
+    # Each round a line of times, a column per command (a first round warms
+    # the caches and is not kept); then each column's median.
+    : >"$work/wall"; : >"$work/cpus"
+    round=-1
+    while [ $round -lt "$ITEMS_ROUNDS" ] && t=$(timed 1 0 "" "$(load 200000)" "$(load 400000)" "$(list 200000)" \
+        "$(list 400000)" "$(import 200000)" "$(import 400000)" ${old_posstock:+"$(import 200000 "$old_posstock")"} \
+        ${old_posstock:+"$(import 400000 "$old_posstock")"}); do
+        if [ $round -ge 0 ]; then
+            echo $t >>"$work/wall"
+            echo $(cat "$work/cpu") >>"$work/cpus"
+        fi
+        round=$((round + 1))
+    done
+    columns() {
+        $AWK '{ for (c = 1; c <= NF; c++) v[c, NR] = $c; n = NF }
+            END {
+                for (c = 1; c <= n; c++) {
+                    for (i = 2; i <= NR; i++) for (j = i; j > 1 && v[c, j - 1] > v[c, j]; j--) {
+                        x = v[c, j]; v[c, j] = v[c, j - 1]; v[c, j - 1] = x
+                    }
+                    printf "%s ", v[c, int((NR + 1) / 2)]
+                }
+            }' "$1"
+    }
+    if [ $round = "$ITEMS_ROUNDS" ]; then
+        set -- $(columns "$work/wall"); l1=$1 l2=$2 s1=$3 s2=$4 i1=$5 i2=$6 o1=${7:-} o2=${8:-}
+        set -- $(columns "$work/cpus"); cl1=$1 cl2=$2 cs1=$3 cs2=$4 ci1=$5 ci2=$6 co1=${7:-} co2=${8:-}
         mem() { if [ $have_time = yes ]; then /usr/bin/time -f %M -o "$work/mem" sh -c "$1" >/dev/null 2>&1; echo "$(cat "$work/mem") KB"; fi; }
+        old=$(printf %.7s "$ITEMS_BEFORE")
         printf "   %-26s %12s %12s %9s %12s %12s %12s\n" "" "200,000" "400,000" "400k/200k" "/ load 200k" "/ load 400k" "VmHWM 400k"
         row() {  # label, 200k, 400k, memory command
             printf "   %-26s %s %s %9s %12s %12s %12s\n" "$1" "$(ms "$2")" "$(ms "$3")" "$(ratio "$3" "$2")" \
@@ -619,12 +690,16 @@ else
         row "terminal's load" "$l1" "$l2" "$(load 400000)"
         row "posstock list" "$s1" "$s2" "$(list 400000)"
         row "posstock import" "$i1" "$i2" "$(import 400000)"
+        [ -z "$old_posstock" ] || row "posstock import, $old" "$o1" "$o2" "$(import 400000 "$old_posstock")"
         printf "   %-26s %s %s %9s %12s %12s\n" "the same in CPU time:" "" "" "" "" ""
         printf "   %-26s %s %s %9s\n" "terminal's load" "$(ms "$cl1")" "$(ms "$cl2")" "$(ratio "$cl2" "$cl1")"
-        printf "   %-26s %s %s %9s %12s %12s\n" "posstock list" "$(ms "$cs1")" "$(ms "$cs2")" "$(ratio "$cs2" "$cs1")" \
-            "$(ratio "$cs1" "$cl1")" "$(ratio "$cs2" "$cl2")"
-        printf "   %-26s %s %s %9s %12s %12s\n" "posstock import" "$(ms "$ci1")" "$(ms "$ci2")" "$(ratio "$ci2" "$ci1")" \
-            "$(ratio "$ci1" "$cl1")" "$(ratio "$ci2" "$cl2")"
+        cpurow() {  # label, 200k, 400k
+            printf "   %-26s %s %s %9s %12s %12s\n" "$1" "$(ms "$2")" "$(ms "$3")" "$(ratio "$3" "$2")" \
+                "$(ratio "$2" "$cl1")" "$(ratio "$3" "$cl2")"
+        }
+        cpurow "posstock list" "$cs1" "$cs2"
+        cpurow "posstock import" "$ci1" "$ci2"
+        [ -z "$old_posstock" ] || cpurow "posstock import, $old" "$co1" "$co2"
         echo "   (the import also writes and syncs the file; the load only reads it)"
     fi
     rm -rf "$work"/items*

@@ -1,11 +1,18 @@
 #include "FileManager.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <optional>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "console.h"
+#include "clock.h"
 #include "datestamp.h"
 #include "fileio.h"
+#include "recorddays.h"
 #include "records.h"
 #include "texts.h"
 
@@ -52,6 +59,71 @@ void makeStockList(StockList& list, int32_t fileDay) {
 std::string makesnum3(int32_t n) { return makesnum2(n); }
 
 std::string stockFilePathForDay(int32_t fileDay) { return stockFilePathOf(stampOfDay(fileDay).date()); }
+
+std::string todaysStockFilePath() { return stockFilePathOf(today().date()); }
+
+namespace {
+
+// The newest day before `before` that has a stock file.
+std::optional<DateStamp> newestStockDayBefore(const DateStamp& before) {
+    const std::vector<DateStamp> days = dailyRecordDays(kStockFileRecord);
+    const auto after = std::lower_bound(days.begin(), days.end(), before);
+    if (after == days.begin()) return std::nullopt;
+    return *std::prev(after);
+}
+
+}  // namespace
+
+std::string stockFileOfNextStart(Calendar calendar) {
+    if (calendar == Calendar::simulated) return stockFilePathForDay(kFirstDay);
+    const DateStamp now = localStamp(realTimeNow()).dayStamp();
+    const std::string todays = stockFilePathOf(now.date());
+    if (recordExists(todays)) return todays;
+    const std::optional<DateStamp> earlier = newestStockDayBefore(now);
+    return earlier ? stockFilePathOf(earlier->date()) : todays;
+}
+
+std::unique_ptr<StockList> getTodaysStockList(StockFileStatus* how) {
+    const DateStamp now = today();
+    const std::string path = stockFilePathOf(now.date());
+    const std::optional<DateStamp> earlier = recordExists(path) ? std::nullopt : newestStockDayBefore(now);
+    if (!earlier) {
+        auto list = std::make_unique<StockList>();
+        const StockFileStatus found = readStockFile(path, *list);
+        const int failure = errno;
+        if (how != nullptr) *how = found;
+        if (found == StockFileStatus::read) return list;
+        initStockList(*list);
+        addDefaultStock(*list);
+        if (found == StockFileStatus::missing) writeStockFile(path, stockFileContent(*list));
+        say(text::fileNotOpened);
+        reportReadError(path, failure);
+        return list;
+    }
+    if (how != nullptr) *how = StockFileStatus::missing;
+    const std::string from = stockFilePathOf(earlier->date());
+    std::string bytes;
+    auto list = std::make_unique<StockList>();
+    RecordFile file;
+    bool read = openRecord(from, file);
+    if (read) {
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        std::stringbuf held(bytes);
+        read = !file.bad() && readStockRecords(&held, *list);
+        if (!read) errno = EIO;
+    }
+    if (!read) {
+        const int failure = errno;
+        initStockList(*list);
+        addDefaultStock(*list);
+        keepStockFile(path);
+        say(text::fileNotOpened);
+        reportReadError(from, failure);
+        return list;
+    }
+    writeStockFile(path, bytes);
+    return list;
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "datestamp.h"
 #include "records.h"
 #include "stocklist.h"
 
@@ -39,6 +40,28 @@ void addDefaultStock(StockList& list);
 // The path of the stock file of `day`, named by the day's date stamp
 // (stockFilePathOf, records.h, names the file of any date stamp).
 std::string stockFilePathForDay(int32_t day);
+
+// The stock file of the day the calendar in use is on now.
+std::string todaysStockFilePath();
+
+// The stock file the terminal loads at its next start on `calendar`. The
+// simulated calendar starts on its first day, so that day's. The real one
+// starts today: today's file, or, while it does not exist, the newest
+// earlier day's, which that start carries into today's; today's again when
+// the shop has no stock file at all (the start writes the default stock
+// there).
+std::string stockFileOfNextStart(Calendar calendar);
+
+// Under the real calendar, the stock a start loads: today's stock file, read
+// as getStockList reads it. When it does not exist, the newest earlier day's
+// file is carried into it (the same bytes, replacing it whole) and read; the
+// default stock, written as today's file, only when the shop has no stock
+// file at all. An earlier day's file that cannot be read prints
+// "file not opened!" (and names it on standard error) and gives the default
+// stock in memory, with today's file kept from writing until the next
+// power-on (keepStockFile): the shop's real counts are not lost behind it.
+// `found`, when given, learns how today's file was found.
+std::unique_ptr<StockList> getTodaysStockList(StockFileStatus* found = nullptr);
 
 // A stock file that a power-on found there but could not read holds the
 // shop's real counts: it is kept as it is on disk until the next power-on,

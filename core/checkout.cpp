@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "intent.h"
 #include "numbers.h"
@@ -54,13 +55,13 @@ void calcView(SaleList& saleList, StockList& stockList) {
     // The receipt, its log entry and the stock file are one operation: once
     // its intent is on disk, a stop at any instant is completed at the next
     // start. Everything is stamped from one reading of the calendar.
-    const CalendarReading now = readCalendar();
+    const DateStamp now = saleStampNow();
     Operation sale(OperationKind::sale);
     const SaleWrites records = planSale(sale, saleList, now);
     // Nothing reads the stock list while the back prompt waits, so it is
     // taken off now and the file's bytes are known before the first record.
     takeOffStock(saleList, stockList);
-    const std::string saleDayStock = stockFilePathForDay(now.day);
+    const std::string saleDayStock = stockFilePathOf(now.date());
     const Operation::Write stock = sale.replace(saleDayStock, stockFileContent(stockList));
     if (isKeptStockFile(saleDayStock)) sale.drop(stock);
     sale.begin();
@@ -71,7 +72,7 @@ void calcView(SaleList& saleList, StockList& stockList) {
     crashPoint("back prompt answered");
 
     // The stock goes to the file of the day the prompt was answered on.
-    const std::string answeredDayStock = stockFilePathForDay(day.load());
+    const std::string answeredDayStock = todaysStockFilePath();
     sale.retarget(stock, answeredDayStock, !isKeptStockFile(answeredDayStock));
     if (!sale.carryOut(stock)) {
         say(text::fileNotOpenedSpaced);
@@ -82,7 +83,7 @@ void calcView(SaleList& saleList, StockList& stockList) {
 
 void calcControl(SaleList& saleList, StockList& stockList) {
     takeOffStock(saleList, stockList);
-    syncStockFile(stockList, day.load());
+    writeStockFile(todaysStockFilePath(), stockFileContent(stockList));
     initSaleList(saleList);
 }
 

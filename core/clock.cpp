@@ -2,13 +2,15 @@
 
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace pos {
 
 std::atomic<int32_t> year{2017};
 std::atomic<int32_t> mon{9};
-std::atomic<int32_t> day{27};
+std::atomic<int32_t> day{kFirstDay};
 std::atomic<int32_t> hour{0};
 std::atomic<int32_t> min{0};
 std::atomic<int32_t> daychange{0};
@@ -121,6 +123,34 @@ void startClock(int startMinute) {
     const uint32_t before = startsApplied.load();
     std::thread(myClock, startMinute).detach();
     startsApplied.wait(before);
+}
+
+namespace {
+
+// The day the console thread last saw under the real calendar.
+std::mutex watchLock;
+std::optional<DateStamp> watchedDay;
+
+}  // namespace
+
+void watchDayChangesFromToday() {
+    const std::lock_guard<std::mutex> hold(watchLock);
+    watchedDay = today();
+}
+
+std::optional<DateStamp> takeDayChange() {
+    if (!onRealTime()) {
+        const int32_t ended = daychange.exchange(0);
+        if (ended == 0) return std::nullopt;
+        return stampOfDay(ended);
+    }
+    const DateStamp now = today();
+    const std::lock_guard<std::mutex> hold(watchLock);
+    const std::optional<DateStamp> seen = std::exchange(watchedDay, now);
+    if (!seen || now <= *seen) return std::nullopt;
+    // Several midnights in one wait end the first of their days, the last
+    // that saw activity, as the simulated clock's flag keeps it.
+    return seen;
 }
 
 CalendarReading readCalendar() {

@@ -12,10 +12,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "datestamp.h"
 
 namespace pos {
+
+// The day the simulated calendar starts on at every program start.
+inline constexpr int32_t kFirstDay = 27;
 
 extern std::atomic<int32_t> year;   // 2017; the stamps write their own fixed year
 extern std::atomic<int32_t> mon;    // 9; never changes
@@ -81,5 +85,19 @@ struct CalendarReading {
 // The calendar as the clock last published it (never a day of one tick with
 // the minute of another).
 CalendarReading readCalendar();
+
+// ==== Day changes ====
+
+// The day that ended at the first midnight not yet taken up, taken up with
+// this call; nullopt when no midnight has passed since. The simulated
+// calendar's clock thread raises daychange; under the real calendar the
+// console thread sees local midnight pass by the date it last saw (a clock
+// set back moves that date back and ends no day). Console thread only.
+std::optional<DateStamp> takeDayChange();
+
+// Under the real calendar: today is the day whose end the next takeDayChange
+// reports, so a midnight that passes at the first power-on prompt still ends
+// the day the program started on.
+void watchDayChangesFromToday();
 
 }  // namespace pos

@@ -95,20 +95,6 @@ bool readKind(std::string_view& in, std::optional<OperationKind>& kind) {
     return false;
 }
 
-// What the stopped operation was, for the one line a completion prints: the
-// kind the intent records, or, in an intent that records none, what its
-// writes' folders say.
-std::string_view whatWasStopped(const IntentRecord& intent) {
-    if (intent.kind) return kindName(*intent.kind);
-    const std::string refunds = std::string(kRefundFileRecord.folder) + "/";
-    const std::string settlements = std::string(kSettlementRecord.folder) + "/";
-    for (const IntentWrite& w : intent.writes) {
-        if (w.path.starts_with(refunds)) return "refund";
-        if (w.path.starts_with(settlements)) return "settlement";
-    }
-    return "sale";
-}
-
 // Removes the intent once its operation is on disk. A refused folder sync is
 // let pass (see syncFolder): the intent would only be completed once more.
 void removeIntent() {
@@ -182,6 +168,17 @@ std::optional<IntentRecord> parseIntentRecord(std::string_view in) {
     }
     if (!in.empty()) return std::nullopt;
     return intent;
+}
+
+OperationKind operationOf(const IntentRecord& intent) {
+    if (intent.kind) return *intent.kind;
+    const std::string refunds = std::string(kRefundFileRecord.folder) + "/";
+    const std::string settlements = std::string(kSettlementRecord.folder) + "/";
+    for (const IntentWrite& w : intent.writes) {
+        if (w.path.starts_with(refunds)) return OperationKind::refund;
+        if (w.path.starts_with(settlements)) return OperationKind::settlement;
+    }
+    return OperationKind::sale;
 }
 
 std::optional<std::vector<IntentWrite>> parseIntent(std::string_view content) {
@@ -287,7 +284,7 @@ void completeInterruptedOperation(std::string_view program) {
             w.logLength < 0 ? replaceFile(w.path, w.bytes) : restoreAppend(w.path, w.logLength, w.bytes);
         complete = complete && written;
     }
-    const std::string what(whatWasStopped(*intent));
+    const std::string what(kindName(operationOf(*intent)));
     if (!complete) {
         report(program, "could not complete an interrupted " + what + "; it is tried again at the next start");
         return;

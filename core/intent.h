@@ -49,6 +49,10 @@ std::string intentContent(const std::vector<IntentWrite>& writes,
 std::optional<IntentRecord> parseIntentRecord(std::string_view content);
 std::optional<std::vector<IntentWrite>> parseIntent(std::string_view content);
 
+// What an intent's operation is: the kind it records, or, in an intent that
+// records none, what its writes' folders say.
+OperationKind operationOf(const IntentRecord& intent);
+
 // An operation under way. Plan its writes, begin() it, then carry the writes
 // out in order; the intent goes when the operation does. Writes the intent
 // never learns of (dropped, failed) are never made by a completion.

@@ -95,6 +95,7 @@
 #include "datestamp.h"
 #include "intent.h"
 #include "quantity.h"
+#include "recorddays.h"
 #include "records.h"
 #include "refund.h"
 #include "refundrecords.h"

@@ -49,7 +49,8 @@ inline constexpr const char* kShopLockPath = kShopRoot;
 enum class RecordStamp {
     none,           // nothing: the prefix is the whole name
     date,           // a date stamp, YYYYMM and the day ("20170927", "201709100")
-    receiptNumber,  // a receipt number: the date stamp, hour and minute
+    receiptNumber,  // a receipt number: the date stamp, hour and minute (and
+                    // the second on the real calendar)
 };
 
 // How a record is written.
@@ -218,13 +219,14 @@ bool isShopRecordPath(std::string_view path);
 // The daily stock file of the date stamp (YYYYMMDD).
 std::string stockFilePathOf(const std::string& dateStamp);
 
-// The receipt of the receipt number (YYYYMMDDhhmm).
+// The receipt of the receipt number (YYYYMMDDhhmm, or YYYYMMDDhhmmss on the
+// real calendar).
 std::string receiptPathOf(const std::string& receiptNumber);
 
 // The daily sale log of the date stamp.
 std::string saleLogPathOf(const std::string& dateStamp);
 
-// The refund file of the sale of the time stamp (YYYYMMDDhhmm).
+// The refund file of the sale of the time stamp (its receipt number).
 std::string refundFilePathOf(const std::string& saleTimeStamp);
 
 // The refund log of the sale's day, of its date stamp.

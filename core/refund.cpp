@@ -53,7 +53,7 @@ void copyStock(const StockList& from, StockList& into) {
 // The refund records and the restock, as one operation (see intent.h). A
 // sale of today goes back into the running list, and its file, so the units
 // survive the next checkout; an earlier day's sale goes into that day's file,
-// which must exist.
+// which must exist (the real calendar hands in today's file for every sale).
 int refund(const ReceiptTable& table, const std::string& y, const std::string& m, const std::string& saleDayPath,
            StockList& running) {
     Operation operation(OperationKind::refund);
@@ -61,7 +61,7 @@ int refund(const ReceiptTable& table, const std::string& y, const std::string& m
 
     StockList returned;
     returnedItems(table, returned);
-    const bool today = saleDayPath == stockFilePathForDay(day.load());
+    const bool today = onRealTime() || saleDayPath == todaysStockFilePath();
     StockList saleDay;  // the sale day's stock as the refund leaves it
     bool readable = true;
     int unread = 0;  // why the sale day's stock file could not be read
@@ -94,9 +94,10 @@ int refund(const ReceiptTable& table, const std::string& y, const std::string& m
 }  // namespace
 
 int returnView(SaleList& /*sale*/, StockList& stockList) {
-    const std::string y = makeY();
-    const std::string m = makeM();
-    say(text::receiptPrompt);
+    const bool realTime = onRealTime();
+    std::string y = makeY();
+    std::string m = makeM();
+    say(realTime ? text::receiptPromptToTheSecond : text::receiptPrompt);
     const std::optional<std::string> number = readWord();
     if (!number) return -1;
 
@@ -110,7 +111,13 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
         // A number that names no receipt file is the cashier's slip, not the file's.
         if (wellNumbered) reportReadError(receiptPath, failure);
     }
-    const bool wellFormed = opened && table.isWellFormed();
+    const bool wellFormed = opened && (realTime ? table.isWellFormedToTheSecond() : table.isWellFormed());
+    if (wellFormed && realTime) {
+        // The sale's records are those of its own month and year.
+        YearMonth own = refundYearMonth(table);
+        y = std::move(own.year);
+        m = std::move(own.month);
+    }
     if (wellFormed) {
         // A refund file not older than the receipt means this sale was refunded.
         const long long refundedAt = modifiedAt(refundFilePathOfSale(table, y, m));
@@ -128,7 +135,10 @@ int returnView(SaleList& /*sale*/, StockList& stockList) {
         return -1;
     }
 
-    const std::string saleDayPath = stockFilePathOf(StampTexts{y, m, table.day(), "", ""}.date());
+    // The returned units are sold again from today's shelf: under the real
+    // calendar they go back into today's stock, whatever day the sale was.
+    const std::string saleDayPath =
+        realTime ? todaysStockFilePath() : stockFilePathOf(StampTexts{y, m, table.day(), "", ""}.date());
     showSummary(table);
     return refund(table, y, m, saleDayPath, stockList);
 }

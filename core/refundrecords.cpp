@@ -9,14 +9,16 @@ namespace pos {
 namespace {
 
 // The sale's stamp: the year and month texts y and m, and the receipt's own
-// day, hour and minute tokens, put in as they are.
+// day, hour and minute tokens, put in as they are; under the real calendar
+// its second too, when it has one.
 StampTexts saleStamp(const ReceiptTable& table, const std::string& y, const std::string& m) {
-    return {y, m, table.day(), table.hour(), table.minute()};
+    return {y, m, table.day(), table.hour(), table.minute(), onRealTime() ? table.second() : ""};
 }
 
-// "영수증 번호 : YYYY.MM.DD.hh.mm.\r\n" with the sale's time stamp.
+// "영수증 번호 : YYYY.MM.DD.hh.mm.\r\n" (".ss" before the last full stop under
+// the real calendar) with the sale's time stamp.
 std::string receiptNumberLine(const ReceiptTable& table, const std::string& y, const std::string& m) {
-    return std::string(text::receiptNumberLabel) + saleStamp(table, y, m).dottedMinute() + ".\r\n";
+    return std::string(text::receiptNumberLabel) + saleStamp(table, y, m).dottedTime() + ".\r\n";
 }
 
 // The item lines: name, quantity, unit price, line total (which still carries
@@ -61,9 +63,15 @@ RefundWrites planRefund(Operation& operation, const ReceiptTable& table, int row
 
 bool writeRefundFile(Operation& operation, Operation::Write file) { return writeRecord(operation, file); }
 
+YearMonth refundYearMonth(const ReceiptTable& table) {
+    if (onRealTime()) return {table.year(), table.month()};
+    return {makeY(), makeM()};
+}
+
 bool createRefund(const ReceiptTable& table, int rows) {
     Operation refund(OperationKind::refund);
-    const RefundWrites records = planRefund(refund, table, rows, makeY(), makeM());
+    const auto [y, m] = refundYearMonth(table);
+    const RefundWrites records = planRefund(refund, table, rows, y, m);
     refund.begin();
     if (!writeRefundFile(refund, records.file)) return false;
     writeRecord(refund, records.log);
@@ -72,7 +80,8 @@ bool createRefund(const ReceiptTable& table, int rows) {
 
 void setRefundmanage(const ReceiptTable& table, int rows) {
     Operation refund(OperationKind::refund);
-    const RefundWrites records = planRefund(refund, table, rows, makeY(), makeM());
+    const auto [y, m] = refundYearMonth(table);
+    const RefundWrites records = planRefund(refund, table, rows, y, m);
     refund.drop(records.file);
     refund.begin();
     writeRecord(refund, records.log);

@@ -22,7 +22,18 @@ std::string refundFileContent(const ReceiptTable& table, int rows, const std::st
 std::string refundLogBlock(const ReceiptTable& table, int rows, const std::string& y,
                            const std::string& m);
 
-// The refund file named by y + m + the sale's day, hour and minute.
+// The year and month texts a refund names the sale's records with (the y
+// and m below): the simulated calendar's, makeY() and makeM(), which are
+// every simulated sale's; under the real calendar the receipt's own, so a
+// refund of last month's sale finds last month's records.
+struct YearMonth {
+    std::string year;
+    std::string month;
+};
+YearMonth refundYearMonth(const ReceiptTable& table);
+
+// The refund file named by y + m + the sale's day, hour and minute (and
+// under the real calendar its second).
 std::string refundFilePathOfSale(const ReceiptTable& table, const std::string& y, const std::string& m);
 
 // The refund log named by y + m + the sale's day.

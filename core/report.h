@@ -5,16 +5,29 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "datestamp.h"
+#include "intent.h"
+
 namespace pos {
+
+// A sum of the records' numbers: a quantity times a price is past 64 bits
+// when both are near the 32-bit limit, and the settlement writes such a line
+// in full; 128 bits hold the sum of any shop's logs.
+__extension__ using Sum = __int128;
 
 struct ReportOptions {
     std::string from;  // the first day's date stamp (readDateStamp); empty for the earliest
     std::string to;    // the last day's; empty for the latest
     int32_t low = 10;  // stock at or below this is low
+    // For tests: called once a day's logs are read, before the files they
+    // name are looked at, where a terminal at work could write meanwhile.
+    std::function<void(const std::string& date)> afterDayRead = nullptr;
 };
 
 // Whether the working folder is a shop folder: it holds at least one of its
@@ -23,9 +36,11 @@ bool isShopFolder();
 
 // How the day's last settlement report compares with its logs now.
 enum class Settled {
-    agrees,   // the last report is what a settlement would write now
-    differs,  // sales or refunds were logged after the last settlement
-    never,    // no settlement report of the day
+    agrees,      // the last report is what a settlement would write now
+    differs,     // sales or refunds were logged after the last settlement
+    never,       // no settlement report of the day
+    unreadable,  // a settlement file that is there but could not be read (a finding)
+    unknown,     // a log of the day is there but could not be read: nothing to compare with
 };
 
 // One day that has a sale log or a refund log. Revenue and refunded amount
@@ -36,22 +51,22 @@ struct DayFigures {
     bool saleLog = false;    // the day has a sale log that could be read
     bool refundLog = false;  // and a refund log
     int64_t sales = 0;       // whole sale-log entries
-    int64_t itemsSold = 0;   // the settlement's summed quantities
-    int64_t revenue = 0;
+    Sum itemsSold = 0;       // the settlement's summed quantities
+    Sum revenue = 0;
     int64_t refunds = 0;  // whole refund-log blocks
-    int64_t refunded = 0;
-    std::array<int64_t, 24> salesPerHour{};  // by the simulated hour of each entry
+    Sum refunded = 0;
+    std::array<int64_t, 24> salesPerHour{};  // by the hour of each entry (either calendar's)
     Settled settled = Settled::never;
 
-    int64_t net() const { return revenue - refunded; }
+    Sum net() const { return revenue - refunded; }
 };
 
 // One item name over the period: its summed quantity and amount (each
 // day's quantity times that day's first price, as the settlement reckons).
 struct ItemFigures {
     std::string name;  // the record's bytes (CP949)
-    int64_t quantity = 0;
-    int64_t amount = 0;
+    Sum quantity = 0;
+    Sum amount = 0;
 };
 
 // One entry of a stock file.
@@ -72,7 +87,7 @@ struct Finding {
         refundWithoutBlock,   // a refund file with no refund-log block
         blockWithoutRefund,   // a refund-log block with no refund file
         refundOfMissingSale,  // a refund of a receipt that is not there
-        intent,               // an interrupted operation the next start completes
+        intent,               // an interrupted operation the next start completes (no program holds the shop)
         unreadable,           // a record file that could not be read
         strayLines,           // log lines that are not part of an entry
         unfinishedEntry,      // a log ends in an entry that no running operation finishes
@@ -80,6 +95,17 @@ struct Finding {
     Kind kind;
     std::string text;  // plain text; names in it are the records' bytes
     std::vector<std::string> files;
+};
+
+// How many findings of each kind a report keeps: the page shows as many and
+// counts the rest, so a long period of one fault costs no more memory.
+inline constexpr std::size_t kFindingsKept = 20;
+
+// An operation that a running terminal was carrying out while the report was
+// read: its records are left out of the check.
+struct RecordedMeanwhile {
+    OperationKind kind;
+    std::string file;  // its receipt, refund file or settlement file
 };
 
 struct Report {
@@ -91,7 +117,9 @@ struct Report {
     std::vector<std::string> unsold;  // stock names with no sale in the period
     std::string stockFile;            // the newest stock file of the period, or ""
     std::vector<StockRow> stock;      // its entries, in file order
-    std::vector<Finding> findings;
+    std::vector<Finding> findings;    // in the order found, at most kFindingsKept of a kind
+    std::map<Finding::Kind, int64_t> findingsNotKept;  // how many more of a kind there were
+    std::vector<RecordedMeanwhile> recordedMeanwhile;
     // What was read.
     int64_t filesRead = 0;
     int64_t saleEntries = 0;
@@ -101,20 +129,15 @@ struct Report {
     int64_t linesNotRead = 0;  // lines too long to read (LineReader::kLongestLine)
     std::vector<std::string> filesWithLinesNotRead;
 
-    int64_t revenue() const;
-    int64_t refunded() const;
+    Sum revenue() const;
+    Sum refunded() const;
 };
 
 // Reads the shop in the working folder over the period of `options`.
 Report buildReport(const ReportOptions& options);
 
-// The receipt file's bytes that the sale-log entry with `marker` and `body`
-// (LogEntry) was written with, or "" when the entry is not in the writer's
-// layout.
-std::string receiptOfEntry(std::string_view marker, std::string_view body);
-
-// The receipt number (YYYYMMDDhhmm, the day as wide as it is) a log entry's
-// marker line names, or "" when it names none.
-std::string receiptNumberOf(std::string_view marker);
+// The form of every date on the page and in the findings: "2017-09-27"
+// ("2017-09-100" from day 100 on).
+std::string dateText(const DateStamp& at);
 
 }  // namespace pos

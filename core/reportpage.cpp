@@ -14,19 +14,17 @@ std::string text(std::string_view recordBytes) { return escapeHtml(fromCp949(rec
 // "2017-09-27" for a date stamp ("2017-09-100" from day 100 on).
 std::string dateText(const std::string& stamp) {
     const std::optional<DateStamp> at = readDateStamp(stamp);
-    if (!at) return stamp;
-    const StampTexts parts = at->texts();
-    return parts.year + "-" + parts.month + "-" + parts.day;
+    return at ? pos::dateText(*at) : stamp;
 }
 
-std::string num(int64_t value) { return groupedNumber(value); }
+std::string num(Sum value) { return groupedNumber(value); }
 
 // "1 file", "2 files".
-std::string counted(int64_t n, const std::string& one, const std::string& many = "") {
+std::string counted(Sum n, const std::string& one, const std::string& many = "") {
     return num(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
 }
 
-std::string percent(int64_t part, int64_t whole) {
+std::string percent(Sum part, Sum whole) {
     if (whole == 0) return "&ndash;";
     char out[32];
     std::snprintf(out, sizeof out, "%.1f %%", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
@@ -41,11 +39,19 @@ std::string fixed(double value) {
 
 const char* settledMark(Settled settled) {
     switch (settled) {
-        case Settled::agrees: return "";
+        case Settled::agrees: return "agrees with the logs";
         case Settled::differs: return "sales after the last settlement";
         case Settled::never: return "not settled";
+        case Settled::unreadable: return "could not be read";
+        case Settled::unknown: return "not compared: a log could not be read";
     }
     return "";
+}
+
+// The Settlement cell: marked where the day's settlement is not what its
+// logs say now.
+std::string settledCell(Settled settled) {
+    return std::string(settled == Settled::agrees ? "<td>" : "<td class=\"mark\">") + settledMark(settled) + "</td>";
 }
 
 constexpr std::string_view kStyle = R"(
@@ -86,10 +92,11 @@ code { font-size: .9em; background: #f3f3f3; padding: 0 .2em; }
 // Revenue and refunds per day: a pair of bars for each day, days down the
 // chart, so a long period only makes it taller.
 void revenueChart(std::string& out, const Report& report) {
-    int64_t top = 1;
+    Sum top = 1;
     for (const DayFigures& d : report.days) top = std::max({top, d.revenue, d.refunded});
     constexpr int kLabel = 110, kBars = 560, kRow = 34, kHead = 30;
-    const int height = kHead + kRow * static_cast<int>(report.days.size()) + 10;
+    // In 64 bits: a chart is as tall as the days are many.
+    const int64_t height = kHead + kRow * static_cast<int64_t>(report.days.size()) + 10;
     out += "<figure><svg viewBox=\"0 0 800 " + std::to_string(height) +
            "\" role=\"img\" aria-labelledby=\"rev-title rev-desc\" xmlns=\"http://www.w3.org/2000/svg\">"
            "<title id=\"rev-title\">Revenue and refunds per day</title><desc id=\"rev-desc\">";
@@ -102,9 +109,9 @@ void revenueChart(std::string& out, const Report& report) {
            "\" y=\"16\">revenue</text><rect x=\"" + std::to_string(kLabel + 90) +
            "\" y=\"6\" width=\"12\" height=\"12\" fill=\"#b4461b\"/><text x=\"" + std::to_string(kLabel + 108) +
            "\" y=\"16\">refunds</text></g>";
-    int y = kHead;
+    int64_t y = kHead;
     for (const DayFigures& d : report.days) {
-        const auto width = [&](int64_t v) {
+        const auto width = [&](Sum v) {
             return v <= 0 ? 0.0 : static_cast<double>(kBars) * static_cast<double>(v) / static_cast<double>(top);
         };
         const double wr = width(d.revenue), wf = width(d.refunded);
@@ -142,11 +149,10 @@ void heatMap(std::string& out, const Report& report) {
         for (const int64_t c : d.salesPerHour) top = std::max(top, c);
     }
     constexpr int kLabel = 90, kCell = 28, kRow = 22, kHead = 24;
-    const int rows = static_cast<int>(report.days.size());
-    const int height = kHead + kRow * rows + 50;
+    const int64_t height = kHead + kRow * static_cast<int64_t>(report.days.size()) + 50;
     out += "<figure><svg viewBox=\"0 0 " + std::to_string(kLabel + 24 * kCell + 10) + " " + std::to_string(height) +
            "\" role=\"img\" aria-labelledby=\"heat-title heat-desc\" xmlns=\"http://www.w3.org/2000/svg\">"
-           "<title id=\"heat-title\">Sales per hour of the simulated day</title><desc id=\"heat-desc\">Hours 0 to 23 "
+           "<title id=\"heat-title\">Sales per hour of the day</title><desc id=\"heat-desc\">Hours 0 to 23 "
            "across, days down; a darker cell has more sales. ";
     for (const DayFigures& d : report.days) {
         int best = 0;
@@ -162,7 +168,7 @@ void heatMap(std::string& out, const Report& report) {
                "</text>";
     }
     out += "</g>";
-    int y = kHead;
+    int64_t y = kHead;
     for (const DayFigures& d : report.days) {
         out += "<text x=\"" + std::to_string(kLabel - 6) + "\" y=\"" + std::to_string(y + 15) +
                "\" font-size=\"11\" text-anchor=\"end\" fill=\"#1a1a1a\">" + dateText(d.date) + "</text>";
@@ -203,13 +209,13 @@ void daysTable(std::string& out, const Report& report) {
         "sold</th><th scope=\"col\" class=\"n\">Revenue</th><th scope=\"col\" class=\"n\">Refunds</th><th "
         "scope=\"col\" class=\"n\">Refunded</th><th scope=\"col\" class=\"n\">Net</th><th "
         "scope=\"col\">Settlement</th></tr></thead><tbody>\n";
-    int64_t sales = 0, items = 0, revenue = 0, refunds = 0, refunded = 0;
+    int64_t sales = 0, refunds = 0;
+    Sum items = 0, revenue = 0, refunded = 0;
     for (const DayFigures& d : report.days) {
         out += "<tr><th scope=\"row\">" + dateText(d.date) + "</th><td class=\"n\">" + num(d.sales) +
                "</td><td class=\"n\">" + num(d.itemsSold) + "</td><td class=\"n\">" + num(d.revenue) +
                "</td><td class=\"n\">" + num(d.refunds) + "</td><td class=\"n\">" + num(d.refunded) +
-               "</td><td class=\"n\">" + num(d.net()) + "</td><td class=\"mark\">" + settledMark(d.settled) +
-               "</td></tr>\n";
+               "</td><td class=\"n\">" + num(d.net()) + "</td>" + settledCell(d.settled) + "</tr>\n";
         sales += d.sales;
         items += d.itemsSold;
         revenue += d.revenue;
@@ -225,8 +231,7 @@ void daysTable(std::string& out, const Report& report) {
         "refunds are the sums of the logs' total lines, as the settlement (choice 7) adds them up.</p>\n";
 }
 
-void itemTable(std::string& out, const std::string& title, const std::vector<const ItemFigures*>& items,
-               int64_t revenue) {
+void itemTable(std::string& out, const std::string& title, const std::vector<const ItemFigures*>& items, Sum revenue) {
     out += "<div><h3>" + title +
            "</h3><div class=\"scroll\"><table><thead><tr><th scope=\"col\">Item</th><th "
            "scope=\"col\" class=\"n\">Quantity</th><th scope=\"col\" class=\"n\">Amount</th><th scope=\"col\" "
@@ -309,7 +314,7 @@ void checkSection(std::string& out, const Report& report) {
     // A long log can hold thousands of findings of one kind: they are shown
     // kind by kind, in the order the kinds were first found, the first few of
     // each kind and how many more there are.
-    constexpr std::size_t kShownPerKind = 20;
+    constexpr std::size_t kShownPerKind = kFindingsKept;
     std::vector<Finding::Kind> kinds;
     for (const Finding& f : report.findings) {
         if (std::find(kinds.begin(), kinds.end(), f.kind) == kinds.end()) kinds.push_back(f.kind);
@@ -330,12 +335,38 @@ void checkSection(std::string& out, const Report& report) {
             }
             out += "</li>\n";
         }
-        if (count > kShownPerKind) {
-            out += "<li class=\"more\">&hellip; and " + num(static_cast<int64_t>(count - kShownPerKind)) +
-                   " more findings like the one above.</li>\n";
+        const auto notKept = report.findingsNotKept.find(kind);
+        const Sum more = Sum{count > kShownPerKind ? count - kShownPerKind : 0} +
+                         (notKept == report.findingsNotKept.end() ? 0 : notKept->second);
+        if (more > 0) {
+            out +=
+                "<li class=\"more\">&hellip; and " + num(more) +
+                (more == 1 ? " more finding like the one above.</li>\n" : " more findings like the one above.</li>\n");
         }
     }
     out += "</ul>\n";
+}
+
+// The operations a running terminal carried out while the report was read,
+// a note for each kind: "a sale was being recorded while the report was
+// made", "2 refunds were being recorded ...".
+void recordedMeanwhile(std::string& out, const Report& report) {
+    struct Words {
+        OperationKind kind;
+        const char* one;
+        const char* many;
+    };
+    for (const Words& w :
+         {Words{OperationKind::sale, "a sale", "sales"}, Words{OperationKind::refund, "a refund", "refunds"},
+          Words{OperationKind::settlement, "a settlement", "settlements"}}) {
+        int64_t n = 0;
+        for (const RecordedMeanwhile& r : report.recordedMeanwhile) n += r.kind == w.kind ? 1 : 0;
+        if (n == 0) continue;
+        out += std::string("<li>The terminal was at work in the shop: ") +
+               (n == 1 ? std::string(w.one) + " was" : num(n) + " " + w.many + " were") +
+               " being recorded while the report was made, and " + (n == 1 ? "its" : "their") +
+               " records are left out of the records check.</li>";
+    }
 }
 
 void notesSection(std::string& out, const Report& report) {
@@ -343,8 +374,9 @@ void notesSection(std::string& out, const Report& report) {
            " read: " + counted(report.saleEntries, "sale-log entry", "sale-log entries") + " and " +
            counted(report.refundBlocks, "refund-log block") + ".</li>";
     if (report.entriesBeingWritten > 0) {
-        out += "<li>" + num(report.entriesBeingWritten) +
-               " log entries had no total line yet (still being written, or cut off) and were left out: ";
+        out += "<li>" + counted(report.entriesBeingWritten, "log entry", "log entries") +
+               " had no total line yet (still being written, or cut off) and " +
+               (report.entriesBeingWritten == 1 ? "was" : "were") + " left out: ";
         for (std::size_t i = 0; i < report.logsBeingWritten.size(); ++i) {
             if (i > 0) out += ", ";
             out += "<code>" + escapeHtml(report.logsBeingWritten[i]) + "</code>";
@@ -362,6 +394,7 @@ void notesSection(std::string& out, const Report& report) {
         }
         out += ".</li>";
     }
+    recordedMeanwhile(out, report);
     out += "</ul>\n";
 }
 
@@ -399,9 +432,22 @@ std::string csvField(std::string_view text) {
     return quoted + "\"";
 }
 
-std::string groupedNumber(int64_t value) {
+std::string decimalText(Sum value) {
+    // Digit by digit from the lowest, each taken as a remainder's size, so
+    // that no value, the lowest included, is ever negated.
+    std::string digits;
+    do {
+        const int digit = static_cast<int>(value % 10);
+        digits += static_cast<char>('0' + (digit < 0 ? -digit : digit));
+        value /= 10;
+        if (value == 0 && digit < 0) digits += '-';
+    } while (value != 0);
+    return {digits.rbegin(), digits.rend()};
+}
+
+std::string groupedNumber(Sum value) {
     const bool negative = value < 0;
-    std::string digits = std::to_string(value);
+    std::string digits = decimalText(value);
     if (negative) digits.erase(0, 1);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -442,20 +488,20 @@ std::string reportPage(const Report& report, const PageInfo& info) {
 
 std::string daysCsv(const Report& report) {
     std::string out = "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\n";
-    int64_t sales = 0, items = 0, revenue = 0, refunds = 0, refunded = 0;
+    int64_t sales = 0, refunds = 0;
+    Sum items = 0, revenue = 0, refunded = 0;
     for (const DayFigures& d : report.days) {
-        out += dateText(d.date) + "," + std::to_string(d.sales) + "," + std::to_string(d.itemsSold) + "," +
-               std::to_string(d.revenue) + "," + std::to_string(d.refunds) + "," + std::to_string(d.refunded) + "," +
-               std::to_string(d.net()) + "," + csvField(settledMark(d.settled)) + "\r\n";
+        out += dateText(d.date) + "," + std::to_string(d.sales) + "," + decimalText(d.itemsSold) + "," +
+               decimalText(d.revenue) + "," + std::to_string(d.refunds) + "," + decimalText(d.refunded) + "," +
+               decimalText(d.net()) + "," + csvField(settledMark(d.settled)) + "\r\n";
         sales += d.sales;
         items += d.itemsSold;
         revenue += d.revenue;
         refunds += d.refunds;
         refunded += d.refunded;
     }
-    out += "total," + std::to_string(sales) + "," + std::to_string(items) + "," + std::to_string(revenue) + "," +
-           std::to_string(refunds) + "," + std::to_string(refunded) + "," + std::to_string(revenue - refunded) +
-           ",\r\n";
+    out += "total," + std::to_string(sales) + "," + decimalText(items) + "," + decimalText(revenue) + "," +
+           std::to_string(refunds) + "," + decimalText(refunded) + "," + decimalText(revenue - refunded) + ",\r\n";
     return out;
 }
 

@@ -20,7 +20,11 @@ std::string escapeHtml(std::string_view text);
 std::string csvField(std::string_view text);
 
 // "1,234,567" for 1234567.
-std::string groupedNumber(int64_t value);
+std::string groupedNumber(Sum value);
+
+// "1234567" for 1234567: a sum's decimal digits, a minus sign before them
+// when it is negative.
+std::string decimalText(Sum value);
 
 // What the page says about where and when it was made.
 struct PageInfo {

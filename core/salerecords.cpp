@@ -5,6 +5,7 @@
 #include "datestamp.h"
 #include "fileio.h"
 #include "numbers.h"
+#include "recorddays.h"
 #include "records.h"
 #include "texts.h"
 #include "tokenizer.h"
@@ -12,9 +13,10 @@
 namespace pos {
 namespace {
 
-// "영수증 번호 : YYYY.MM.DD.hh.mm" without a line end.
+// "영수증 번호 : YYYY.MM.DD.hh.mm" (".ss" after it under the real calendar)
+// without a line end.
 std::string receiptNumberLine(const StampTexts& at) {
-    return std::string(text::receiptNumberLabel) + at.dottedMinute();
+    return std::string(text::receiptNumberLabel) + at.dottedTime();
 }
 
 // The item lines and the total line; `separator` goes between fields and the
@@ -82,12 +84,25 @@ std::string saleLogEntry(const SaleList& saleList, const CalendarReading& at) {
 }
 
 SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at) {
+    return planSale(operation, saleList, stampAt(at));
+}
+
+SaleWrites planSale(Operation& operation, SaleList& saleList, const DateStamp& stamp) {
     saleList.total = clampToInt32(sumOfLines(saleList.pl));
-    const DateStamp stamp = stampAt(at);
     const Operation::Write receipt =
         operation.replace(receiptPathOf(stamp.receiptNumber()), receiptBytes(saleList, stamp.texts()));
     const Operation::Write log = operation.append(saleLogPathOf(stamp.date()), logEntryBytes(saleList, stamp.texts()));
     return {receipt, log};
+}
+
+DateStamp saleStampNow() {
+    if (!onRealTime()) return stampAt(readCalendar());
+    // Counted on the instant, not the local time: an hour repeated at the
+    // end of summer time goes on to the seconds after the last receipt of it.
+    for (std::time_t t = realTimeNow();; ++t) {
+        const DateStamp at = localStamp(t);
+        if (!recordExists(receiptPathOf(at.receiptNumber()))) return at;
+    }
 }
 
 bool writeRecord(Operation& operation, Operation::Write write) {
@@ -104,7 +119,7 @@ namespace {
 // One of the sale's two records, written alone through the checkout's steps.
 void writeAlone(SaleList& saleList, Operation::Write SaleWrites::*record) {
     Operation sale(OperationKind::sale);
-    const SaleWrites records = planSale(sale, saleList, readCalendar());
+    const SaleWrites records = planSale(sale, saleList, saleStampNow());
     sale.drop(record == &SaleWrites::receipt ? records.log : records.receipt);
     sale.begin();
     writeRecord(sale, records.*record);
@@ -128,6 +143,7 @@ constexpr std::size_t kMonthToken = 3;
 constexpr std::size_t kDayToken = 4;
 constexpr std::size_t kHourToken = 5;
 constexpr std::size_t kMinuteToken = 6;
+constexpr std::size_t kSecondToken = 7;
 constexpr std::size_t kNameToken = 0;
 constexpr std::size_t kUnitPriceToken = 1;
 constexpr std::size_t kQuantityToken = 2;
@@ -153,6 +169,12 @@ const std::string& ReceiptTable::month() const { return cell(*this, 0, kMonthTok
 const std::string& ReceiptTable::day() const { return cell(*this, 0, kDayToken); }
 const std::string& ReceiptTable::hour() const { return cell(*this, 0, kHourToken); }
 const std::string& ReceiptTable::minute() const { return cell(*this, 0, kMinuteToken); }
+const std::string& ReceiptTable::second() const {
+    static const std::string none;
+    // A receipt of a minute has its line end there.
+    const std::string& token = cell(*this, 0, kSecondToken);
+    return isDigitsUpTo(token, 2) ? token : none;
+}
 
 std::vector<ReceiptItem> ReceiptTable::items(int count) const {
     std::vector<ReceiptItem> found;
@@ -175,6 +197,10 @@ bool ReceiptTable::isWellFormed() const {
     if (linesNotRead > 0 || rows.size() < 5) return false;
     if (rows.front().size() <= kMinuteToken || rows.back().size() <= kTotalToken) return false;
     return isDigitsUpTo(day(), 9) && isDigitsUpTo(hour(), 9) && isDigitsUpTo(minute(), 9);
+}
+
+bool ReceiptTable::isWellFormedToTheSecond() const {
+    return isWellFormed() && isDigitsUpTo(year(), 9) && isDigitsUpTo(month(), 9);
 }
 
 bool isReceiptNumber(std::string_view word) { return isDigitsUpTo(word, 15); }
@@ -270,6 +296,79 @@ bool LogEntries::next(LogEntry& entry) {
                 return true;
         }
     }
+}
+
+std::string receiptNumberOf(std::string_view marker) {
+    std::string_view rest = marker;
+    nextToken(rest);
+    nextToken(rest);
+    StampTexts parts;
+    for (std::string* part : {&parts.year, &parts.month, &parts.day, &parts.hour, &parts.minute, &parts.second}) {
+        std::string_view token = nextToken(rest);
+        while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.remove_suffix(1);
+        part->assign(token);
+    }
+    // A second after the minute: an entry of the real calendar. Anything
+    // else there was never read as part of the number.
+    if (!isDigits(parts.second)) parts.second.clear();
+    return readStampTexts(parts) ? parts.receiptNumber() : "";
+}
+
+// ==== A sale's two records compared ====
+
+namespace {
+
+std::string_view withoutWhiteSpace(std::string_view token) {
+    while (!token.empty() && isWhiteSpace(static_cast<unsigned char>(token.front()))) token.remove_prefix(1);
+    while (!token.empty() && isWhiteSpace(static_cast<unsigned char>(token.back()))) token.remove_suffix(1);
+    return token;
+}
+
+// The tokens of a line as RecordedSale holds them; a token that was only
+// white space (a line end after a full stop) is none.
+template <class Tokens>
+std::vector<std::string> bareTokens(const Tokens& tokens) {
+    std::vector<std::string> bare;
+    for (const auto& token : tokens) {
+        const std::string_view text = withoutWhiteSpace(token);
+        if (!text.empty()) bare.emplace_back(text);
+    }
+    return bare;
+}
+
+std::vector<std::string> bareTokens(std::string_view line) { return bareTokens(tokenize(line)); }
+
+}  // namespace
+
+RecordedSale saleOfReceipt(const ReceiptTable& table) {
+    RecordedSale sale;
+    const std::optional<DateStamp> at =
+        readStampTexts({std::string(withoutWhiteSpace(table.year())), std::string(withoutWhiteSpace(table.month())),
+                        std::string(withoutWhiteSpace(table.day())), std::string(withoutWhiteSpace(table.hour())),
+                        std::string(withoutWhiteSpace(table.minute())), std::string(withoutWhiteSpace(table.second()))});
+    if (at) sale.number = at->receiptNumber();
+    const int count = table.rowCount();
+    for (int row = kFirstItemRow; row <= count - 2; ++row) {
+        sale.items.push_back(bareTokens(table.rows[static_cast<std::size_t>(row)]));
+    }
+    if (count > 0) sale.total = bareTokens(table.rows.back());
+    return sale;
+}
+
+RecordedSale saleOfEntry(const LogEntry& entry) {
+    RecordedSale sale;
+    sale.number = receiptNumberOf(entry.marker);
+    // The body: the section word's line, the item lines, the total line.
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = entry.body; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        const std::size_t size = end == std::string_view::npos ? rest.size() : end + 1;
+        lines.push_back(rest.substr(0, size));
+        rest.remove_prefix(size);
+    }
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) sale.items.push_back(bareTokens(lines[i]));
+    if (!lines.empty()) sale.total = bareTokens(lines.back());
+    return sale;
 }
 
 }  // namespace pos

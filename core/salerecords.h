@@ -48,6 +48,13 @@ struct SaleWrites {
 // written this way: the checkout with the stock file in the same operation,
 // createReceipt and setSalemanage one record each.
 SaleWrites planSale(Operation& operation, SaleList& saleList, const CalendarReading& at);
+SaleWrites planSale(Operation& operation, SaleList& saleList, const DateStamp& at);
+
+// The moment a sale made now is stamped with. The simulated calendar's
+// minute; under the real calendar the first second from now on that has no
+// receipt yet, so no receipt is ever replaced (two sales in one second, a
+// clock set back, the hour repeated at the end of summer time).
+DateStamp saleStampNow();
 
 // Carries out a planned record write; prints "file not opened!" when it
 // fails. True once it is on disk.
@@ -95,6 +102,9 @@ struct ReceiptTable {
     const std::string& day() const;
     const std::string& hour() const;
     const std::string& minute() const;
+    // The second, on a receipt of the real calendar ("…23.59.59."); the
+    // empty text on one of a minute.
+    const std::string& second() const;
 
     // The item rows of a receipt of `rowCount` rows: rows 3 to rowCount - 2,
     // in order. A row the table lacks gives an item of empty tokens.
@@ -113,6 +123,11 @@ struct ReceiptTable {
     // total, and a day, hour and minute of 1 to 9 decimal digits (they go
     // into paths).
     bool isWellFormed() const;
+
+    // The same for a refund under the real calendar, which names the sale's
+    // records after the receipt's own year and month too: those of 1 to 9
+    // decimal digits as well.
+    bool isWellFormedToTheSecond() const;
 };
 
 // A typed receipt number may name a receipt file only when it is 1 to 15
@@ -300,5 +315,32 @@ private:
     bool endedInside_ = false;
     std::vector<int64_t> strayRows_;
 };
+
+// The receipt number (YYYYMMDDhhmm, the day as wide as it is, or
+// YYYYMMDDhhmmss for an entry of the real calendar) a log entry's marker
+// line names, or "" when it names none.
+std::string receiptNumberOf(std::string_view marker);
+
+// ==== A sale's two records compared ====
+
+// A sale as one of its records tells it, whatever the layout of the bytes
+// (CR LF or LF alone at the line ends, the receipt's ", " or the log's ",\t"
+// between fields): the receipt number its first line names, the tokens of
+// each item line (name, unit price, quantity, amount) and of the total line,
+// each without the white space around it. The receipt and the sale-log entry
+// written for one sale read back as equal ones.
+struct RecordedSale {
+    std::string number;  // "" when the first line names no receipt number
+    std::vector<std::vector<std::string>> items;
+    std::vector<std::string> total;
+
+    bool operator==(const RecordedSale&) const = default;
+};
+
+// The sale of a receipt read by readReceipt.
+RecordedSale saleOfReceipt(const ReceiptTable& table);
+
+// The sale of a whole sale-log entry read by LogEntries.
+RecordedSale saleOfEntry(const LogEntry& entry);
 
 }  // namespace pos

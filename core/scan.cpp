@@ -16,9 +16,9 @@ bool totalTakes(const SaleList& sale, int64_t price) { return fitsInt32(int64_t{
 // of its country, so only the whole code tells them apart). One walk.
 const Stock* scannedEntry(const StockList& stockList, std::string_view word) {
     const Stock* agreeing = nullptr;
-    for (const Stock* s = stockList.header.next; s != &stockList.tailer; s = s->next) {
-        if (s->barcode == word) return s;
-        if (agreeing == nullptr && agreeInFirst(s->barcode, word, 3)) agreeing = s;
+    for (const Stock& s : items(stockList)) {
+        if (s.barcode == word) return &s;
+        if (agreeing == nullptr && agreeInFirst(s.barcode, word, 3)) agreeing = &s;
     }
     return agreeing;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "intent.h"
 #include "linereader.h"
 #include "numbers.h"
+#include "recorddays.h"
+#include "records.h"
 #include "refundrecords.h"
 #include "salerecords.h"
 #include "texts.h"
@@ -325,10 +328,14 @@ std::string SettlementTally::report(const std::string& y, const std::string& m, 
     return content;
 }
 
-int createTotal(SaleList& sale, StockList& stockList) { return createTotal(sale, stockList, day.load()); }
+int createTotal(SaleList& sale, StockList& stockList) { return createTotal(sale, stockList, today()); }
 
-int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettle) {
-    const StampTexts settled = stampOfDay(dayToSettle).texts();
+int createTotal(SaleList& sale, StockList& stockList, int32_t dayToSettle) {
+    return createTotal(sale, stockList, stampOfDay(dayToSettle));
+}
+
+int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, const DateStamp& dayToSettle) {
+    const StampTexts settled = dayToSettle.dayStamp().texts();
     const std::string reportPath = settlementPathOf(settled.date());
     if (!Appender(reportPath).isOpen()) {
         const int failure = errno;
@@ -372,6 +379,18 @@ int createTotal(SaleList& /*sale*/, StockList& /*stockList*/, int32_t dayToSettl
         reportFileError(reportPath, settle.failureOf(report));
     }
     return 1;
+}
+
+void settleDaysMissedWhileOff() {
+    const DateStamp now = today();
+    std::set<DateStamp> days;
+    for (const DateStamp& d : dailyRecordDays(kSaleLogRecord)) days.insert(d);
+    for (const DateStamp& d : dailyRecordDays(kRefundLogRecord)) days.insert(d);
+    SaleList none;
+    StockList noStock;
+    for (const DateStamp& d : days) {
+        if (d < now && !recordExists(settlementPathOf(d.date()))) createTotal(none, noStock, d);
+    }
 }
 
 }  // namespace pos

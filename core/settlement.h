@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileManager.h"
+#include "datestamp.h"
 #include "salelist.h"
 #include "salerecords.h"
 
@@ -18,6 +19,15 @@ int createTotal(SaleList& sale, StockList& stockList);
 
 // The same for the given day (a day that has just ended). Returns 1.
 int createTotal(SaleList& sale, StockList& stockList, int32_t dayToSettle);
+
+// The same for the day of `dayToSettle`, of either calendar. Returns 1.
+int createTotal(SaleList& sale, StockList& stockList, const DateStamp& dayToSettle);
+
+// Under the real calendar, at a start: settles each earlier day that has a
+// sale log or a refund log and no settlement file, oldest first, once (its
+// settlement file then exists). Today is never settled here: it has not
+// ended.
+void settleDaysMissedWhileOff();
 
 // One product of a settlement section: its summed quantity and its first
 // line's price.

@@ -2,11 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "fileio.h"
 #include "intent.h"
@@ -52,6 +58,28 @@ bool takeShop(std::string_view program) {
     removeShopTemporaries(Temporaries::all);
     completeInterruptedOperation(program);
     return true;
+}
+
+bool shopIsHeld() {
+    struct stat folder {};
+    if (::stat(".", &folder) != 0) return false;
+    // A line per lock, "1: FLOCK  ADVISORY  WRITE 4242 00:1a:5678 0 EOF" with
+    // the device's major and minor number in hex; a process that waits for a
+    // lock has a line of its own, "1: -> FLOCK ...", and holds nothing.
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, file;
+        if (!(fields >> number >> kind >> mode >> access >> pid >> file) || kind != "FLOCK") continue;
+        unsigned deviceMajor = 0, deviceMinor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &deviceMajor, &deviceMinor, &inode) == 3 &&
+            deviceMajor == major(folder.st_dev) && deviceMinor == minor(folder.st_dev) && inode == folder.st_ino) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace pos

@@ -14,6 +14,12 @@ namespace pos {
 // error and touched nothing, when another program holds the folder.
 bool takeShop(std::string_view program);
 
+// Whether some process holds the shop folder (the working folder) as
+// takeShop takes it, found without taking the lock, not even for a moment:
+// the system's table of locks (/proc/locks) is searched for one on the
+// folder's device and inode. False when there is none or it cannot be told.
+bool shopIsHeld();
+
 // Which temporaries removeShopTemporaries removes.
 enum class Temporaries {
     all,              // this process holds the shop: every temporary is stale

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 #include "cp949.h"
@@ -11,13 +12,11 @@
 namespace pos {
 namespace {
 
-// One row of an items CSV as the reader takes it apart.
+// One row of an items CSV as the reader takes it apart: read straight into
+// the entry it becomes, which the list then takes over.
 struct ItemRow {
     int64_t line = 0;
-    std::string name;
-    std::string barcode;
-    int32_t price = 0;
-    int32_t quantity = 0;
+    std::unique_ptr<Stock> entry = std::make_unique<Stock>();
 };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -247,7 +246,7 @@ bool readNumber(std::string_view field, const char* column, int64_t line, bool n
 // ==== Tables ====
 
 bool allEmpty(const CsvRow& row) {
-    return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); });
+    return std::all_of(row.fields.begin(), row.fields.end(), [](std::string_view f) { return f.empty(); });
 }
 
 std::string columnList(std::initializer_list<std::string_view> columns) {
@@ -335,8 +334,10 @@ std::vector<RowProblem> readTable(std::string_view text, std::initializer_list<s
 class TextIndex {
 public:
     explicit TextIndex(std::size_t expected) {
+        // At most four fifths full: a few more probes cost less than the
+        // memory of a larger table, whose every page is touched.
         std::size_t size = 16;
-        while (size < expected + expected / 2) size *= 2;
+        while (size < expected + expected / 4) size *= 2;
         slots_.resize(size);
     }
 
@@ -435,23 +436,22 @@ CsvReader::CsvReader(std::string_view text) : text_(text) {
 bool CsvReader::next(CsvRow& row, std::string& error) {
     if (at_ >= text_.size()) return false;
     row.line = line_;
-    std::size_t count = 0;  // the row's fields reuse the strings of the last row
-    const auto nextField = [&]() -> std::string& {
-        if (count == row.fields.size()) row.fields.emplace_back();
-        std::string& field = row.fields[count++];
-        field.clear();
-        return field;
-    };
+    row.fields.clear();
+    quoted_.clear();
     error.clear();
-    const auto lineEnd = [&] {
-        // CR LF, LF, or a lone CR (an old Mac's) each end one line.
-        if (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
-        ++at_;
-        ++line_;
+    const auto fieldEnd = [this](std::size_t at) {
+        while (at < text_.size() && text_[at] != ',' && text_[at] != '\r' && text_[at] != '\n') ++at;
+        return at;
     };
     for (;;) {
-        std::string& field = nextField();
         if (at_ < text_.size() && text_[at_] == '"') {
+            // Its quotes undoubled, the field is a text of its own; the texts
+            // of the last row's quoted fields are reused.
+            if (quoted_.size() == row.quotedTexts.size()) row.quotedTexts.emplace_back();
+            std::string& field = row.quotedTexts[quoted_.size()];
+            field.clear();
+            quoted_.push_back(row.fields.size());
+            row.fields.emplace_back();
             ++at_;
             bool closed = false;
             while (at_ < text_.size()) {
@@ -474,22 +474,29 @@ bool CsvReader::next(CsvRow& row, std::string& error) {
             // Anything between the closing quote and the comma is kept, but
             // the row is not what its writer meant.
             const std::size_t rest = at_;
-            while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') ++at_;
+            at_ = fieldEnd(at_);
             if (at_ > rest && error.empty()) error = "text follows the closing quote of a field";
             field.append(text_.substr(rest, at_ - rest));
         } else {
             const std::size_t from = at_;
-            while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') ++at_;
-            field.assign(text_.substr(from, at_ - from));
+            at_ = fieldEnd(at_);
+            row.fields.push_back(text_.substr(from, at_ - from));
         }
         if (at_ < text_.size() && text_[at_] == ',') {
             ++at_;
             continue;
         }
-        row.fields.resize(count);
-        if (at_ < text_.size()) lineEnd();
-        return true;
+        break;
     }
+    // The quoted fields' texts no longer move now that the row is complete.
+    for (std::size_t q = 0; q < quoted_.size(); ++q) row.fields[quoted_[q]] = row.quotedTexts[q];
+    if (at_ < text_.size()) {
+        // CR LF, LF, or a lone CR (an old Mac's) each end one line.
+        if (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
+        ++at_;
+        ++line_;
+    }
+    return true;
 }
 
 // ==== Checking rows ====
@@ -500,19 +507,31 @@ void readItemsCsv(std::string_view text, ItemRows& rows) {
     rows.entries.clear();
     rows.barcodeHashes.clear();
     rows.nameHashes.clear();
+    rows.longNames = 0;
+    // Room for every row that can be good, made first, so that 200,000 rows
+    // do not copy each vector over and over: a row per line at most, and no
+    // good row shorter than 8 bytes ("a,0,b,0" and its line end).
+    std::size_t lines = 1;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++lines;
+    const std::size_t most = std::min(lines, text.size() / 8 + 1);
+    rows.lines.reserve(most);
+    rows.entries.reserve(most);
+    rows.barcodeHashes.reserve(most);
+    rows.nameHashes.reserve(most);
     rows.problems = readTable<ItemRow>(
         text, {"name", "price", "barcode", "quantity"},
         [](const std::vector<std::string_view>& f, int64_t line, ItemRow& row, RowProblem& bad) {
-            return readText(f[0], "name", line, row.name, bad) &&
-                   readNumber(f[1], "price", line, false, row.price, bad) &&
-                   readText(f[2], "barcode", line, row.barcode, bad) &&
-                   readNumber(f[3], "quantity", line, true, row.quantity, bad);
+            Stock& s = *row.entry;
+            return readText(f[0], "name", line, s.name, bad) && readNumber(f[1], "price", line, false, s.price, bad) &&
+                   readText(f[2], "barcode", line, s.barcode, bad) &&
+                   readNumber(f[3], "quantity", line, true, s.quantity, bad);
         },
         [&rows](ItemRow&& row) {
-            rows.barcodeHashes.push_back(TextIndex::hashOf(row.barcode));
-            rows.nameHashes.push_back(TextIndex::hashOf(row.name));
-            addStock(rows.items, makeStock(row.name, row.barcode, row.quantity, row.price));
-            rows.entries.push_back(rows.items.tailer.prev);
+            rows.barcodeHashes.push_back(TextIndex::hashOf(row.entry->barcode));
+            rows.nameHashes.push_back(TextIndex::hashOf(row.entry->name));
+            if (row.entry->name.size() > kScreenNameBytes) ++rows.longNames;
+            rows.entries.push_back(row.entry.get());
+            addStock(rows.items, std::move(row.entry));
             rows.lines.push_back(row.line);
         });
 }
@@ -680,14 +699,6 @@ void removeItem(Stock* entry) {
     delete entry;
 }
 
-int64_t longNames(const StockList& list) {
-    int64_t count = 0;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        if (s->name.size() > kScreenNameBytes) ++count;
-    }
-    return count;
-}
-
 // ==== Writing ====
 
 std::string itemsCsv(const StockList& list, int64_t* notCp949) {
@@ -698,14 +709,14 @@ std::string itemsCsv(const StockList& list, int64_t* notCp949) {
         if (notCp949 != nullptr && utf8 != cp949 && toCp949(utf8) != cp949) ++*notCp949;
         appendField(out, neutralised(utf8));
     };
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        text(s->name);
+    for (const Stock& s : items(list)) {
+        text(s.name);
         out += ',';
-        out += std::to_string(s->price);
+        out += std::to_string(s.price);
         out += ',';
-        text(s->barcode);
+        text(s.barcode);
         out += ',';
-        out += std::to_string(s->quantity);
+        out += std::to_string(s.quantity);
         out += "\r\n";
     }
     return out;
@@ -742,16 +753,18 @@ std::string itemsTable(const StockList& list) {
     };
     std::size_t name = 4, barcode = 7, price = 5, quantity = 8;  // the heading's
     std::size_t bytes = 0;
+    std::size_t count = 0;
     std::string utf8;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        const std::string_view n = shown(s->name, utf8);
+    for (const Stock& s : items(list)) {
+        ++count;
+        const std::string_view n = shown(s.name, utf8);
         name = std::max(name, displayWidth(n));
         bytes += n.size();
-        const std::string_view b = shown(s->barcode, utf8);
+        const std::string_view b = shown(s.barcode, utf8);
         barcode = std::max(barcode, displayWidth(b));
         bytes += b.size();
-        price = std::max(price, digits(s->price));
-        quantity = std::max(quantity, digits(s->quantity));
+        price = std::max(price, digits(s.price));
+        quantity = std::max(quantity, digits(s.quantity));
     }
     std::string out;
     const auto line = [&](std::string_view n, std::string_view b, std::string_view p, std::string_view q) {
@@ -764,14 +777,12 @@ std::string itemsTable(const StockList& list) {
         out += q;
         out += '\n';
     };
-    std::size_t count = 0;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) ++count;
     out.reserve(bytes + (count + 1) * (name + barcode + price + quantity + 8));
     line("name", "barcode", "price", "quantity");
     std::string nameText, barcodeText;
-    for (const Stock* s = list.header.next; s != &list.tailer; s = s->next) {
-        line(shown(s->name, nameText), shown(s->barcode, barcodeText), std::to_string(s->price),
-             std::to_string(s->quantity));
+    for (const Stock& s : items(list)) {
+        line(shown(s.name, nameText), shown(s.barcode, barcodeText), std::to_string(s.price),
+             std::to_string(s.quantity));
     }
     return out;
 }

@@ -20,13 +20,19 @@
 
 namespace pos {
 
+// The bytes of a name that the terminal's screens line up.
+inline constexpr std::size_t kScreenNameBytes = 7;
+
 // ==== Reading CSV ====
 
 // One row of a CSV text: its fields, unquoted, and the line it starts on
-// (the first line is 1).
+// (the first line is 1). A field is a view into the text read, or, when it
+// was quoted, into the row's own copy of it (its quotes undoubled): valid
+// while the text is and until the next row is read into this one.
 struct CsvRow {
     int64_t line = 0;
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
+    std::vector<std::string> quotedTexts;
 };
 
 // Reads the rows of a CSV text one after another; a leading byte order mark
@@ -46,6 +52,7 @@ private:
     std::string_view text_;
     std::size_t at_ = 0;
     int64_t line_ = 1;
+    std::vector<std::size_t> quoted_;  // the quoted fields of the row being read
 };
 
 // ==== Checking rows ====
@@ -71,6 +78,9 @@ struct ItemRows {
     std::vector<Stock*> entries;
     std::vector<uint32_t> barcodeHashes;
     std::vector<uint32_t> nameHashes;
+    // How many of the names are longer than the kScreenNameBytes the
+    // terminal's screens line up, counted too while the reader holds them.
+    int64_t longNames = 0;
 };
 
 // A row of a delivery CSV: a quantity to add to the item of a barcode.
@@ -125,11 +135,6 @@ std::vector<RowProblem> receiveItems(StockList& list, const std::vector<Delivery
 
 // Takes `entry` (no sentinel) off its list and frees it.
 void removeItem(Stock* entry);
-
-// How many of the list's names are longer than the 7 bytes the terminal's
-// screens line up.
-int64_t longNames(const StockList& list);
-inline constexpr std::size_t kScreenNameBytes = 7;
 
 // ==== Writing ====
 

@@ -1,5 +1,7 @@
 #include "stocklist.h"
 
+#include <algorithm>
+#include <charconv>
 #include <ios>
 #include <optional>
 #include <string>
@@ -23,14 +25,27 @@ void releaseEntries(StockList& list) {
     }
 }
 
-void appendRecord(std::string& content, const Stock& entry) {
-    content += entry.name;
-    content += ' ';
-    content += std::to_string(entry.price);
-    content += ' ';
-    content += entry.barcode;
-    content += ' ';
-    content += std::to_string(entry.quantity);
+// The characters of a number's decimal text.
+std::size_t decimalLength(int32_t value) {
+    std::size_t length = value < 0 ? 2 : 1;
+    for (int64_t rest = value < 0 ? -int64_t{value} : value; rest >= 10; rest /= 10) ++length;
+    return length;
+}
+
+std::size_t recordLength(const Stock& entry) {
+    return entry.name.size() + entry.barcode.size() + decimalLength(entry.price) + decimalLength(entry.quantity) + 3;
+}
+
+// Writes the record of `entry` at `at`, before `end` (room for at least
+// recordLength); returns where it ends.
+char* writeRecord(char* at, char* end, const Stock& entry) {
+    at = std::copy(entry.name.begin(), entry.name.end(), at);
+    *at++ = ' ';
+    at = std::to_chars(at, end, entry.price).ptr;
+    *at++ = ' ';
+    at = std::copy(entry.barcode.begin(), entry.barcode.end(), at);
+    *at++ = ' ';
+    return std::to_chars(at, end, entry.quantity).ptr;
 }
 
 }  // namespace
@@ -143,13 +158,29 @@ bool readStockRecords(std::streambuf* in, StockList& list) {
 
 std::string stockFileContent(const StockList& stockList) {
     std::string content;
+    stockFileContent(stockList, content);
+    return content;
+}
+
+void stockFileContent(const StockList& stockList, std::string& content) {
+    // The file's length first, then every byte written in its place: a list
+    // of many entries would otherwise copy the text over and over as it grows.
+    constexpr std::string_view kSeparator = "\r\n";
+    std::size_t length = 0;
     bool first = true;
     for (const Stock& s : items(stockList)) {
-        if (!first) content += "\r\n";
+        length += (first ? 0 : kSeparator.size()) + recordLength(s);
         first = false;
-        appendRecord(content, s);
     }
-    return content;
+    content.resize(length);
+    char* at = content.data();
+    char* const end = at + length;
+    first = true;
+    for (const Stock& s : items(stockList)) {
+        if (!first) at = std::copy(kSeparator.begin(), kSeparator.end(), at);
+        first = false;
+        at = writeRecord(at, end, s);
+    }
 }
 
 void addToQuantity(Stock& entry, int64_t amount) {

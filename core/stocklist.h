@@ -82,6 +82,10 @@ void addReturnedStock(const StockList& returned, StockList& stockList);
 // The file content of a list: records joined by CR LF.
 std::string stockFileContent(const StockList& stockList);
 
+// The same into `content`, replacing what it held but keeping its room: a
+// large text no longer needed can take the file's without new memory.
+void stockFileContent(const StockList& stockList, std::string& content);
+
 // Reads the records of a stock file from `in` into `list` (appending).
 // Malformed records are skipped up to the next line end. False when a read
 // failed (the file then counts as unreadable).

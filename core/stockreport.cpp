@@ -13,7 +13,7 @@ namespace pos {
 
 int stockView(SaleList& /*saleList*/, StockList& stockList) {
     // One reading of the calendar names the file and dates its header.
-    const DateStamp now = stampAt(readCalendar());
+    const DateStamp now = calendarNow();
     const std::string date = now.date();
     std::string listing(text::stockTitle);
     std::string report = std::string(text::dateLabel) + now.texts().dottedMinute() + "\r\n";

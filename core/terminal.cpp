@@ -47,10 +47,10 @@ int readScannerOrTouchScreen(SaleList& sale, StockList& stockList) {
 std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
     releaseKeptStockFiles();
     const int32_t today = day.load();
-    const std::string path = stockFilePathForDay(today);
+    const std::string path = onRealTime() ? todaysStockFilePath() : stockFilePathForDay(today);
     if (!running) {
         StockFileStatus found = StockFileStatus::read;
-        std::unique_ptr<StockList> list = getStockList(path, today, &found);
+        std::unique_ptr<StockList> list = onRealTime() ? getTodaysStockList(&found) : getStockList(path, today, &found);
         // The file holds the shop's real counts even though it could not be
         // read now: no write of this power-on may replace it.
         if (found == StockFileStatus::unreadable) keepStockFile(path);
@@ -64,7 +64,7 @@ std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
             return fresh;
         case StockFileStatus::missing:
             // A missing folder is named by the write that follows.
-            syncStockFile(*running, today);
+            writeStockFile(path, stockFileContent(*running));
             return running;
         case StockFileStatus::unreadable:
             keepStockFile(path);
@@ -93,9 +93,7 @@ int TouchScreenInterface() {
 HomeExit homeView(SaleList& sale, StockList& stockList, bool scanner) {
     for (;;) {
         clearScreen();
-        if (const int32_t ended = daychange.exchange(0); ended != 0) {
-            createTotal(sale, stockList, ended);
-        }
+        if (const std::optional<DateStamp> ended = takeDayChange()) createTotal(sale, stockList, *ended);
         saleListView(sale);
         custView(sale);
         say(text::menuLine);
@@ -117,7 +115,9 @@ HomeExit homeView(SaleList& sale, StockList& stockList, bool scanner) {
 void powerView(int state, bool startClockThread, bool scanner) {
     std::unique_ptr<StockList> stock;
     for (;;) {
-        if (startClockThread) startClock(kStartMinute);
+        // The real calendar is the machine's: nothing to start, and a power
+        // off and on does not move it.
+        if (startClockThread && !onRealTime()) startClock(kStartMinute);
         stock = powerOnStock(std::move(stock));
         SaleList sale;
         initSaleList(sale);
@@ -136,6 +136,10 @@ int runTerminal(std::istream& in, std::ostream& o, const SessionOptions& options
     ConsoleScope console(in, o, options.runClear);
     removeShopTemporaries(Temporaries::ofGoneProcesses);
     getMyClockFile();
+    if (onRealTime()) {
+        watchDayChangesFromToday();
+        settleDaysMissedWhileOff();
+    }
     powerView(0, options.startClock, options.scanner);
     return 0;
 }

@@ -83,6 +83,10 @@ inline constexpr std::string_view refundTotalWord = "\xC8\xAF\xBA\xD2\xBE\xD7"; 
 inline constexpr std::string_view receiptPrompt =
     "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3\xB8\xA6 \xC0\xD4\xB7\xC2\xC7\xCF\xBC\xBC\xBF\xE4."
     " (YYYYMMDDhhmm)\n";  // 영수증 번호를 입력하세요. (YYYYMMDDhhmm)
+// The same under the real calendar, whose receipt numbers carry the second.
+inline constexpr std::string_view receiptPromptToTheSecond =
+    "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3\xB8\xA6 \xC0\xD4\xB7\xC2\xC7\xCF\xBC\xBC\xBF\xE4."
+    " (YYYYMMDDhhmmss)\n";  // 영수증 번호를 입력하세요. (YYYYMMDDhhmmss)
 inline constexpr std::string_view refundConfirm =
     "\xC1\xA4\xB8\xBB \xC8\xAF\xBA\xD2\xC7\xCF\xBD\xC3\xB0\xDA\xBD\xC0\xB4\xCF\xB1\xEE"
     " yes=1 no=-1?\n";  // 정말 환불하시겠습니까 yes=1 no=-1?

@@ -9,6 +9,7 @@
 #include "test.h"
 
 #include <iomanip>
+#include <memory>
 #include <iostream>
 #include <string>
 
@@ -21,6 +22,15 @@ namespace {
 // calendar says.
 const std::string kStockPath = pos::stockFilePathOf("20170927");
 constexpr int kStockDay = 27;
+
+// The stock file the checks read and write: the first simulated day's, or
+// under the real calendar today's (which the first read carries on from the
+// last day's, as a terminal's start does).
+std::string stockPath() { return pos::onRealTime() ? pos::todaysStockFilePath() : kStockPath; }
+
+std::unique_ptr<pos::StockList> loadStock() {
+    return pos::onRealTime() ? pos::getTodaysStockList() : pos::getStockList(kStockPath, kStockDay);
+}
 
 struct Counts {
     int run = 0;
@@ -53,7 +63,7 @@ const int32_t* quantityOf001(const pos::StockList& list) {
 
 void checkStockGroup(Counts& counts) {
     startGroup(counts, "checkStock Test");
-    const auto stockList = pos::getStockList(kStockPath, kStockDay);
+    const auto stockList = loadStock();
     int32_t a = 0;
     std::string name;
     // A failure shows the name buffer as its context.
@@ -108,8 +118,8 @@ void saleGroup(Counts& counts) {
     pos::initSaleList(saleList);
     pos::addProduct(saleList.pl, pos::makeProduct("001", 1, 100, "fruit"));
     pos::addProduct(saleList.pl, pos::makeProduct("010", 1, 150, "beer"));
-    const auto a = pos::getStockList(kStockPath, kStockDay);
-    const auto b = pos::getStockList(kStockPath, kStockDay);
+    const auto a = loadStock();
+    const auto b = loadStock();
     pos::calcControl(saleList, *a);
     const int32_t* before = quantityOf001(*b);
     const int32_t* after = quantityOf001(*a);
@@ -123,9 +133,9 @@ void refundGroup(Counts& counts) {
     pos::initStockList(returned);
     pos::addStock(returned, pos::makeStock("fruit", "", 3, 0));
     pos::addStock(returned, pos::makeStock("beer", "", 2, 0));
-    const auto a = pos::getStockList(kStockPath, kStockDay);
-    const auto b = pos::getStockList(kStockPath, kStockDay);
-    pos::fixStockFile(returned, *a, kStockPath);
+    const auto a = loadStock();
+    const auto b = loadStock();
+    pos::fixStockFile(returned, *a, stockPath());
     const int32_t* before = quantityOf001(*b);
     const int32_t* after = quantityOf001(*a);
     check(counts, before != nullptr && after != nullptr && int64_t{*after} - 3 == *before, 115,

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -128,13 +130,16 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
     return std::nullopt;
 }
 
+// When the page was made, on the machine's clock in its own time zone, the
+// date written as the page writes the simulated days: "2026-03-01 14:05 KST
+// (+0900)".
 std::string madeAt() {
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-    return text;
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream text;
+    text << std::put_time(&local, "%Y-%m-%d %H:%M %Z (%z)");
+    return text.str();
 }
 
 }  // namespace

@@ -46,8 +46,16 @@ constexpr std::string_view kUsageHead =
     "posstock keeps the items of a posterm shop: the stock file that the terminal\n"
     "loads at its next start (";
 
-constexpr std::string_view kUsageTail =
+constexpr std::string_view kUsageRealTime =
     "), in CP949.\n"
+    "With --real-time (before or after the verb), for a terminal that runs with\n"
+    "posterm --real-time, that is today's stock file (";
+
+constexpr std::string_view kUsageTail =
+    "\n"
+    "of the local date); while it does not exist, the newest earlier day's, which\n"
+    "the terminal carries into today's: posstock then works on those items and\n"
+    "writes a change as today's file, the earlier day's left as it is.\n"
     "\n"
     "  list      show the items: name, barcode, price and quantity (the default)\n"
     "  import    make the items of the CSV file FILE the whole list\n"
@@ -67,6 +75,9 @@ constexpr std::string_view kUsageTail =
     "  --merge    import: change the items of the CSV's barcodes, add new ones\n"
     "             at the end, and keep the rest\n"
     "  -o FILE    export: write to FILE (- for standard output)\n"
+    "  --real-time\n"
+    "             the shop's terminal runs on the local date and time: work on\n"
+    "             today's stock file, as above\n"
     "  --         what follows is no option, even when it starts with -\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
@@ -75,11 +86,12 @@ constexpr std::string_view kUsageTail =
     "in it or a file cannot be read or written, 2 for a bad argument or a bad\n"
     "row.\n";
 
-// The usage, with the path of the stock file the terminal loads at its next
-// start: that of the calendar's first day, where a program that starts no
-// clock stands.
+// The usage, with the paths of the stock file the terminal loads at its
+// next start: on the simulated calendar that of its first day, where a
+// program that starts no clock stands; on the real one, today's.
 std::string usage() {
-    return std::string(kUsageHead) + pos::stockFilePathForDay(pos::day.load()) + std::string(kUsageTail);
+    return std::string(kUsageHead) + pos::stockFilePathForDay(pos::day.load()) + std::string(kUsageRealTime) +
+           pos::recordPattern(pos::kStockFileRecord) + std::string(kUsageTail);
 }
 
 enum class Verb { list, importItems, exportItems, receive, price, remove };
@@ -104,6 +116,8 @@ struct Arguments {
     const VerbName* verb = &kVerbs[0];
     bool csv = false;
     bool merge = false;
+    // The stock file is that of a terminal on the real calendar.
+    bool realTime = false;
     std::string output;  // -o; "" or "-" for standard output
     std::vector<std::string> operands;
     std::string shop = ".";
@@ -125,11 +139,18 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
         return 0;
     }
     int i = 1;
-    if (argc > 1) {
+    // The calendar's option may come before the verb too, as a shop's
+    // command line for the terminal has it first.
+    while (i < argc && std::string_view(argv[i]) == "--real-time") {
+        args.realTime = true;
+        ++i;
+    }
+    if (i < argc) {
         for (const VerbName& v : kVerbs) {
-            if (argv[1] == v.word) {
+            if (argv[i] == v.word) {
                 args.verb = &v;
-                i = 2;
+                ++i;
+                break;
             }
         }
     }
@@ -141,7 +162,9 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
             options = false;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             if (arg == "--help" || arg == "--version") return badArgument(std::string(arg) + " stands alone");
-            if (arg == "--csv" && args.verb->verb == Verb::list) {
+            if (arg == "--real-time") {
+                args.realTime = true;
+            } else if (arg == "--csv" && args.verb->verb == Verb::list) {
                 args.csv = true;
             } else if (arg == "--merge" && args.verb->verb == Verb::importItems) {
                 args.merge = true;
@@ -251,6 +274,25 @@ bool readStock(const std::string& path, pos::StockList& list, bool sayWhenMissin
     return false;
 }
 
+// The stock file the terminal loads at its next start, which posstock reads
+// (`from`), and the one a change is written to (`to`). On the simulated
+// calendar both are its first day's: a program that starts no clock stands
+// there. On the real one `to` is today's, and `from` is today's too unless a
+// start would carry the newest earlier day's file into it.
+struct StockFiles {
+    std::string from;
+    std::string to;
+};
+
+StockFiles stockFilesOf(pos::Calendar calendar) {
+    if (calendar == pos::Calendar::simulated) {
+        const std::string first = pos::stockFilePathForDay(pos::day.load());
+        return {first, first};
+    }
+    std::string from = pos::stockFileOfNextStart(calendar);
+    return {std::move(from), pos::todaysStockFilePath()};
+}
+
 // ==== The verbs ====
 
 void printProblems(const std::string& source, const std::vector<pos::RowProblem>& problems) {
@@ -288,18 +330,18 @@ int show(const Arguments& args, const std::string& stockPath) {
 }
 
 // Changes the list as the verb says; a status when it may not be written,
-// having said why.
-std::optional<int> change(const Arguments& args, const std::string& input, pos::StockList& list, std::string& done) {
+// having said why. `csv` is left holding the CSV read, if any.
+std::optional<int> change(const Arguments& args, const std::string& input, pos::StockList& list, std::string& done,
+                          std::string& csv) {
     // Every verb that changes the list has an operand: the CSV or the barcode.
     const std::string source = args.operands[0] == "-" ? "standard input" : args.operands[0];
     switch (args.verb->verb) {
         case Verb::importItems: {
-            std::string csv;
             if (!readInput(input, source, csv)) return 1;
             pos::ItemRows read;
             pos::readItemsCsv(csv, read);
             const std::size_t count = read.lines.size();
-            const int64_t longNames = pos::longNames(read.items);
+            const int64_t longNames = read.longNames;
             int64_t added = 0, changed = 0;
             const std::vector<pos::RowProblem> problems = allOf(
                 read.problems, args.merge ? pos::mergeItems(list, read, added, changed) : pos::importItems(list, read));
@@ -318,7 +360,6 @@ std::optional<int> change(const Arguments& args, const std::string& input, pos::
             return std::nullopt;
         }
         case Verb::receive: {
-            std::string csv;
             if (!readInput(input, source, csv)) return 1;
             const pos::DeliveryRows read = pos::readDeliveryCsv(csv);
             const std::vector<pos::RowProblem> problems = allOf(read.problems, pos::receiveItems(list, read.rows));
@@ -394,11 +435,17 @@ int main(int argc, char** argv) {
                   << " folder)\n";
         return 1;
     }
-    // A program that starts no clock stands at the calendar's first day: the
-    // day whose stock file the terminal loads at its next start.
-    const std::string stockPath = pos::stockFilePathForDay(pos::day.load());
+    const pos::Calendar calendar = args.realTime ? pos::Calendar::real : pos::Calendar::simulated;
+    pos::useCalendar(calendar);
 
-    if (args.verb->verb == Verb::list || args.verb->verb == Verb::exportItems) return show(args, stockPath);
+    if (args.verb->verb == Verb::list || args.verb->verb == Verb::exportItems) {
+        const StockFiles files = stockFilesOf(calendar);
+        if (files.from != files.to) {
+            std::cerr << "posstock: there is no " << files.to << " yet: the terminal carries these items of "
+                      << files.from << " into it\n";
+        }
+        return show(args, files.from);
+    }
 
     // From here on the shop is this program's: a terminal started now is
     // refused, and an operation a stopped terminal left is completed first,
@@ -410,23 +457,31 @@ int main(int argc, char** argv) {
                   << ") is not completed yet; nothing is written\n";
         return 1;
     }
+    // Found once the shop is held: the completion of a stopped terminal's
+    // operation may just have written today's stock file.
+    const StockFiles files = stockFilesOf(calendar);
     pos::StockList list;
     if (args.verb->verb == Verb::importItems && !args.merge) {
         // The list is replaced whole; the old one need only be a file that
         // could be read, not one the terminal keeps as it is.
         pos::RecordFile old;
-        if (!pos::openRecord(stockPath, old) && errno != ENOENT) {
-            std::cerr << "posstock: " << stockPath << ": " << std::strerror(errno) << "\n";
+        if (!pos::openRecord(files.from, old) && errno != ENOENT) {
+            std::cerr << "posstock: " << files.from << ": " << std::strerror(errno) << "\n";
             return 1;
         }
-    } else if (!readStock(stockPath, list, false)) {
+    } else if (!readStock(files.from, list, false)) {
         return 1;
     }
     std::string done;
-    if (const std::optional<int> status = change(args, input, list, done)) return *status;
-    if (!pos::replaceFile(stockPath, pos::stockFileContent(list))) {
-        std::cerr << "posstock: " << stockPath << ": " << std::strerror(errno) << "\n";
+    std::string text;
+    if (const std::optional<int> status = change(args, input, list, done, text)) return *status;
+    // The stock file's text takes over the room of the CSV read, which is
+    // no longer needed and about as long: a large import then touches no new
+    // memory for it.
+    pos::stockFileContent(list, text);
+    if (!pos::replaceFile(files.to, text)) {
+        std::cerr << "posstock: " << files.to << ": " << std::strerror(errno) << "\n";
         return 1;
     }
-    return toStandardOutput(stockPath + ": " + done + "\n") ? 0 : 1;
+    return toStandardOutput(files.to + ": " + done + "\n") ? 0 : 1;
 }

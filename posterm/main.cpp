@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kUsageHead =
     "Usage: posterm [--help | --version | --folders | --records]\n"
-    "       posterm [--scanner]\n"
+    "       posterm [--real-time] [--scanner]\n"
     "\n"
     "posterm is the point-of-sale terminal of a small shop: the cashier powers\n"
     "it on, scans items by barcode, takes cash, refunds past sales and settles\n"
@@ -28,16 +28,26 @@ constexpr std::string_view kUsageTail =
     "terminal off (the power-on prompt comes back); the program ends at the end\n"
     "of its input (Ctrl-D on an empty line) or with Ctrl-C.\n"
     "\n"
-    "  --scanner  a barcode scanner is at the home menu: an answer that is\n"
-    "             exactly an item's barcode (a scanner types it and Enter) adds\n"
-    "             that item, as choice 1 and the barcode would; any other answer\n"
-    "             is a menu choice (an item whose barcode is 1 to 7 takes that\n"
-    "             answer, and the choice is then typed 01 to 07)\n"
-    "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n"
-    "  --folders  print the names of the record folders, one a line, and exit\n"
-    "  --records  print each kind of record, a tab and its path in the shop\n"
-    "             folder (YYYYMMDD a date, hhmm a time), one a line, and exit\n";
+    "Without options it keeps its own calendar: every start is 27 September\n"
+    "2017, 00:10, and a day passes in four minutes. A shop trades with\n"
+    "--real-time: the machine's local date and time, to the second.\n"
+    "\n"
+    "  --real-time  run on the local date and time: real days, months and\n"
+    "               years in every record, receipt numbers YYYYMMDDhhmmss (no\n"
+    "               receipt is ever replaced), the day settled at midnight and\n"
+    "               any day missed while off settled at the next start, and\n"
+    "               each new day's stock carried on from the last\n"
+    "  --scanner    a barcode scanner is at the home menu: an answer that is\n"
+    "               exactly an item's barcode (a scanner types it and Enter)\n"
+    "               adds that item, as choice 1 and the barcode would; any\n"
+    "               other answer is a menu choice (an item whose barcode is\n"
+    "               1 to 7 takes that answer, and the choice is then typed\n"
+    "               01 to 07)\n"
+    "  --help       print this text and exit\n"
+    "  --version    print the version and exit\n"
+    "  --folders    print the names of the record folders, one a line, and exit\n"
+    "  --records    print each kind of record, a tab and its path in the shop\n"
+    "               folder (YYYYMMDD a date, hhmm a time), one a line, and exit\n";
 
 // The usage, with the record folders named from the folder table between
 // its head and tail.
@@ -63,11 +73,17 @@ std::string recordLines() {
     return lines;
 }
 
+// How the terminal runs, from its command line.
+struct Options {
+    bool realTime = false;
+    pos::SessionOptions session;
+};
+
 // The command line, read before anything starts: one of the printing
 // options alone prints and ends the program with 0; the terminal's options,
 // in any order, set `options`; any other argument ends it with 2 and a line
 // on standard error. Returns no status when the terminal should start.
-std::optional<int> handleArguments(int argc, char** argv, pos::SessionOptions& options) {
+std::optional<int> handleArguments(int argc, char** argv, Options& options) {
     if (argc < 2) return std::nullopt;
     const std::string_view first = argv[1];
     const bool known = first == "--help" || first == "--version" || first == "--folders" || first == "--records";
@@ -90,8 +106,10 @@ std::optional<int> handleArguments(int argc, char** argv, pos::SessionOptions& o
     if (known) return refuse(argv[2]);
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
-        if (option == "--scanner") {
-            options.scanner = true;
+        if (option == "--real-time") {
+            options.realTime = true;
+        } else if (option == "--scanner") {
+            options.session.scanner = true;
         } else {
             return refuse(option);
         }
@@ -103,8 +121,9 @@ std::optional<int> handleArguments(int argc, char** argv, pos::SessionOptions& o
 
 int main(int argc, char** argv) {
     pos::openStandardDescriptors();
-    pos::SessionOptions options;
+    Options options;
     if (const std::optional<int> status = handleArguments(argc, argv, options)) return *status;
+    if (options.realTime) pos::useCalendar(pos::Calendar::real);
     std::ios::sync_with_stdio(false);
     // Caught before the shop is taken, so a stop during start-up's
     // completion of an interrupted sale lets that completion finish first.
@@ -113,5 +132,5 @@ int main(int argc, char** argv) {
     if (!pos::takeShop("posterm")) return 1;
     pos::StopAwareInput input;  // standard input, interrupted by a stop signal
     std::istream in(&input);
-    return pos::exitStatus(pos::runTerminal(in, std::cout, options));
+    return pos::exitStatus(pos::runTerminal(in, std::cout, options.session));
 }

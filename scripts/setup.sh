@@ -11,11 +11,12 @@
 # What each mode needs:
 #   make run    cmake, g++, make; luit and xfonts-encodings when the console
 #               is UTF-8
-#   make check  cmake, g++, make, libgtest-dev, faketime, groff-base, ccache
-#               (what the quick loop's tests run)
+#   make check  cmake, g++, make, libgtest-dev, faketime, groff-base, ccache,
+#               tzdata (what the quick loop's tests run)
 #   make test   cmake, g++, make, libgtest-dev, faketime, tmux, luit,
 #               xfonts-encodings, dpkg-dev, lintian, groff-base, valgrind,
-#               chromium, ccache (only to speed up rebuilds)
+#               chromium, ccache (only to speed up rebuilds), tzdata (the
+#               real calendar's tests run in fixed time zones)
 #   make deb    cmake, g++, make, dpkg-dev
 # `make run`, `make check`, `make test` and `make deb` run it first, and so
 # does CI (.ci/run runs `setup.sh test`, then `make test`). `make fuzz` is the
@@ -58,6 +59,7 @@ have() {
         dpkg-dev) (PATH=$search; command -v dpkg-shlibdeps >/dev/null 2>&1) ;;
         groff-base) (PATH=$search; command -v groff >/dev/null 2>&1) ;;
         xfonts-encodings) [ -d "$root/usr/share/fonts/X11/encodings" ] ;;
+        tzdata) [ -f "$root/usr/share/zoneinfo/Europe/Berlin" ] ;;
         *) (PATH=$search; command -v "$1" >/dev/null 2>&1) ;;
     esac
 }
@@ -84,8 +86,8 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    check) wanted="$build_tools libgtest-dev faketime groff-base ccache" ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache" ;;
+    check) wanted="$build_tools libgtest-dev faketime groff-base ccache tzdata" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata" ;;
     deb) wanted="$build_tools dpkg-dev" ;;
     *)
         echo "usage: setup.sh run|check|test|deb" >&2

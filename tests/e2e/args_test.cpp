@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "texts.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ TEST_F(Arguments, HelpPrintsTheUsageAndStartsNothing) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: posterm [--help | --version | --folders | --records]\n"
-                          "       posterm [--scanner]\n",
+                          "       posterm [--real-time] [--scanner]\n",
                           0),
               0u)
         << r.out;
     for (const char* said : {"current folder", "make run", "Choice 6", "Ctrl-D", "Ctrl-C", "--version", "--folders",
-                             "--records", "--scanner"}) {
+                             "--records", "--real-time", "YYYYMMDDhhmmss", "--scanner"}) {
         EXPECT_NE(r.out.find(said), std::string::npos) << "the usage does not mention " << said;
     }
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); }))
@@ -94,12 +95,16 @@ const std::vector<RefusedCase> kRefused = {
     {"VersionThenHelp", {"--version", "--help"}, "--help"},
     {"FoldersWithMore", {"--folders", "extra"}, "extra"},
     {"RecordsThenFolders", {"--records", "--folders"}, "--folders"},
+    {"RealTimeWithAWord", {"--real-time", "shop"}, "shop"},
+    {"RealTimeThenHelp", {"--real-time", "--help"}, "--help"},
+    {"RealTimeMisspelt", {"--realtime"}, "--realtime"},
     {"ScannerWithAWord", {"--scanner", "shop"}, "shop"},
     {"ScannerThenHelp", {"--scanner", "--help"}, "--help"},
     {"HelpThenScanner", {"--help", "--scanner"}, "--scanner"},
     {"ScannerMisspelt", {"--scaner"}, "--scaner"},
     {"ScannerThenFolders", {"--scanner", "--folders"}, "--folders"},
     {"RecordsThenScanner", {"--records", "--scanner"}, "--scanner"},
+    {"BothWithAWord", {"--scanner", "--real-time", "shop"}, "shop"},
 };
 
 class RefusedArguments : public Arguments, public testing::WithParamInterface<RefusedCase> {};
@@ -124,6 +129,19 @@ TEST(PoscheckArguments, AreIgnored) {
     EXPECT_EQ(r.out, expected.out);
     EXPECT_EQ(r.err, expected.err);
     EXPECT_EQ(given.read(kStockFile), plain.read(kStockFile));
+}
+
+// --real-time is an option of the terminal, not an argument to refuse: it
+// starts, on the machine's date, however often it is given.
+TEST_F(Arguments, RealTimeStartsTheTerminalOnTheRealCalendar) {
+    e2e::RunOptions options = e2e::realTimeAt("2024-01-12 10:00:00");
+    options.args = {"--real-time", "--real-time"};
+    const e2e::RunResult r = shop.run(e2e::posterm(), "1\n", options);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "T" + e2e::str(pos::text::fileNotOpened) + e2e::powerOnPrompt() + e2e::homeTurn());
+    EXPECT_EQ(shop.list(pos::kStockFolder),
+              std::vector<std::string>{pos::recordName(pos::kStockFileRecord, "20240112")});
 }
 
 }  // namespace

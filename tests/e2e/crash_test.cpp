@@ -495,7 +495,18 @@ struct StoppedCase {
     std::string input;  // the whole dialogue, from the power-on
     std::string stopped;  // what the completion's line calls it
     ShopFiles made{};     // records the whole operation must leave so, besides
+    bool realTime = false;  // posterm --real-time, at kRealTimeNow
 };
+
+// The real calendar's cases run at noon on 10 March 2024.
+constexpr std::string_view kRealTimeNow = "2024-03-10 12:00:00";
+const std::string kRealTimeStock = pos::stockFilePathOf("20240310");
+
+// The clock a case runs on: the simulated calendar standing at 00:10 of its
+// first day, or the real one at kRealTimeNow.
+e2e::RunOptions clockOf(const StoppedCase& c) {
+    return c.realTime ? e2e::realTimeAt(kRealTimeNow) : e2e::onClock(Clock::frozen);
+}
 
 void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -558,6 +569,22 @@ const std::vector<StoppedCase> kStoppedCases = {
      {{e2e::kSettleFile, kZeros + std::string(pos::kCutLineEnd) + str(text::dateLabel) + "2017.09.27\r\n" +
                              str(text::soldSection) + "fruit, 1, 100, 100\r\n" + str(text::salesSumLabel) +
                              "100\r\n" + str(text::refundedSection)}}},
+    // On the real calendar, after a sale of the same second: the checkout
+    // takes the next second.
+    {"RealTimeSaleAfterOneOfTheSameSecond",
+     {{kRealTimeStock, e2e::defaultStockFile(99, 100)},
+      {pos::receiptPathOf("20240310120000"), e2e::receiptFileAt({{"fruit", 100, 1}}, "2024.03.10.12.00.00")},
+      {pos::saleLogPathOf("20240310"), e2e::saleLogEntryAt({{"fruit", 100, 1}}, "2024.03.10.12.00.00")}},
+     kSellOneFruit, "sale", {}, true},
+    // Last month's sale, settled on its day: logged there, restocked today.
+    {"RealTimeRefundOfLastMonth",
+     {{kRealTimeStock, e2e::defaultStockFile(30, 40)},
+      {pos::stockFilePathOf("20240215"), e2e::defaultStockFile(50, 60)},
+      {pos::receiptPathOf("20240215103000"),
+       e2e::receiptFileAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
+      {pos::saleLogPathOf("20240215"), e2e::saleLogEntryAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
+      {pos::settlementPathOf("20240215"), "settled"}},
+     "1\n4\n20240215103000\n1\n", "refund", {}, true},
 };
 
 class StoppedOperation : public testing::TestWithParam<StoppedCase> {
@@ -575,7 +602,7 @@ protected:
     }
 
     static e2e::RunOptions stopAt(int step) {
-        e2e::RunOptions options = e2e::onClock(Clock::frozen);
+        e2e::RunOptions options = clockOf(GetParam());
         options.env.push_back("POS_CRASH_AT=" + std::to_string(step));
         return options;
     }
@@ -584,7 +611,7 @@ protected:
     // shop as before the operation or as after it.
     void restartAndCheck(const e2e::Shop& shop, const ShopFiles& before, const ShopFiles& after,
                          const std::string& where) const {
-        const e2e::RunResult r = shop.run(e2e::posterm(), "", e2e::onClock(Clock::frozen));
+        const e2e::RunResult r = shop.run(e2e::posterm(), "", clockOf(GetParam()));
         EXPECT_EQ(r.exitCode, 0) << where;
         EXPECT_EQ(r.out, "T" + e2e::powerOnPrompt()) << where;
         const std::string line = "posterm: completed an interrupted " + GetParam().stopped + "\n";
@@ -602,7 +629,7 @@ TEST_P(StoppedOperation, AfterEveryStepIsCompletedOrLeavesNoTrace) {
         e2e::Shop shop;
         prepare(shop);
         before = filesOf(shop);
-        const e2e::RunResult r = shop.run(e2e::posterm(), GetParam().input, e2e::onClock(Clock::frozen));
+        const e2e::RunResult r = shop.run(e2e::posterm(), GetParam().input, clockOf(GetParam()));
         ASSERT_EQ(r.exitCode, 0);
         after = filesOf(shop);
         ASSERT_NE(before, after);

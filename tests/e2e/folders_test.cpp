@@ -231,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(ShopFolderNames, ScriptSpellsNoRecord,
                          testing::ValuesIn(std::vector<SourceCase>{
                              {"Benchmarks", "bench/run.sh"},
                              {"CheckoutBenchmark", "bench/checkout_bench.cpp"},
+                             {"ReceiptsBenchmark", "bench/receipts.awk"},
                              {"NoClearBenchmark", "bench/noclear.cpp"},
                              {"ValgrindDay", "tests/valgrind/shop_day.sh"},
                              {"ScreenDay", "tests/screen/shop_day.sh"},
@@ -246,16 +247,18 @@ INSTANTIATE_TEST_SUITE_P(ShopFolderNames, ScriptSpellsNoRecord,
 // Folders the texts name beside the record folders: the source tree's, the
 // shop's own, the system's.
 const std::set<std::string> kOtherFolders = {
-    "bench",   "bin",   "browser", "build",   "cmake",    "common",    "core",     "dev",     "docs",   "fuzz",
-    "install", "local", "man",     "package", "poscheck", "posreport", "posstock", "posterm", "screen", "scripts",
-    "setup",   "shm",   "shop",    "tests",   "unit",     "usr",       "valgrind", "x"};
+    "bench",   "bin",   "browser", "build",   "cmake",    "common",    "core",     "dev",      "docs", "fuzz",
+    "install", "local", "man",     "package", "poscheck", "posreport", "posstock", "posterm",  "proc", "screen",
+    "scripts", "setup", "shm",     "shop",    "tests",    "unit",      "usr",      "valgrind", "x"};
 
 // A record's name as a text writes it, its stamp a placeholder
-// (YYYYMMDDhhmm, YYYYMMDD), digits or "*": whether the table knows it in
-// `folder`.
+// (YYYYMMDDhhmmss, YYYYMMDDhhmm, YYYYMMDD), digits or "*": whether the table
+// knows it in `folder`.
 bool isRecordName(const std::string& folder, std::string name) {
-    for (const auto& [placeholder, digits] :
-         {std::pair<std::string, std::string>{"YYYYMMDDhhmm", "201709270010"}, {"YYYYMMDD", "20170927"}, {"*", "1"}}) {
+    for (const auto& [placeholder, digits] : {std::pair<std::string, std::string>{"YYYYMMDDhhmmss", "20240215103000"},
+                                              {"YYYYMMDDhhmm", "201709270010"},
+                                              {"YYYYMMDD", "20170927"},
+                                              {"*", "1"}}) {
         if (const std::size_t at = name.find(placeholder); at != std::string::npos) {
             name.replace(at, placeholder.size(), digits);
         }

@@ -83,7 +83,7 @@ const char* fakeClockSetting(Clock clock) {
 // -static-libasan) it must not read the clock from inside its allocator
 // (releasing memory to the system does), since the preload's clock then
 // starts up, allocates, and waits for the allocator's own lock.
-std::vector<std::string> childEnvironment(const std::string& bin, const std::string& gate, Clock clock) {
+std::vector<std::string> childEnvironment(const std::string& bin, const std::string& gate, const RunOptions& options) {
     std::vector<std::string> env{std::string(kClearGateVariable) + "=" + gate};
     std::string path = bin;
     std::string asan = "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1";
@@ -102,12 +102,24 @@ std::vector<std::string> childEnvironment(const std::string& bin, const std::str
     }
     env.push_back("PATH=" + path);
     env.push_back("ASAN_OPTIONS=" + asan);
-    if (const char* setting = fakeClockSetting(clock)) {
+    const char* setting = options.fakeTime.empty() ? fakeClockSetting(options.clock) : options.fakeTime.c_str();
+    if (setting != nullptr || !options.fakeTimeFile.empty()) {
         if (libFaketime().empty()) ADD_FAILURE() << "libfaketime is not installed (Debian package faketime)";
         preload = preload.empty() ? libFaketime() : libFaketime() + ":" + preload;
-        env.push_back(std::string("FAKETIME=") + setting);
+        if (options.fakeTimeFile.empty()) {
+            env.push_back(std::string("FAKETIME=") + setting);
+        } else {
+            // FAKETIME itself would win over the file.
+            env.push_back("FAKETIME_TIMESTAMP_FILE=" + options.fakeTimeFile);
+            env.push_back("FAKETIME_NO_CACHE=1");
+        }
     }
     if (!preload.empty()) env.push_back("LD_PRELOAD=" + preload);
+    for (const std::string& own : options.env) {
+        const std::string name = own.substr(0, own.find('=') + 1);
+        std::erase_if(env, [&name](const std::string& e) { return e.starts_with(name); });
+        env.push_back(own);
+    }
     return env;
 }
 
@@ -559,6 +571,31 @@ bool Session::reapKilled(Ms timeout) {
     return true;
 }
 
+// ==== A clock the test sets ====
+
+SettableClock::SettableClock(const Shop& shop, std::string_view setting)
+    : path_((fs::path(shop.root()).parent_path() / "fake-time").string()) {
+    set(setting);
+}
+
+void SettableClock::set(std::string_view setting) const {
+    const std::string next = path_ + ".next";
+    {
+        std::ofstream file(next, std::ios::binary | std::ios::trunc);
+        file << setting << "\n";
+        if (!file.flush()) ADD_FAILURE() << "cannot write " << next;
+    }
+    std::error_code error;
+    fs::rename(next, path_, error);
+    if (error) ADD_FAILURE() << "cannot set the clock: " << error.message();
+}
+
+RunOptions SettableClock::options(RunOptions base) const {
+    base.fakeTime.clear();
+    base.fakeTimeFile = path_;
+    return base;
+}
+
 // ==== Shop ====
 
 Shop::Shop() {
@@ -652,8 +689,7 @@ Session Shop::start(const std::string& program, const RunOptions& options) const
     static_cast<void>(swept);
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
-    std::vector<std::string> env = childEnvironment(bin_, gate_, options.clock);
-    env.insert(env.end(), options.env.begin(), options.env.end());
+    const std::vector<std::string> env = childEnvironment(bin_, gate_, options);
 
     std::vector<char*> argp, envp;
     for (const std::string& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
@@ -851,6 +887,33 @@ std::string saleLogEntry(const std::vector<Line>& lines, std::string_view dd, st
                          std::string_view mm) {
     return receiptNumber(dd, hh, mm) + "\r\n" + std::string(pos::text::soldSection) + items(lines, ",\t") +
            std::string(pos::text::totalLabel) + std::to_string(totalOf(lines)) + "\r\n";
+}
+
+RunOptions realTimeAt(std::string_view when, std::string_view tz) {
+    RunOptions options;
+    options.args = {"--real-time"};
+    options.fakeTime = std::string(when);
+    options.env = {"TZ=" + std::string(tz)};
+    return options;
+}
+
+RunOptions realTimeAtInstant(int64_t epoch, std::string_view tz) {
+    RunOptions options = realTimeAt(std::to_string(epoch), tz);
+    options.env.push_back("FAKETIME_FMT=%s");
+    return options;
+}
+
+std::string receiptFileAt(const std::vector<Line>& lines, std::string_view when) {
+    return std::string(pos::text::receiptNumberLabel) + std::string(when) + ".\r\n" +
+           std::string(pos::text::dateLabel) + std::string(when.substr(0, 10)) + ".\r\n" +
+           std::string(pos::text::soldSection) + items(lines, ", ") + std::string(pos::text::totalLabel) +
+           std::to_string(totalOf(lines));
+}
+
+std::string saleLogEntryAt(const std::vector<Line>& lines, std::string_view when) {
+    return std::string(pos::text::receiptNumberLabel) + std::string(when) + "\r\n" +
+           std::string(pos::text::soldSection) + items(lines, ",\t") + std::string(pos::text::totalLabel) +
+           std::to_string(totalOf(lines)) + "\r\n";
 }
 
 std::string withBaseNames(std::string_view output) {

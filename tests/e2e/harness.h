@@ -144,7 +144,18 @@ struct RunOptions {
     Console console = Console::pipes;
     std::chrono::milliseconds timeout = kWait;  // for run() and finish()
     std::vector<std::string> args;              // command-line arguments
-    std::vector<std::string> env;               // extra "NAME=value" settings
+    // Extra "NAME=value" settings; each replaces the test's own setting of
+    // that name (TZ, say).
+    std::vector<std::string> env;
+    // A libfaketime setting of the run's own, in place of the clock's: an
+    // absolute date that stands still ("2024-01-31 23:59:59"), one the clock
+    // runs from ("@2024-01-31 23:59:59"), or, with FAKETIME_FMT=%s in env,
+    // an instant as seconds since the epoch (an hour repeated at the end of
+    // summer time has two instants that one local date cannot tell apart).
+    std::string fakeTime;
+    // A file holding such a setting, read at every reading of the clock, so
+    // a test moves a running program's clock by rewriting it (SettableClock).
+    std::string fakeTimeFile;
 };
 
 // The default options on another clock: shop.run(posterm(), in, onClock(Clock::frozen)).
@@ -307,6 +318,26 @@ private:
     std::string gate_;  // where the fake `clear` finds a hold and waits for its release
 };
 
+// ==== A clock the test sets ====
+
+// A fake clock that stands still where the test puts it, and moves when the
+// test says, also while the program runs (libfaketime reads the file at every
+// reading of the clock). Its file lies beside the shop folder, not in it.
+//   e2e::SettableClock clock(shop, "2024-01-31 23:59:59");
+//   e2e::Session s = shop.start(e2e::posterm(), clock.options(realTime));
+//   clock.set("2024-02-01 00:00:01");
+class SettableClock {
+public:
+    SettableClock(const Shop& shop, std::string_view setting);
+    // Replaces the setting at once (written whole, so it is never read half).
+    void set(std::string_view setting) const;
+    // `base` with this clock in place of its own.
+    RunOptions options(RunOptions base = {}) const;
+
+private:
+    std::string path_;
+};
+
 // ==== The records of the first day ====
 // Where the programs keep the records of day 27 (the first simulated day), and
 // those of a sale at the frozen clock's 00:10 (receipt number 201709270010).
@@ -436,6 +467,19 @@ std::string receiptFile(const std::vector<Line>& lines, std::string_view dd, std
                         std::string_view mm);
 std::string saleLogEntry(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
                          std::string_view mm);
+
+// ==== The real calendar (posterm --real-time) ====
+
+// The options that run a program on the real calendar (--real-time) with the
+// clock standing still at the local time `when` ("2024-01-31 23:59:59") in
+// the time zone `tz`; or at the instant `epoch` (seconds since the epoch).
+RunOptions realTimeAt(std::string_view when, std::string_view tz = "UTC");
+RunOptions realTimeAtInstant(int64_t epoch, std::string_view tz);
+
+// A receipt file and a sale log entry of a sale at the real second `when`,
+// dotted as the records write it ("2024.01.31.23.59.59").
+std::string receiptFileAt(const std::vector<Line>& lines, std::string_view when);
+std::string saleLogEntryAt(const std::vector<Line>& lines, std::string_view when);
 
 // The output with each "[FAIL] <path>:" of poscheck cut down to the path's
 // base name, since the path is the compiler's __FILE__.

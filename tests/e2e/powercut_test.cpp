@@ -436,7 +436,25 @@ struct TracedRun {
     Files before;                     // records put in place besides the time file
     std::vector<std::string> earlier;  // dialogues run to completion first
     Dialogue traced;
+    bool realTime = false;  // every start is posterm --real-time at kRealTimeNow
 };
+
+// The real calendar's runs stand at noon on 10 March 2024.
+constexpr std::string_view kRealTimeNow = "2024-03-10 12:00:00";
+
+// `options` on the clock of a run: the simulated calendar standing at 00:10
+// of its first day, or the real calendar at kRealTimeNow.
+e2e::RunOptions onClockOf(bool realTime, e2e::RunOptions options = {}) {
+    if (!realTime) {
+        options.clock = Clock::frozen;
+        return options;
+    }
+    const e2e::RunOptions real = e2e::realTimeAt(kRealTimeNow);
+    options.args.insert(options.args.end(), real.args.begin(), real.args.end());
+    options.fakeTime = real.fakeTime;
+    options.env.insert(options.env.end(), real.env.begin(), real.env.end());
+    return options;
+}
 
 void PrintTo(const TracedRun& r, std::ostream* os) { *os << r.name; }
 
@@ -444,11 +462,9 @@ const std::string kStockFile = e2e::kStockFile;
 const std::string kSellOneFruit = "1\n1\n001\n3\n100\n1\n";
 const std::string kRefundToday = "1\n4\n201709270010\n1\n";
 
-Dialogue dialogue(std::string input) {
-    return [input](const e2e::Shop& shop, const e2e::RunOptions& options) {
-        e2e::RunOptions frozen = options;
-        frozen.clock = Clock::frozen;
-        const e2e::RunResult r = shop.run(e2e::postermWithCrashPoints(), input, frozen);
+Dialogue dialogue(std::string input, bool realTime = false) {
+    return [input, realTime](const e2e::Shop& shop, const e2e::RunOptions& options) {
+        const e2e::RunResult r = shop.run(e2e::postermWithCrashPoints(), input, onClockOf(realTime, options));
         EXPECT_EQ(r.exitCode, 0) << r.err;
     };
 }
@@ -535,6 +551,24 @@ const std::vector<TracedRun> kRuns = {
      {},
      [](const e2e::Shop& shop, const e2e::RunOptions& o) { acrossMidnight(shop, o, true); }},
     {"StockReport", {}, {kSellOneFruit}, dialogue("1\n5\n1\n")},
+    // On the real calendar: a start on a new day carries the last day's
+    // stock into today's file, then a sale.
+    {"RealTimeSaleOnANewDay",
+     {{pos::stockFilePathOf("20240309"), e2e::defaultStockFile(90, 90)}},
+     {},
+     dialogue(kSellOneFruit, true),
+     true},
+    {"RealTimeRefundOfLastMonth",
+     {{pos::stockFilePathOf("20240310"), e2e::defaultStockFile(30, 40)},
+      {pos::stockFilePathOf("20240215"), e2e::defaultStockFile(50, 60)},
+      {pos::receiptPathOf("20240215103000"),
+       e2e::receiptFileAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
+      {pos::saleLogPathOf("20240215"),
+       e2e::saleLogEntryAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
+      {pos::settlementPathOf("20240215"), "settled"}},
+     {},
+     dialogue("1\n4\n20240215103000\n1\n", true),
+     true},
     {"ImportIntoAShopWithoutAStockFile", {}, {}, importing(kItemsCsv)},
     {"ImportOverASoldStock", {}, {kSellOneFruit}, importing(kItemsCsv)},
 };
@@ -576,7 +610,7 @@ protected:
         if (known != starts_.end()) return known->second;
         e2e::Shop shop;
         layOut(shop, records);
-        const std::string out = shop.run(e2e::posterm(), "", e2e::onClock(Clock::frozen)).out;
+        const std::string out = shop.run(e2e::posterm(), "", onClockOf(GetParam().realTime)).out;
         return starts_[records] = {out, recordsOf(filesOf(shop))};
     }
 
@@ -587,7 +621,7 @@ protected:
                         const std::string& where, std::string& out) {
         e2e::Shop shop;
         layOut(shop, state);
-        const e2e::RunResult r = shop.run(program, "", e2e::onClock(Clock::frozen));
+        const e2e::RunResult r = shop.run(program, "", onClockOf(GetParam().realTime));
         const Files left = filesOf(shop);
         out = r.out;
         if (name == "posterm") {
@@ -691,7 +725,7 @@ TEST_P(PowerCut, AtEveryStepLeavesAnOperationWholeOrAbsent) {
     shop.write(e2e::kTimeFile, "T");
     layOut(shop, run.before);
     for (const std::string& input : run.earlier) {
-        ASSERT_EQ(shop.run(e2e::posterm(), input, e2e::onClock(Clock::frozen)).exitCode, 0);
+        ASSERT_EQ(shop.run(e2e::posterm(), input, onClockOf(run.realTime)).exitCode, 0);
     }
     const Files start = filesOf(shop);
     const std::vector<Step> steps = traceOf(shop, run.traced);
@@ -710,10 +744,8 @@ TEST_P(PowerCut, AtEveryStepLeavesAnOperationWholeOrAbsent) {
     if (mostToComplete) {
         e2e::Shop again;
         layOut(again, *mostToComplete);
-        const std::vector<Step> completion = traceOf(again, [](const e2e::Shop& s, const e2e::RunOptions& o) {
-            e2e::RunOptions frozen = o;
-            frozen.clock = Clock::frozen;
-            EXPECT_EQ(s.run(e2e::postermWithCrashPoints(), "", frozen).exitCode, 0);
+        const std::vector<Step> completion = traceOf(again, [&run](const e2e::Shop& s, const e2e::RunOptions& o) {
+            EXPECT_EQ(s.run(e2e::postermWithCrashPoints(), "", onClockOf(run.realTime, o)).exitCode, 0);
         });
         // Whatever the second cut, the operation the intent names is made
         // whole, as by the completion that was not cut.

@@ -2,15 +2,21 @@
 // and the CSV's numbers against what the logs hold; the records check over
 // that day; hostile records; its command line; and a run beside a working
 // terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
+#include "intent.h"
 #include "shopday.h"
 #include "texts.h"
 
@@ -182,7 +188,7 @@ TEST_F(ReportOverAShopDay, TheRecordsCheckNamesTheReplacedReceipt) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string& page = r.out;
     // Three sales of 00:10 on day 27 (two in the morning, one in the evening).
-    EXPECT_NE(page.find("The 3 sale-log entries of 2017.09.27 00:10"), std::string::npos);
+    EXPECT_NE(page.find("The 3 sale-log entries of 2017-09-27 00:10"), std::string::npos);
     EXPECT_NE(page.find("receipts are numbered by the minute"), std::string::npos);
     EXPECT_NE(page.find("<code>" + pos::receiptPathOf("201709270010") + "</code>"), std::string::npos);
     EXPECT_EQ(page.find("The records agree."), std::string::npos);
@@ -227,7 +233,8 @@ TEST(ReportOfHostileRecords, EscapesThemAndNotesTheCutEntry) {
     EXPECT_NE(r.out.find("&lt;script&gt;"), std::string::npos);
     EXPECT_NE(r.out.find("&quot;&amp;"), std::string::npos);
     EXPECT_NE(r.out.find("bad\\xFF\\x80"), std::string::npos);
-    EXPECT_NE(r.out.find("1 log entries had no total line yet"), std::string::npos);
+    EXPECT_NE(r.out.find("1 log entry had no total line yet (still being written, or cut off) and was left out"),
+              std::string::npos);
     EXPECT_NE(r.out.find("oversold"), std::string::npos);
     const std::map<std::string, std::vector<std::string>> table = daysTableOf(r.out);
     ASSERT_TRUE(table.contains("2017-09-27"));
@@ -240,6 +247,101 @@ TEST(ReportOfHostileRecords, EscapesThemAndNotesTheCutEntry) {
                            "\r\n"
                            "2017-09-27,1,3,201,0,0,201,not settled\r\n"
                            "total,1,3,201,0,0,201,\r\n");
+}
+
+// ==== Files that cannot be read ====
+
+// The findings of a page, one text each.
+std::vector<std::string> findingsOf(const std::string& page) {
+    std::vector<std::string> found;
+    const std::size_t list = page.find("<ul class=\"findings\">");
+    if (list == std::string::npos) return found;
+    const std::size_t end = page.find("</ul>", list);
+    for (std::size_t at = page.find("<li>", list); at < end; at = page.find("<li>", at)) {
+        at += 4;
+        found.push_back(page.substr(at, page.find("</li>", at) - at));
+    }
+    return found;
+}
+
+// A shop day on the frozen clock whose records agree: a sale, its refund
+// and the settlement after both.
+void sellRefundAndSettle(const e2e::Shop& shop) {
+    shop.write(e2e::kTimeFile, "T");
+    shop.write(e2e::kStockFile, e2e::defaultStockFile());
+    const e2e::RunResult day =
+        shop.run(e2e::posterm(), "1\n1\n001\n3\n100\n1\n4\n201709270010\n1\n7\n", e2e::onClock(e2e::Clock::frozen));
+    ASSERT_EQ(day.exitCode, 0) << day.err;
+}
+
+struct UnreadableCase {
+    const char* what;
+    std::string path;
+    std::string settlement;  // the day's Settlement cell
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.what; }
+
+class UnreadableRecord : public testing::TestWithParam<UnreadableCase> {};
+
+// A record that posreport's user may not read (mode 0000, owned by root) is
+// one finding that says so and why, and nothing else is said of it: not
+// missing, nor the files it would name without their entries. Needs root to
+// run posreport as another user.
+TEST_P(UnreadableRecord, IsOneFindingWithTheReason) {
+    e2e::Shop shop;
+    sellRefundAndSettle(shop);
+    e2e::RunOptions options;
+    options.args = {"-o", "-"};
+    const e2e::RunResult whole = shop.run(posreport(), "", options);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    ASSERT_NE(whole.out.find("The records agree."), std::string::npos) << whole.out;
+    if (const std::string refused = e2e::handToNobody(shop, posreport()); !refused.empty()) {
+        GTEST_SKIP() << refused << ": skipped";
+    }
+    ASSERT_TRUE(shop.exists(GetParam().path));
+    ASSERT_EQ(::chmod(shop.path(GetParam().path).c_str(), 0), 0);
+
+    const e2e::RunResult r = shop.run(e2e::kSetpriv, "", e2e::asNobody({posreport(), "-o", "-"}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(findingsOf(r.out),
+              std::vector<std::string>{"The file could not be read: Permission denied. <span class=\"files\">(<code>" +
+                                       GetParam().path + "</code>)</span>"});
+    const std::map<std::string, std::vector<std::string>> table = daysTableOf(r.out);
+    ASSERT_TRUE(table.contains("2017-09-27")) << r.out;
+    EXPECT_EQ(table.at("2017-09-27")[6], GetParam().settlement);
+}
+
+const std::string kAgrees = "agrees with the logs";
+const std::string kNotCompared = "not compared: a log could not be read";
+
+const std::vector<UnreadableCase> kUnreadableCases = {
+    {"Receipt", pos::receiptPathOf("201709270010"), kAgrees},
+    {"RefundFile", pos::refundFilePathOf("201709270010"), kAgrees},
+    {"SaleLog", pos::saleLogPathOf("20170927"), kNotCompared},
+    {"RefundLog", pos::refundLogPathOf("20170927"), kNotCompared},
+    {"Settlement", pos::settlementPathOf("20170927"), "could not be read"},
+    {"StockFile", pos::stockFilePathOf("20170927"), kAgrees},
+};
+INSTANTIATE_TEST_SUITE_P(ReportOf, UnreadableRecord, testing::ValuesIn(kUnreadableCases), testcommon::CaseName());
+
+// ==== The page's heading ====
+
+// The page says when it was made in the machine's local time and names the
+// zone, the date written as the page writes the days.
+TEST(ReportHeading, GivesTheLocalTimeWithItsZone) {
+    e2e::Shop shop;
+    shop.write(e2e::kSaleLog, e2e::saleLogEntry(e2e::kFruit, "27", "00", "10"));
+    for (const auto& [zone, made] : {std::pair<std::string, std::string>{"KST-9", "2020-01-01 00:00 KST (+0900)"},
+                                     {"UTC0", "2020-01-01 00:00 UTC (+0000)"}}) {
+        e2e::RunOptions options = e2e::onClock(e2e::Clock::frozen);
+        options.args = {"-o", "-"};
+        options.env = {"TZ=" + zone};
+        const e2e::RunResult r = shop.run(posreport(), "", options);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("; 2017-09-27 to 2017-09-27; made " + made + ".</p>"), std::string::npos)
+            << zone << ": " << r.out.substr(0, r.out.find("<main>"));
+    }
 }
 
 // ==== Days from 32 and from 100 on ====
@@ -468,6 +570,39 @@ TEST(ReportBesideATerminal, ReadsWhileTheTerminalRuns) {
     EXPECT_EQ(s.finish().exitCode, 0);
     EXPECT_EQ(shop.read(e2e::kSaleLog), e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10") +
                                             e2e::saleLogEntry({{"beer", 150, 1}}, "27", "00", "10"));
+}
+
+// The test holds the shop as a terminal does, in the middle of a sale: the
+// receipt written, the log entry not yet. posreport, another process, sees
+// the holder in the system's lock table and says so in its notes; with no
+// holder the same records are an interrupted sale.
+TEST(ReportBesideATerminal, ASaleUnderWayIsNotAnInterruptedOne) {
+    e2e::Shop shop;
+    const std::string first = e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10");
+    shop.write(e2e::kSaleLog, first);
+    shop.write(pos::receiptPathOf("201709270010"), e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "10"));
+    const std::string receipt = e2e::receiptFile({{"beer", 150, 1}}, "27", "00", "11");
+    shop.write(pos::receiptPathOf("201709270011"), receipt);
+    shop.write(pos::kIntentPath,
+               pos::intentContent({{pos::receiptPathOf("201709270011"), receipt, -1},
+                                   {e2e::kSaleLog, e2e::saleLogEntry({{"beer", 150, 1}}, "27", "00", "11"),
+                                    static_cast<int64_t>(first.size())}},
+                                  pos::OperationKind::sale));
+    e2e::RunOptions options;
+    options.args = {"-o", "-"};
+    const int folder = ::open(shop.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+    const e2e::RunResult held = shop.run(posreport(), "", options);
+    ::close(folder);
+    ASSERT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_NE(held.out.find("The records agree."), std::string::npos);
+    EXPECT_NE(held.out.find("a sale was being recorded while the report was made"), std::string::npos);
+    const e2e::RunResult alone = shop.run(posreport(), "", options);
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_NE(alone.out.find("An interrupted sale, refund or settlement is recorded"), std::string::npos);
+    EXPECT_NE(alone.out.find("The receipt of 2017-09-27 00:11 has no entry of its number in the log."),
+              std::string::npos);
+    EXPECT_EQ(alone.out.find("being recorded"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "records.h"
 #include "texts.h"
 
 namespace scannertest {
@@ -99,6 +100,34 @@ TEST_F(Scanner, ASaleScannedAtTheMenuLeavesTheRecordsOfChoiceOne) {
     EXPECT_EQ(byScanner.read(kStockFile), e2e::stockFile({{kApple, 1200, "8801234567890", 49},
                                                           {kRamen, 900, "8801234567906", 38},
                                                           {"fruit", 100, "001", 99}}));
+}
+
+// On the real calendar too: the scanned sale leaves the records of the same
+// sale through choice 1, its receipt numbered to the second.
+TEST_F(Scanner, OnTheRealCalendarASaleScannedAtTheMenuLeavesTheRecordsOfChoiceOne) {
+    const std::string todaysStock = pos::stockFilePathOf("20240310");
+    e2e::Shop byChoice;
+    e2e::Shop byScanner;
+    for (const e2e::Shop* shop : {&byChoice, &byScanner}) {
+        shop->write(e2e::kTimeFile, "T");
+        shop->write(todaysStock, e2e::stockFile(kShopItems));
+    }
+    const e2e::RunOptions chosenOptions = e2e::realTimeAt("2024-03-10 12:00:00");
+    e2e::RunOptions scannedOptions = chosenOptions;
+    scannedOptions.args.push_back("--scanner");
+    const e2e::RunResult chosen =
+        byChoice.run(e2e::posterm(), "1\n1\n8801234567890\n1\n001\n3\n5000\n1\n", chosenOptions);
+    const e2e::RunResult scanned = byScanner.run(e2e::posterm(), "1\n8801234567890\n001\n3\n5000\n1\n", scannedOptions);
+    EXPECT_EQ(chosen.exitCode, 0);
+    EXPECT_EQ(scanned.exitCode, 0);
+    EXPECT_EQ(scanned.err, "");
+
+    EXPECT_EQ(everything(byScanner), everything(byChoice));
+    const std::vector<Line> sold{{kApple, 1200, 1}, {"fruit", 100, 1}};
+    EXPECT_EQ(byScanner.read(pos::receiptPathOf("20240310120000")), e2e::receiptFileAt(sold, "2024.03.10.12.00.00"));
+    EXPECT_EQ(byScanner.read(todaysStock), e2e::stockFile({{kApple, 1200, "8801234567890", 49},
+                                                           {kRamen, 900, "8801234567906", 40},
+                                                           {"fruit", 100, "001", 99}}));
 }
 
 // ==== What each answer at the home menu does ====

@@ -134,9 +134,9 @@ for program in $pages; do
     # ==== Options: the page's and --help's are the same ====
     from_page=$(section "$page" SYNOPSIS OPTIONS | options_of)
     if [ "$program" = poscheck ]; then
-        # It reads no argument, so it has no --help either: running it would
-        # run the checks.
-        from_help=""
+        # It reads one option and no other argument, so it has no --help
+        # either: running it would run the checks.
+        from_help="--real-time"
     else
         from_help=$("$bin/$program" --help | grep -E '^(Usage:|  -)' | options_of)
     fi

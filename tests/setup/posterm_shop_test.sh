@@ -176,6 +176,10 @@ made_nothing() {
 warning="Korean texts are CP949: install the Debian packages luit and xfonts-encodings to read them on this UTF-8 console."
 # What the launcher says when it makes a new shop folder DIR.
 hint() { echo "posterm-shop: a new shop folder; to put the shop's own items in: posstock import items.csv $1"; }
+# And for a terminal on the real calendar, whose stock file posstock finds so.
+real_hint() {
+    echo "posterm-shop: a new shop folder; to put the shop's own items in: posstock --real-time import items.csv $1"
+}
 
 # ==== The shop folder, and the posterm beside the launcher ====
 check default_folder_is_shop_here no 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=C --
@@ -219,6 +223,37 @@ for locale in C.Utf-8 en_US.UTF8 ko_KR.utf-8 C.uTf8; do
 done
 check euc_kr_console_no_luit yes 0 "posterm in @CASE@/shop" "$(hint shop)" LANG=ko_KR.EUC-KR --
 
+# ==== The terminal's options, passed on ====
+check real_time_passed_on no 0 "posterm in @CASE@/shop with --real-time" "$(real_hint shop)" LANG=C -- --real-time
+check real_time_and_folder no 0 "posterm in @CASE@/till with --real-time" "$(real_hint till)" LANG=C -- --real-time till
+has_shop real_time_and_folder till
+check real_time_under_luit yes 0 \
+    "luit -encoding eucKR -- @BIN@/posterm --real-time${nl}posterm in @CASE@/shop with --real-time" "$(real_hint shop)" \
+    LANG=C.UTF-8 -- --real-time
+check real_time_without_luit yes 0 "posterm in @CASE@/shop with --real-time" "$(real_hint shop)$nl$warning" \
+    LANG=C.UTF-8 LUIT=no -- --real-time
+check prepare_with_real_time no 0 "" "" LANG=C -- --real-time --prepare till
+has_shop prepare_with_real_time till
+check real_time_after_the_folder no 2 "" \
+    'posterm-shop: unexpected argument "--real-time"; try posterm-shop --help' LANG=C -- till --real-time
+made_nothing real_time_after_the_folder
+check scanner_passed_on no 0 "posterm in @CASE@/shop with --scanner" "$(hint shop)" LANG=C -- --scanner
+check scanner_with_folder no 0 "posterm in @CASE@/till with --scanner" "$(hint till)" LANG=C -- --scanner till
+has_shop scanner_with_folder till
+check scanner_under_luit yes 0 \
+    "luit -encoding eucKR -- @BIN@/posterm --scanner${nl}posterm in @CASE@/shop with --scanner" \
+    "$(hint shop)" LANG=C.UTF-8 -- --scanner
+check scanner_prepare_starts_nothing no 0 "" "" LANG=C -- --scanner --prepare till
+has_shop scanner_prepare_starts_nothing till
+check scanner_after_folder no 2 "" 'posterm-shop: unexpected argument "--scanner"; try posterm-shop --help' \
+    LANG=C -- till --scanner
+made_nothing scanner_after_folder
+check real_time_and_scanner no 0 "posterm in @CASE@/till with --real-time --scanner" "$(real_hint till)" LANG=C -- \
+    --real-time --scanner till
+check scanner_and_real_time_under_luit yes 0 \
+    "luit -encoding eucKR -- @BIN@/posterm --scanner --real-time${nl}posterm in @CASE@/shop with --scanner --real-time" \
+    "$(real_hint shop)" LANG=C.UTF-8 -- --scanner --real-time
+
 # ==== CDPATH: the folder made, and the posterm beside the launcher ====
 mkdir -p "$work/cases/cdpath_shop/elsewhere/till"
 check cdpath_shop no 0 "posterm in @CASE@/till" "$(hint till)" LANG=C CDPATH="$work/cases/cdpath_shop/elsewhere" -- till
@@ -235,23 +270,12 @@ chmod +x "$case_dir/decoy/bin/posterm"
 check cdpath_launcher no 0 "posterm in @CASE@/shop" "$(hint shop)" \
     LANG=C CDPATH="$case_dir/decoy" LAUNCHER=bin/posterm-shop --
 
-# ==== The terminal's options, passed on ====
-check scanner_passed_on no 0 "posterm in @CASE@/shop with --scanner" "$(hint shop)" LANG=C -- --scanner
-check scanner_with_folder no 0 "posterm in @CASE@/till with --scanner" "$(hint till)" LANG=C -- --scanner till
-has_shop scanner_with_folder till
-check scanner_under_luit yes 0 \
-    "luit -encoding eucKR -- @BIN@/posterm --scanner${nl}posterm in @CASE@/shop with --scanner" \
-    "$(hint shop)" LANG=C.UTF-8 -- --scanner
-check scanner_prepare_starts_nothing no 0 "" "" LANG=C -- --scanner --prepare till
-has_shop scanner_prepare_starts_nothing till
-check scanner_after_folder no 2 "" 'posterm-shop: unexpected argument "--scanner"; try posterm-shop --help' \
-    LANG=C -- till --scanner
-made_nothing scanner_after_folder
-
 # ==== --help, refused arguments, a folder that cannot be made ====
 check help no 0 "" "" LANG=C -- --help
 made_nothing help
 result "help: the usage" "$(grep -q '^Usage: posterm-shop ' "$work/cases/help/.out" || echo "no usage line")"
+result "help: how a shop runs day to day" \
+    "$(grep -q '^  posterm-shop --real-time --scanner ~/shop$' "$work/cases/help/.out" || echo "no day-to-day line")"
 check unknown_option no 2 "" 'posterm-shop: unknown option "-x"; try posterm-shop --help' LANG=C -- -x
 made_nothing unknown_option
 check second_argument no 2 "" 'posterm-shop: unexpected argument "two"; try posterm-shop --help' LANG=C -- one two

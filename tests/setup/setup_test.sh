@@ -12,7 +12,7 @@ stubs=$work/stubs
 pass=0
 fail=0
 
-all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache"
+all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata"
 
 # Makes a package's command or file appear on the fake machine $FAKE_ROOT.
 cat >"$work/put" <<'EOF'
@@ -21,6 +21,7 @@ for package; do
     case $package in
         libgtest-dev) mkdir -p "$FAKE_ROOT/usr/include/gtest" && : >"$FAKE_ROOT/usr/include/gtest/gtest.h" ;;
         xfonts-encodings) mkdir -p "$FAKE_ROOT/usr/share/fonts/X11/encodings" ;;
+        tzdata) mkdir -p "$FAKE_ROOT/usr/share/zoneinfo/Europe" && : >"$FAKE_ROOT/usr/share/zoneinfo/Europe/Berlin" ;;
         dpkg-dev) "$0" dpkg-shlibdeps ;;
         groff-base) "$0" groff ;;
         *) mkdir -p "$FAKE_ROOT/bin" && printf '#!/bin/sh\n' >"$FAKE_ROOT/bin/$package" && chmod +x "$FAKE_ROOT/bin/$package" ;;
@@ -119,8 +120,9 @@ check() {
     fi
 }
 
-# The tools of the package and manual page tests.
-pkg="dpkg-dev lintian groff-base valgrind chromium ccache"
+# The tools of the package and manual page tests, and the time zones of the
+# real calendar's.
+pkg="dpkg-dev lintian groff-base valgrind chromium ccache tzdata"
 # apt-get's transcript of an update and an install, as its log holds them.
 said="Reading package lists... update${nl}W: a warning of update${nl}Reading package lists... install${nl}W: a warning of install"
 
@@ -130,7 +132,7 @@ check ready_to_run_on_a_utf8_console run 1000 no "cmake g++ make luit xfonts-enc
 check running_needs_no_test_tools_nor_luit_off_utf8 run 1000 no "cmake g++ make" 0 "" "" "" \
     LC_ALL=C LANG=C.UTF-8
 check ready_for_a_package deb 1000 no "cmake g++ make dpkg-dev" 0 "" "" "" LANG=C.UTF-8
-check ready_for_the_quick_loop check 1000 no "cmake g++ make libgtest-dev faketime groff-base ccache" 0 "" "" ""
+check ready_for_the_quick_loop check 1000 no "cmake g++ make libgtest-dev faketime groff-base ccache tzdata" 0 "" "" ""
 
 # ==== Installing what is missing, and only that: two lines, apt-get's transcript in a log that goes ====
 check root_installs_with_apt_get test 0 no "cmake g++ make luit xfonts-encodings $pkg" 0 \
@@ -148,17 +150,20 @@ check failed_update_still_installs test 0 no "cmake g++ make libgtest-dev faketi
     "$update$nl$install tmux" "setup: installing tmux${nl}setup: installed tmux" "" APT_UPDATE=100
 check tests_get_the_package_and_manual_page_tools test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings" 0 \
     "$update$nl$install $pkg" "setup: installing $pkg${nl}setup: installed $pkg" ""
+check tests_get_the_time_zones test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache" 0 \
+    "$update$nl$install tzdata" "setup: installing tzdata${nl}setup: installed tzdata" ""
 check package_needs_dpkg_dev_not_luit deb 0 no "cmake g++ make" 0 \
     "$update$nl$install dpkg-dev" "setup: installing dpkg-dev${nl}setup: installed dpkg-dev" "" LANG=C.UTF-8
-# The quick loop's tests build with GoogleTest, run the fake clock and render
-# the manual pages; no screen, valgrind, browser or package tools.
+# The quick loop's tests build with GoogleTest, run the fake clock in fixed
+# time zones and render the manual pages; no screen, valgrind, browser or
+# package tools.
 check quick_loop_gets_what_its_tests_run check 0 no "cmake g++ make tmux luit xfonts-encodings" 0 \
-    "$update$nl$install libgtest-dev faketime groff-base ccache" \
-    "setup: installing libgtest-dev faketime groff-base ccache${nl}setup: installed libgtest-dev faketime groff-base ccache" \
+    "$update$nl$install libgtest-dev faketime groff-base ccache tzdata" \
+    "setup: installing libgtest-dev faketime groff-base ccache tzdata${nl}setup: installed libgtest-dev faketime groff-base ccache tzdata" \
     "" LANG=C.UTF-8
 
 # ==== Cannot install: one line naming the packages, the command and apt-get's log, shown in full before it ====
-check quick_loop_without_sudo_stops check 1000 no "cmake g++ make libgtest-dev groff-base ccache" 1 \
+check quick_loop_without_sudo_stops check 1000 no "cmake g++ make libgtest-dev groff-base ccache tzdata" 1 \
     "sudo -n true" "" \
     "setup: cannot install the Debian packages faketime; install them with: sudo apt-get install faketime"
 check test_without_sudo_stops test 1000 no "cmake g++ make libgtest-dev luit xfonts-encodings $pkg" 1 \

@@ -166,6 +166,17 @@ TEST_P(StockFileWrite, WritesRecordsThatReadBackTheSame) {
         << "no temporary left";
 }
 
+// Made in the room of a text held before, longer or shorter, the content is
+// the same: nothing of that text is left.
+TEST_P(StockFileWrite, TakesTheRoomOfAnotherTextWhole) {
+    pos::StockList list;
+    postest::fillStock(list, GetParam().entries);
+    for (std::string text : {std::string(GetParam().content.size() + 40, 'x'), std::string("y")}) {
+        pos::stockFileContent(list, text);
+        EXPECT_EQ(text, GetParam().content);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, StockFileWrite,
     testing::ValuesIn(std::vector<WriteCase>{
@@ -174,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
         {"EmptyListEmptyFile", {}, ""},
         {"Negative", {{"fruit", "001", -1, -250}, {"beer", "010", 150, 0}}, "fruit -1 001 -250\r\nbeer 150 010 0"},
         {"Limits", {{"a", "1", INT32_MIN, INT32_MAX}}, "a -2147483648 1 2147483647"},
+        {"DigitsAtEachSideOfATen",
+         {{"a", "1", 9, 10},
+          {"b", "2", -9, -10},
+          {"c", "3", 999999999, 1000000000},
+          {"d", "4", -999999999, -1000000000}},
+         "a 9 1 10\r\nb -9 2 -10\r\nc 999999999 3 1000000000\r\nd -999999999 4 -1000000000"},
         {"LongAndKorean",
          {{"watermelon", "0123456789", 3, 4}, {"\xBB\xE7\xB0\xFA", "002", 5, 6}},
          "watermelon 3 0123456789 4\r\n\xBB\xE7\xB0\xFA 5 002 6"},

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -334,5 +336,37 @@ INSTANTIATE_TEST_SUITE_P(Table, Stamps,
                              {32, 1, 0, "20170932", "201709320100"},
                              {100, 12, 6, "201709100", "2017091001206"},
                          }));
+
+// ==== Day changes ====
+
+// The simulated calendar's flag holds the day that ended; taking it up
+// clears it.
+TEST_F(Calendar, ASimulatedDayChangeIsTakenUpOnce) {
+    setCalendar(29, 0, 6);
+    pos::daychange.store(28);
+    EXPECT_EQ(pos::takeDayChange(), (pos::DateStamp{2017, 9, 28, 0, 0}));
+    EXPECT_EQ(pos::takeDayChange(), std::nullopt);
+    EXPECT_EQ(pos::daychange.load(), 0);
+}
+
+// Under the real calendar the console thread sees local midnight pass: the
+// day it last saw ends, once; a wait over several midnights ends the first
+// of their days (the one that saw activity), and a clock set back ends none.
+TEST(RealDayChange, EndsTheDayTheTerminalLastSaw) {
+    constexpr std::time_t kLastSecondOfJanuary = 1706745599;  // 2024-01-31 23:59:59 UTC
+    constexpr std::time_t kDay = 86400;
+    const postest::RealCalendarAt calendar(kLastSecondOfJanuary, "UTC");
+    pos::watchDayChangesFromToday();
+    EXPECT_EQ(pos::takeDayChange(), std::nullopt);
+    postest::RealCalendarAt::set(kLastSecondOfJanuary + 2);
+    EXPECT_EQ(pos::takeDayChange(), (pos::DateStamp{2024, 1, 31, 0, 0}));
+    EXPECT_EQ(pos::takeDayChange(), std::nullopt);
+    postest::RealCalendarAt::set(kLastSecondOfJanuary + 3 * kDay);
+    EXPECT_EQ(pos::takeDayChange(), (pos::DateStamp{2024, 2, 1, 0, 0}));
+    postest::RealCalendarAt::set(kLastSecondOfJanuary - kDay);
+    EXPECT_EQ(pos::takeDayChange(), std::nullopt);
+    postest::RealCalendarAt::set(kLastSecondOfJanuary + 2);
+    EXPECT_EQ(pos::takeDayChange(), (pos::DateStamp{2024, 1, 30, 0, 0}));
+}
 
 }  // namespace

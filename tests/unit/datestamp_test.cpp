@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +129,130 @@ TEST(StampTexts, ArePutTogetherAsGiven) {
     EXPECT_EQ(tokens.dottedDate(), "2017.09.7");
     EXPECT_EQ(tokens.dottedMinute(), "2017.09.7.1.5");
     EXPECT_EQ(pos::readStampTexts(tokens), std::nullopt);
+}
+
+// ==== The real calendar ====
+
+struct LocalStampCase {
+    const char* name;
+    std::time_t at;
+    const char* tz;
+    const char* date;
+    const char* receiptNumber;
+    const char* dottedTime;
+};
+
+void PrintTo(const LocalStampCase& c, std::ostream* os) { *os << c.name; }
+
+class StampOfAnInstant : public testing::TestWithParam<LocalStampCase> {};
+
+// The local date and time to the second, made and read back; the real
+// calendar's stamps are what the records use once --real-time is on.
+TEST_P(StampOfAnInstant, IsItsLocalTimeToTheSecond) {
+    const LocalStampCase& c = GetParam();
+    const postest::RealCalendarAt calendar(c.at, c.tz);
+    const pos::DateStamp stamp = pos::localStamp(c.at);
+    EXPECT_EQ(stamp.date(), c.date);
+    EXPECT_EQ(stamp.receiptNumber(), c.receiptNumber);
+    EXPECT_EQ(stamp.texts().dottedTime(), c.dottedTime);
+    EXPECT_EQ(pos::calendarNow(), stamp);
+    EXPECT_EQ(pos::today(), stamp.dayStamp());
+    EXPECT_EQ(pos::readDateStamp(c.date), stamp.dayStamp());
+    EXPECT_EQ(pos::readReceiptNumber(c.receiptNumber), stamp);
+    EXPECT_EQ(pos::readStampTexts(stamp.texts()), stamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instants, StampOfAnInstant,
+    testing::ValuesIn(std::vector<LocalStampCase>{
+        {"EndOfJanuary", 1706745599, "UTC", "20240131", "20240131235959", "2024.01.31.23.59.59"},
+        {"FirstSecondOfFebruary", 1706745601, "UTC", "20240201", "20240201000001", "2024.02.01.00.00.01"},
+        {"EndOfFebruaryInALeapYear", 1709251199, "UTC", "20240229", "20240229235959", "2024.02.29.23.59.59"},
+        {"EndOfFebruaryInACommonYear", 1677628799, "UTC", "20230228", "20230228235959", "2023.02.28.23.59.59"},
+        {"EndOfAYear", 1735689599, "UTC", "20241231", "20241231235959", "2024.12.31.23.59.59"},
+        {"FirstSecondOfAYear", 1735689600, "UTC", "20250101", "20250101000000", "2025.01.01.00.00.00"},
+        // The machine's zone decides: the same instant an hour later in Berlin's winter.
+        {"BerlinInWinter", 1706745599, "Europe/Berlin", "20240201", "20240201005959", "2024.02.01.00.59.59"},
+        // The hour repeated at the end of summer time: two instants, one local time.
+        {"RepeatedHourFirstTime", 1729989000, "Europe/Berlin", "20241027", "20241027023000", "2024.10.27.02.30.00"},
+        {"RepeatedHourSecondTime", 1729992600, "Europe/Berlin", "20241027", "20241027023000",
+         "2024.10.27.02.30.00"},
+        // In September 2017 the real calendar's number can be read as the
+        // simulated one's only when that would be an hour and minute too.
+        {"September2017ThatReadsAsNoSimulatedMinute", 1505519999, "UTC", "20170915", "20170915235959", "2017.09.15.23.59.59"},
+    }),
+    testcommon::CaseName());
+
+struct CalendarDateCase {
+    const char* name;
+    pos::DateStamp at;
+    bool isDate;
+};
+
+void PrintTo(const CalendarDateCase& c, std::ostream* os) { *os << c.name; }
+
+class CalendarDate : public testing::TestWithParam<CalendarDateCase> {};
+
+TEST_P(CalendarDate, IsADayOfTheRealCalendar) {
+    EXPECT_EQ(pos::isCalendarDate(GetParam().at), GetParam().isDate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, CalendarDate,
+                         testing::ValuesIn(std::vector<CalendarDateCase>{
+                             {"January31", {2025, 1, 31}, true},
+                             {"January32", {2025, 1, 32}, false},
+                             {"April30", {2025, 4, 30}, true},
+                             {"April31", {2025, 4, 31}, false},
+                             {"February29OfALeapYear", {2024, 2, 29}, true},
+                             {"February29OfACommonYear", {2023, 2, 29}, false},
+                             {"February29Of1900", {1900, 2, 29}, false},
+                             {"February29Of2000", {2000, 2, 29}, true},
+                             {"Day0", {2025, 3, 0}, false},
+                             {"Month13", {2025, 13, 1}, false},
+                             {"SimulatedDay32", {2017, 9, 32}, false},
+                         }),
+                         testcommon::CaseName());
+
+class NotASecondsReceiptNumber : public testing::TestWithParam<NotAStampCase> {};
+
+TEST_P(NotASecondsReceiptNumber, IsRefused) { EXPECT_EQ(pos::readReceiptNumber(GetParam().word), std::nullopt); }
+
+INSTANTIATE_TEST_SUITE_P(Words, NotASecondsReceiptNumber,
+                         testing::ValuesIn(std::vector<NotAStampCase>{
+                             {"Second60", "20250131235960"},
+                             {"February30", "20250230120000"},
+                             {"April31", "20250431120000"},
+                             {"Hour24", "20250131240000"},
+                             {"ALetterInTheSecond", "2025013123595x"},
+                             {"FifteenDigits", "202501312359590"},
+                             {"ThirteenDigits", "2025013123595"},
+                         }),
+                         testcommon::CaseName());
+
+// Both calendars' receipt numbers are read: the simulated one's day 1000
+// stays day 1000, and the real one's seconds are seconds.
+TEST(ReceiptNumberOfEitherCalendar, IsReadAsTheCalendarThatWritesIt) {
+    EXPECT_EQ(pos::readReceiptNumber("20170910001030"), (pos::DateStamp{2017, 9, 1000, 10, 30}));
+    EXPECT_EQ(pos::readReceiptNumber("20170910235959"), (pos::DateStamp{2017, 9, 10, 23, 59, 59}));
+    EXPECT_EQ(pos::readReceiptNumber("20250131120000"), (pos::DateStamp{2025, 1, 31, 12, 0, 0}));
+    EXPECT_EQ(pos::readReceiptNumber("201709270010"), (pos::DateStamp{2017, 9, 27, 0, 10}));
+    // A minute comes before its seconds, and they before the next minute.
+    EXPECT_LT(pos::readReceiptNumber("202501312359"), pos::readReceiptNumber("20250131235900"));
+    EXPECT_LT(pos::readReceiptNumber("20250131235959"), pos::readReceiptNumber("20250201000000"));
+}
+
+TEST(StampTexts, CarryTheSecondOnlyWhenGivenOne) {
+    const pos::StampTexts minute{"2025", "01", "31", "23", "59"};
+    EXPECT_EQ(minute.dottedTime(), "2025.01.31.23.59");
+    EXPECT_EQ(minute.receiptNumber(), "202501312359");
+    const pos::StampTexts second{"2025", "01", "31", "23", "59", "07"};
+    EXPECT_EQ(second.dottedTime(), "2025.01.31.23.59.07");
+    EXPECT_EQ(second.dottedMinute(), "2025.01.31.23.59");
+    EXPECT_EQ(second.receiptNumber(), "20250131235907");
+    EXPECT_EQ(second.date(), "20250131");
+    EXPECT_EQ(pos::readStampTexts(second), (pos::DateStamp{2025, 1, 31, 23, 59, 7}));
+    EXPECT_EQ(pos::readStampTexts({"2025", "02", "30", "23", "59", "07"}), std::nullopt);
+    EXPECT_EQ(pos::readStampTexts({"2025", "01", "31", "23", "59", "7"}), std::nullopt);
 }
 
 // ==== Order ====

@@ -3,7 +3,10 @@
 // mark of a day's settlement, and each finding of the records check.
 #include "report.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -12,9 +15,11 @@
 #include <tuple>
 #include <vector>
 
-#include "linereader.h"
 #include "FileManager.h"
+#include "intent.h"
+#include "linereader.h"
 #include "refundrecords.h"
+#include "reportpage.h"
 #include "salerecords.h"
 #include "settlement.h"
 #include "shop_fixture.h"
@@ -84,6 +89,20 @@ void refund(const Sale& sale) {
     const std::string log = pos::refundLogPathOf("201709" + sale.dd);
     writeFile(log, postest::readFile(log).value_or("") + pos::refundLogBlock(table, table.rowCount(), "2017", "09"));
     writeFile(pos::refundFilePathOf(sale.number()), pos::refundFileContent(table, table.rowCount(), "2017", "09"));
+}
+
+// Puts a folder where the record at `path` is.
+void replaceWithAFolder(const std::string& path) {
+    std::filesystem::remove(path);
+    ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
+}
+
+// Leaves LF alone at the line ends of the record at `path`.
+void toLfOnly(const std::string& path) {
+    std::string bytes = postest::readFile(path).value_or("");
+    ASSERT_NE(bytes.find('\r'), std::string::npos) << path;
+    std::erase(bytes, '\r');
+    writeFile(path, bytes);
 }
 
 class Report : public postest::ShopTest {
@@ -234,9 +253,31 @@ TEST_F(Report, AFindingOfDay100NamesItsDay) {
     const pos::Report r = build();
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_EQ(r.findings[0].kind, Kind::receiptWithoutEntry);
-    EXPECT_NE(r.findings[0].text.find("2017.09.100 12:00"), std::string::npos) << r.findings[0].text;
+    EXPECT_NE(r.findings[0].text.find("2017-09-100 12:00"), std::string::npos) << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
               (std::vector<std::string>{pos::receiptPathOf("2017091001200"), pos::saleLogPathOf("201709100")}));
+}
+
+// Day 10's receipt numbers begin as day 100's do ("20170910..."): the files
+// of each day are counted and checked against that day's log alone.
+TEST_F(Report, Days10And100KeepTheirOwnFiles) {
+    const Sale day10{{{"001", "fruit", 100, 1}}, "10", "09", "30"};
+    const Sale day100{{{"010", "beer", 150, 1}}, "100", "09", "30"};
+    for (const Sale* sale : {&day10, &day100}) {
+        sell(*sale);
+        refund(*sale);
+    }
+    const pos::Report whole = build();
+    EXPECT_TRUE(whole.findings.empty()) << whole.findings.front().text;
+    const Sale day10Later{{{"001", "fruit", 100, 1}}, "10", "12", "00"};
+    const Sale day100Later{{{"010", "beer", 150, 1}}, "100", "12", "00"};
+    writeFile(pos::receiptPathOf(day100Later.number()), day100Later.receipt());
+    writeFile(pos::refundFilePathOf(day10Later.number()), "a refund file without its block");
+    std::vector<std::vector<std::string>> files;
+    for (const pos::Finding& f : build().findings) files.push_back(f.files);
+    EXPECT_EQ(files, (std::vector<std::vector<std::string>>{
+                         {pos::receiptPathOf("2017091001200"), pos::saleLogPathOf("201709100")},
+                         {pos::refundFilePathOf("201709101200"), pos::refundLogPathOf("20170910")}}));
 }
 
 // The page lists the stock as the terminal loads it (and posstock lists it):
@@ -288,6 +329,34 @@ TEST_F(Report, AnEntryBeingAppendedIsLeftOut) {
     EXPECT_EQ(r.logsBeingWritten, std::vector<std::string>{pos::saleLogPathOf("20170927")});
 }
 
+// The settlement writes a line's quantity times its price in full, past 64
+// bits when both are near the 32-bit limit; the items are those amounts,
+// summed exactly over the days.
+TEST_F(Report, ItemAmountsPast64BitsAreTheSettlements) {
+    constexpr int32_t kLimit = 2147483647;
+    for (const char* dd : {"27", "28"}) {
+        for (const char* mm : {"00", "01", "02"}) sell(Sale{{{"001", "big", kLimit, kLimit}}, dd, "10", mm});
+    }
+    postest::CalendarAt at(27, 13, 0);
+    pos::SaleList sale;
+    pos::StockList stock;
+    pos::createTotal(sale, stock);
+    EXPECT_NE(postest::readFile(pos::settlementPathOf("20170927"))
+                  .value_or("")
+                  .find("big, 6442450941, 2147483647, "
+                        "13835058042397261827\r\n"),
+              std::string::npos);
+    const pos::Report r = build();
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_TRUE(r.items[0].quantity == pos::Sum{6} * kLimit);
+    EXPECT_TRUE(r.items[0].amount == pos::Sum{2} * 13835058042397261827u) << pos::decimalText(r.items[0].amount);
+    EXPECT_TRUE(r.days.at(0).itemsSold == pos::Sum{3} * kLimit);
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    EXPECT_NE(page.find("<td class=\"n\">27,670,116,084,794,523,654</td><td class=\"n\">214748364700.0 %</td>"),
+              std::string::npos);
+    EXPECT_TRUE(r.findings.empty()) << r.findings.front().text;
+}
+
 // Bytes that are not part of a whole entry are left out of every figure, as
 // the settlement leaves them out: a day's settlement made over them agrees.
 TEST_F(Report, TailsAreLeftOutAsTheSettlementLeavesThem) {
@@ -325,7 +394,7 @@ TEST_F(Report, ACutLastEntryIsAFindingUnlessAnOperationIsUnderWay) {
     EXPECT_EQ(kinds(), std::vector<Kind>{Kind::unfinishedEntry});
     const pos::Report r = build();
     ASSERT_EQ(r.findings.size(), 1u);
-    EXPECT_NE(r.findings[0].text.find("row 6 "), std::string::npos) << r.findings[0].text;
+    EXPECT_NE(r.findings[0].text.find("(line 6)"), std::string::npos) << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files, std::vector<std::string>{kLog27});
     writeFile(pos::kIntentPath, "x");
     EXPECT_EQ(kinds(), std::vector<Kind>{Kind::intent});
@@ -492,8 +561,431 @@ const std::vector<FindingCase> kFindingCases = {
          sellAppending(kNoon);
      },
      {Kind::strayLines}},
+    // A file that is there but cannot be read is that one finding, never
+    // also missing, nor the files it would name without entries.
+    {"AReceiptThatIsAFolder",
+     [] {
+         sell(kMorning);
+         replaceWithAFolder(pos::receiptPathOf("201709270930"));
+     },
+     {Kind::unreadable}},
+    {"ARefundedReceiptThatIsAFolder",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         replaceWithAFolder(pos::receiptPathOf("201709270930"));
+     },
+     {Kind::unreadable}},
+    {"AReceiptOfNoEntryThatIsAFolder",
+     [] {
+         sell(kMorning);
+         std::filesystem::create_directory(pos::receiptPathOf("201709271200"));
+     },
+     {Kind::unreadable}},
+    {"ARefundFileThatIsAFolder",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         replaceWithAFolder(pos::refundFilePathOf("201709270930"));
+     },
+     {Kind::unreadable}},
+    {"ASaleLogThatIsAFolderBesideItsReceipts",
+     [] {
+         sell(kMorning);
+         sell(kNoon);
+         replaceWithAFolder(kLog27);
+     },
+     {Kind::unreadable}},
+    {"ARefundLogThatIsAFolderBesideItsRefundFiles",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         replaceWithAFolder(pos::refundLogPathOf("20170927"));
+     },
+     {Kind::unreadable}},
+    {"ASettlementThatIsAFolder",
+     [] {
+         sell(kMorning);
+         std::filesystem::create_directory(pos::settlementPathOf("20170927"));
+     },
+     {Kind::unreadable}},
+    // Line ends of LF alone (a file that passed through another tool): the
+    // sale is what the records hold, not how their bytes are laid out.
+    {"ALogAndReceiptOfLfLineEnds",
+     [] {
+         sell(kMorning);
+         sell(kNoon);
+         toLfOnly(kLog27);
+         toLfOnly(pos::receiptPathOf("201709270930"));
+         toLfOnly(pos::receiptPathOf("201709271200"));
+     },
+     {}},
+    {"AReceiptOfLfLineEnds",
+     [] {
+         sell(kMorning);
+         toLfOnly(pos::receiptPathOf("201709270930"));
+     },
+     {}},
+    {"ALogOfLfLineEndsAndAReceiptOfAnotherSale",
+     [] {
+         sell(kNoon);
+         writeFile(pos::receiptPathOf("201709271200"), kSameMinute.receipt());
+         toLfOnly(kLog27);
+     },
+     {Kind::differentReceipt}},
+    {"ALogOfLfLineEndsAndTwoSalesOfAMinute",
+     [] {
+         sell(kNoon);
+         sell(kSameMinute);
+         toLfOnly(kLog27);
+         toLfOnly(pos::receiptPathOf("201709271200"));
+     },
+     {Kind::replacedReceipt}},
 };
 INSTANTIATE_TEST_SUITE_P(Findings, RecordsCheck, testing::ValuesIn(kFindingCases), testcommon::CaseName());
+
+// The findings' words: one entry or several, the lines of the log they are
+// in (a refund log's counted from its own first line), the page's date form.
+struct FindingTextCase {
+    const char* what;
+    std::function<void()> records;
+    std::vector<std::string> texts;  // in the order found
+};
+
+void PrintTo(const FindingTextCase& c, std::ostream* os) { *os << c.what; }
+
+class FindingText : public Report, public testing::WithParamInterface<FindingTextCase> {};
+
+TEST_P(FindingText, SaysWhatIsWrong) {
+    GetParam().records();
+    std::vector<std::string> texts;
+    for (const pos::Finding& f : build().findings) texts.push_back(f.text);
+    EXPECT_EQ(texts, GetParam().texts);
+}
+
+const std::string kNotRegular = "It is not a regular file, so it was not read.";
+
+const std::vector<FindingTextCase> kFindingTextCases = {
+    {"AnEntryWithoutItsReceipt",
+     [] {
+         sell(kNoon);
+         sell(kMorning);
+         std::filesystem::remove(pos::receiptPathOf("201709270930"));
+     },
+     {"The sale-log entry of 2017-09-27 09:30 (line 5) has no receipt file: sale/sale_201709270930.txt is "
+      "missing."}},
+    {"TwoEntriesWithoutTheirReceipt",
+     [] {
+         sell(kNoon);
+         sell(kSameMinute);
+         std::filesystem::remove(pos::receiptPathOf("201709271200"));
+     },
+     {"The 2 sale-log entries of 2017-09-27 12:00 (lines 1 and 5) have no receipt file: "
+      "sale/sale_201709271200.txt is missing."}},
+    {"ALineOutsideAnEntryOfTheRefundLog",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         const std::string log = pos::refundLogPathOf("20170927");
+         writeFile(log, *postest::readFile(log) + "junk,\t1,\t1,\t1\r\n");
+     },
+     {"A line that is not part of a whole entry (line 6) was not read as a sale or a refund."}},
+    {"LinesOutsideAnEntryOfTheSaleLog",
+     [] {
+         sell(kMorning);
+         writeFile(kLog27, kMorning.logEntry() + "junk,\t1,\t1,\t1\r\nmore,\t1,\t1,\t1\r\n");
+     },
+     {"Lines that are not part of a whole entry (lines 6 and 7) were not read as sales or refunds."}},
+    {"ARefundLogCutInItsSecondBlock",
+     [] {
+         sell(kMorning);
+         sell(kNoon);
+         refund(kMorning);
+         const std::string log = pos::refundLogPathOf("20170927");
+         refund(kNoon);
+         writeFile(log, cutShort(*postest::readFile(log)));
+     },
+     {"The log ends in a refund-log block cut before its total line (line 6): it was not read, and its bytes are "
+      "left in the log as they are.",
+      "The refund file of the sale of 2017-09-27 12:00 has no entry of its number in the log."}},
+    {"AReceiptThatIsAFolder",
+     [] {
+         sell(kMorning);
+         replaceWithAFolder(pos::receiptPathOf("201709270930"));
+     },
+     {kNotRegular}},
+    {"ARefundFileThatIsAFolder",
+     [] {
+         sell(kMorning);
+         refund(kMorning);
+         replaceWithAFolder(pos::refundFilePathOf("201709270930"));
+     },
+     {kNotRegular}},
+};
+INSTANTIATE_TEST_SUITE_P(Findings, FindingText, testing::ValuesIn(kFindingTextCases), testcommon::CaseName());
+
+// A settlement file that is there but cannot be read is a finding, and its
+// day's Settlement cell says so rather than "not settled"; a day with a log
+// that cannot be read is not compared with its settlement at all.
+TEST_F(Report, TheSettlementOfADayWithAFileThatCannotBeRead) {
+    postest::CalendarAt at(27, 13, 0);
+    sell(kMorning);
+    refund(kMorning);
+    std::filesystem::create_directory(pos::settlementPathOf("20170927"));
+    const pos::Report r = build();
+    EXPECT_EQ(r.days.at(0).settled, pos::Settled::unreadable);
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].files, std::vector<std::string>{pos::settlementPathOf("20170927")});
+    EXPECT_EQ(r.findings[0].text, kNotRegular);
+    std::filesystem::remove(pos::settlementPathOf("20170927"));
+    pos::SaleList sale;
+    pos::StockList stock;
+    pos::createTotal(sale, stock);
+    ASSERT_EQ(build().days.at(0).settled, pos::Settled::agrees);
+    replaceWithAFolder(pos::refundLogPathOf("20170927"));
+    EXPECT_EQ(build().days.at(0).settled, pos::Settled::unknown);
+}
+
+// Every date of the page, the days, the charts and the findings, in one form.
+TEST_F(Report, ThePageWritesEveryDateOneWay) {
+    sell(kNoon);
+    sell(kSameMinute);
+    sell(kDay100);
+    std::filesystem::remove(pos::receiptPathOf("2017091000010"));
+    const std::string page = pos::reportPage(build(), {"shop", "2026-03-01 14:05 KST (+0900)"});
+    EXPECT_EQ(page.find("2017.09."), std::string::npos);
+    for (const char* date :
+         {"2017-09-27 to 2017-09-100", "<th scope=\"row\">2017-09-27</th>", "<th scope=\"row\">2017-09-100</th>",
+          "sale-log entries of 2017-09-27 12:00", "sale-log entry of 2017-09-100 00:10"}) {
+        EXPECT_NE(page.find(date), std::string::npos) << date;
+    }
+}
+
+// ==== Beside a working terminal ====
+
+// Holds the shop folder as a running terminal does, for as long as it lives.
+class HeldShop {
+public:
+    HeldShop() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_EQ(::flock(folder_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldShop() { ::close(folder_); }
+    HeldShop(const HeldShop&) = delete;
+    HeldShop& operator=(const HeldShop&) = delete;
+
+private:
+    int folder_;
+};
+
+const std::string kDayLog = pos::saleLogPathOf("20170927");
+
+int64_t lengthOf(const std::string& path) { return static_cast<int64_t>(postest::readFile(path).value_or("").size()); }
+
+void writeIntent(pos::OperationKind kind, const std::vector<pos::IntentWrite>& writes) {
+    writeFile(pos::kIntentPath, pos::intentContent(writes, kind));
+}
+
+// An operation stopped at one of its steps, its intent in place: carried out
+// by a program that holds the shop, or interrupted when none does.
+struct UnderWayCase {
+    const char* what;
+    std::function<void()> records;
+    pos::OperationKind kind;
+    std::string file;               // the receipt, refund file or settlement it writes (else its log)
+    std::vector<Kind> interrupted;  // the findings when no program holds the shop
+};
+
+void PrintTo(const UnderWayCase& c, std::ostream* os) { *os << c.what; }
+
+class OperationUnderWay : public Report, public testing::WithParamInterface<UnderWayCase> {};
+
+TEST_P(OperationUnderWay, IsLeftOutOfTheCheckWhileAProgramHoldsTheShop) {
+    GetParam().records();
+    const HeldShop terminal;
+    const pos::Report r = build();
+    for (const pos::Finding& f : r.findings) ADD_FAILURE() << f.text;
+    ASSERT_EQ(r.recordedMeanwhile.size(), 1u);
+    EXPECT_EQ(r.recordedMeanwhile[0].kind, GetParam().kind);
+    EXPECT_EQ(r.recordedMeanwhile[0].file, GetParam().file);
+    EXPECT_EQ(r.entriesBeingWritten, 0) << "the operation's own entry is not one cut off";
+}
+
+TEST_P(OperationUnderWay, IsInterruptedWhenNoProgramHoldsTheShop) {
+    GetParam().records();
+    const pos::Report r = build();
+    std::vector<Kind> kinds;
+    for (const pos::Finding& f : r.findings) kinds.push_back(f.kind);
+    EXPECT_EQ(kinds, GetParam().interrupted);
+    EXPECT_TRUE(r.recordedMeanwhile.empty());
+}
+
+const std::vector<UnderWayCase> kUnderWayCases = {
+    {"ASaleWithItsReceiptWritten",
+     [] {
+         sell(kMorning);
+         writeFile(pos::receiptPathOf("201709271200"), kNoon.receipt());
+         writeIntent(pos::OperationKind::sale, {{pos::receiptPathOf("201709271200"), kNoon.receipt(), -1},
+                                                {kDayLog, kNoon.logEntry(), lengthOf(kDayLog)},
+                                                {pos::stockFilePathOf("20170927"), "fruit 100 001 99", -1}});
+     },
+     pos::OperationKind::sale,
+     pos::receiptPathOf("201709271200"),
+     {Kind::receiptWithoutEntry, Kind::intent}},
+    {"ASaleWithHalfItsEntryAppended",
+     [] {
+         sell(kMorning);
+         const int64_t length = lengthOf(kDayLog);
+         writeFile(pos::receiptPathOf("201709271200"), kNoon.receipt());
+         const std::string entry = kNoon.logEntry();
+         writeFile(kDayLog, postest::readFile(kDayLog).value_or("") + entry.substr(0, entry.size() / 2));
+         writeIntent(pos::OperationKind::sale,
+                     {{pos::receiptPathOf("201709271200"), kNoon.receipt(), -1}, {kDayLog, entry, length}});
+     },
+     pos::OperationKind::sale,
+     pos::receiptPathOf("201709271200"),
+     {Kind::receiptWithoutEntry, Kind::intent}},
+    {"ASaleOfAMinuteAlreadySoldWithItsEntryAppended",
+     [] {
+         sell(kNoon);
+         const int64_t length = lengthOf(kDayLog);
+         sell(kSameMinute);
+         writeIntent(pos::OperationKind::sale, {{pos::receiptPathOf("201709271200"), kSameMinute.receipt(), -1},
+                                                {kDayLog, kSameMinute.logEntry(), length}});
+     },
+     pos::OperationKind::sale,
+     pos::receiptPathOf("201709271200"),
+     {Kind::replacedReceipt, Kind::intent}},
+    {"ASaleWhoseReceiptCouldNotBeWritten",
+     [] {
+         sell(kMorning);
+         const int64_t length = lengthOf(kDayLog);
+         writeFile(kDayLog, postest::readFile(kDayLog).value_or("") + kNoon.logEntry());
+         writeIntent(pos::OperationKind::sale, {{kDayLog, kNoon.logEntry(), length}});
+     },
+     pos::OperationKind::sale,
+     kDayLog,
+     {Kind::missingReceipt, Kind::intent}},
+    {"ARefundWithItsRefundFileWritten",
+     [] {
+         sell(kMorning);
+         const pos::ReceiptTable table = postest::tableOf(kMorning.receipt());
+         const std::string file = pos::refundFilePathOf("201709270930");
+         writeFile(file, pos::refundFileContent(table, table.rowCount(), "2017", "09"));
+         writeIntent(
+             pos::OperationKind::refund,
+             {{file, pos::refundFileContent(table, table.rowCount(), "2017", "09"), -1},
+              {pos::refundLogPathOf("20170927"), pos::refundLogBlock(table, table.rowCount(), "2017", "09"), 0}});
+     },
+     pos::OperationKind::refund,
+     pos::refundFilePathOf("201709270930"),
+     {Kind::refundWithoutBlock, Kind::intent}},
+};
+INSTANTIATE_TEST_SUITE_P(Report, OperationUnderWay, testing::ValuesIn(kUnderWayCases), testcommon::CaseName());
+
+// A settlement half appended: while a program holds the shop the day's mark is
+// that of the report being written; else the half report is the last one.
+TEST_F(Report, ASettlementUnderWayIsReadAsItWillStand) {
+    postest::CalendarAt at(27, 13, 0);
+    pos::SaleList sale;
+    pos::StockList stock;
+    sell(kMorning);
+    pos::createTotal(sale, stock);
+    const std::string path = pos::settlementPathOf("20170927");
+    const std::string whole = postest::readFile(path).value_or("");
+    writeFile(path, whole.substr(0, whole.size() / 2));
+    writeIntent(pos::OperationKind::settlement, {{path, whole, 0}});
+    {
+        const HeldShop terminal;
+        const pos::Report r = build();
+        EXPECT_EQ(r.days.at(0).settled, pos::Settled::agrees);
+        EXPECT_TRUE(r.findings.empty()) << r.findings.front().text;
+        ASSERT_EQ(r.recordedMeanwhile.size(), 1u);
+        EXPECT_EQ(r.recordedMeanwhile[0].kind, pos::OperationKind::settlement);
+        EXPECT_EQ(r.recordedMeanwhile[0].file, path);
+    }
+    const pos::Report r = build();
+    EXPECT_EQ(r.days.at(0).settled, pos::Settled::differs);
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].kind, Kind::intent);
+}
+
+// Operations that begin and end while the report reads (here, between a
+// day's logs and its files): what they wrote since the logs were read is no
+// finding, and what was wrong before still is.
+struct MeanwhileCase {
+    const char* what;
+    std::function<void()> before;
+    std::function<void()> meanwhile;
+    std::vector<Kind> kinds;
+    std::vector<std::string> recorded;  // the files of the operations noted
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.what; }
+
+class RecordedMeanwhile : public Report, public testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(RecordedMeanwhile, IsNoFinding) {
+    GetParam().before();
+    pos::ReportOptions options;
+    options.afterDayRead = [](const std::string&) { GetParam().meanwhile(); };
+    const pos::Report r = build(options);
+    std::vector<Kind> kinds;
+    for (const pos::Finding& f : r.findings) kinds.push_back(f.kind);
+    EXPECT_EQ(kinds, GetParam().kinds);
+    std::vector<std::string> recorded;
+    for (const pos::RecordedMeanwhile& m : r.recordedMeanwhile) recorded.push_back(m.file);
+    EXPECT_EQ(recorded, GetParam().recorded);
+}
+
+const Sale kEvening{{{"001", "fruit", 100, 4}}, "27", "20", "00"};
+
+const std::vector<MeanwhileCase> kMeanwhileCases = {
+    {"ASaleOfTheSameMinute", [] { sell(kNoon); }, [] { sell(kSameMinute); }, {}, {pos::receiptPathOf("201709271200")}},
+    {"ASaleBesideAReceiptWithoutAnEntry",
+     [] {
+         sell(kMorning);
+         writeFile(pos::receiptPathOf("201709271200"), kNoon.receipt());
+     },
+     [] { sell(kEvening); },
+     {Kind::receiptWithoutEntry},
+     {pos::receiptPathOf("201709272000")}},
+    {"ARefundBesideARefundFileWithoutABlock",
+     [] {
+         sell(kMorning);
+         refund(kNoon);
+         std::filesystem::remove(pos::refundLogPathOf("20170927"));
+     },
+     [] { refund(kMorning); },
+     {Kind::refundWithoutBlock},
+     {pos::refundFilePathOf("201709270930")}},
+};
+INSTANTIATE_TEST_SUITE_P(Report, RecordedMeanwhile, testing::ValuesIn(kMeanwhileCases), testcommon::CaseName());
+
+// Receipts are checked against the logs a day at a time, the days without a
+// log too; a report keeps the first findings of a kind and counts the rest.
+TEST_F(Report, ReceiptsWithoutEntriesOverSeveralDays) {
+    sell(kMorning);
+    sell(kNextDay);
+    for (int m = 0; m < 25; ++m) {
+        const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
+        writeFile(pos::receiptPathOf("2017092913" + mm), "a receipt of a day without a log");
+    }
+    writeFile(pos::receiptPathOf("201709281200"), kNoon.receipt());
+    writeFile(pos::receiptPathOf("201709271200"), kNoon.receipt());
+    const pos::Report r = build();
+    std::vector<std::string> files;
+    for (const pos::Finding& f : r.findings) {
+        EXPECT_EQ(f.kind, Kind::receiptWithoutEntry) << f.text;
+        files.push_back(f.files.at(0));
+    }
+    ASSERT_EQ(files.size(), pos::kFindingsKept);
+    EXPECT_EQ(files[0], pos::receiptPathOf("201709271200"));
+    EXPECT_EQ(files[1], pos::receiptPathOf("201709281200"));
+    EXPECT_EQ(files[2], pos::receiptPathOf("201709291300"));
+    EXPECT_EQ(files.back(), pos::receiptPathOf("201709291317"));
+    EXPECT_EQ(r.findings[1].files.at(1), pos::saleLogPathOf("20170928"));
+    EXPECT_EQ(r.findingsNotKept, (std::map<Kind, int64_t>{{Kind::receiptWithoutEntry, 7}}));
+}
 
 // The replaced receipt's finding says plainly what happened and names both files.
 TEST_F(Report, AReplacedReceiptIsExplained) {
@@ -502,7 +994,7 @@ TEST_F(Report, AReplacedReceiptIsExplained) {
     const pos::Report r = build();
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_NE(r.findings[0].text.find("numbered by the minute"), std::string::npos) << r.findings[0].text;
-    EXPECT_NE(r.findings[0].text.find("2 sale-log entries of 2017.09.27 12:00"), std::string::npos)
+    EXPECT_NE(r.findings[0].text.find("2 sale-log entries of 2017-09-27 12:00 (lines 1 and 5)"), std::string::npos)
         << r.findings[0].text;
     EXPECT_EQ(r.findings[0].files,
               (std::vector<std::string>{pos::saleLogPathOf("20170927"), pos::receiptPathOf("201709271200")}));
@@ -517,27 +1009,80 @@ TEST_F(Report, TheIntentsNoteNamesEveryOperationItMayHold) {
               "An interrupted sale, refund or settlement is recorded; the next start of the terminal completes it.");
 }
 
-// ==== Reading a log entry back as its receipt ====
+// ==== A sale's two records compared ====
 
-// The receipt a sale-log entry was written with is the receipt checkout
-// wrote for the same sale, byte for byte.
-TEST(ReceiptOfEntry, IsTheReceiptTheWriterWrote) {
-    for (const Sale& sale :
-         {kMorning, kNoon, kNextDay, kDay32, kDay100, Sale{{{"9", "\xC6\xC7", -5, 3}}, "01", "00", "00"}}) {
-        const std::string entry = sale.logEntry();
-        const std::size_t markerEnd = entry.find('\n') + 1;
-        EXPECT_EQ(pos::receiptOfEntry(entry.substr(0, markerEnd), entry.substr(markerEnd)), sale.receipt());
-        EXPECT_EQ(pos::receiptNumberOf(entry.substr(0, markerEnd)), sale.number());
+// A log's bytes with LF alone at each line end, as another tool may leave them.
+std::string lfOnly(std::string bytes) {
+    std::erase(bytes, '\r');
+    return bytes;
+}
+
+// The first whole entry of a log's bytes, as LogEntries reads it.
+pos::LogEntry entryOf(const std::string& logBytes) {
+    const std::size_t markerEnd = logBytes.find('\n') + 1;
+    pos::LogEntry entry;
+    entry.marker = logBytes.substr(0, markerEnd);
+    entry.body = logBytes.substr(markerEnd);
+    return entry;
+}
+
+const std::vector<Sale> kSales = {kMorning, kNoon,   kNextDay,
+                                  kDay32,   kDay100, Sale{{{"9", "\xC6\xC7", -5, 3}}, "01", "00", "00"}};
+
+// The sale-log entry and the receipt the writers wrote for one sale read
+// back as one sale, whichever of them has lost its CRs.
+TEST(RecordedSale, TheReceiptAndTheLogEntryOfASaleAreOneSale) {
+    for (const Sale& sale : kSales) {
+        const pos::RecordedSale ofEntry = pos::saleOfEntry(entryOf(sale.logEntry()));
+        EXPECT_EQ(ofEntry.number, sale.number());
+        EXPECT_EQ(pos::receiptNumberOf(entryOf(sale.logEntry()).marker), sale.number());
+        EXPECT_EQ(ofEntry.items.size(), sale.lines.size());
+        EXPECT_EQ(pos::saleOfReceipt(postest::tableOf(sale.receipt())), ofEntry) << sale.number();
+        EXPECT_EQ(pos::saleOfReceipt(postest::tableOf(lfOnly(sale.receipt()))), ofEntry) << sale.number();
+        EXPECT_EQ(pos::saleOfEntry(entryOf(lfOnly(sale.logEntry()))), ofEntry) << sale.number();
     }
 }
 
-TEST(ReceiptOfEntry, MarkersThatNameNoReceipt) {
+// A receipt that differs from the morning's entry in anything the sale is.
+struct OtherSaleCase {
+    const char* what;
+    std::string receipt;
+};
+
+void PrintTo(const OtherSaleCase& c, std::ostream* os) { *os << c.what; }
+
+class OtherSale : public testing::TestWithParam<OtherSaleCase> {};
+
+TEST_P(OtherSale, IsNotTheEntrysSale) {
+    EXPECT_NE(pos::saleOfReceipt(postest::tableOf(GetParam().receipt)), pos::saleOfEntry(entryOf(kMorning.logEntry())));
+    EXPECT_NE(pos::saleOfReceipt(postest::tableOf(lfOnly(GetParam().receipt))),
+              pos::saleOfEntry(entryOf(lfOnly(kMorning.logEntry()))));
+}
+
+std::string withTotal(std::string receipt, const std::string& total) {
+    return receipt.substr(0, receipt.rfind(' ') + 1) + total;
+}
+
+const std::vector<OtherSaleCase> kOtherSales = {
+    {"AnotherMinute", Sale{kMorning.lines, "27", "09", "31"}.receipt()},
+    {"AnotherDay", Sale{kMorning.lines, "28", "09", "30"}.receipt()},
+    {"AnotherQuantity", Sale{{{"001", "fruit", 100, 3}, {"010", "beer", 150, 1}}, "27", "09", "30"}.receipt()},
+    {"AnotherPrice", Sale{{{"001", "fruit", 110, 2}, {"010", "beer", 150, 1}}, "27", "09", "30"}.receipt()},
+    {"AnotherName", Sale{{{"001", "fruits", 100, 2}, {"010", "beer", 150, 1}}, "27", "09", "30"}.receipt()},
+    {"AnItemLess", Sale{{{"001", "fruit", 100, 2}}, "27", "09", "30"}.receipt()},
+    {"AnItemMore",
+     Sale{{{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}, {"003", "milk", 90, 1}}, "27", "09", "30"}.receipt()},
+    {"AnotherTotal", withTotal(kMorning.receipt(), "351")},
+};
+INSTANTIATE_TEST_SUITE_P(RecordedSale, OtherSale, testing::ValuesIn(kOtherSales), testcommon::CaseName());
+
+TEST(RecordedSale, MarkersThatNameNoReceipt) {
     const std::string label(pos::text::receiptNumberLabel);
     for (const std::string& marker : {label + "2017.09.27.10\r\n", label + "2017.09.27.10.3\r\n",
                                       label + "2017.09.27.10.3x\r\n", label + "2017.09.7.10.30\r\n",
                                       label + "2017.09.027.10.30\r\n", std::string(pos::text::receiptWord) + "\r\n"}) {
         EXPECT_EQ(pos::receiptNumberOf(marker), "") << marker;
-        EXPECT_EQ(pos::receiptOfEntry(marker, "x\r\n"), "") << marker;
+        EXPECT_EQ(pos::saleOfEntry(entryOf(marker + "x\r\n")).number, "") << marker;
     }
 }
 

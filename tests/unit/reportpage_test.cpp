@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shop_fixture.h"
@@ -84,6 +86,16 @@ TEST(GroupedNumber, ThousandsAreSeparated) {
     for (const auto& [value, text] : cases) EXPECT_EQ(pos::groupedNumber(value), text) << value;
 }
 
+TEST(GroupedNumber, SumsPast64Bits) {
+    const pos::Sum past = pos::Sum{INT64_MAX} * 4;
+    EXPECT_EQ(pos::groupedNumber(past), "36,893,488,147,419,103,228");
+    EXPECT_EQ(pos::groupedNumber(-past), "-36,893,488,147,419,103,228");
+    EXPECT_EQ(pos::decimalText(past + 3), "36893488147419103231");
+    EXPECT_EQ(pos::decimalText(pos::Sum{INT64_MIN} * 2), "-18446744073709551616");
+    EXPECT_EQ(pos::decimalText(-10), "-10");
+    EXPECT_EQ(pos::decimalText(0), "0");
+}
+
 // A report over names that are markup, quotes and bytes that are not CP949.
 pos::Report hostileReport() {
     pos::Report r;
@@ -160,6 +172,139 @@ TEST(ReportPage, ManyFindingsOfAKindAreCounted) {
     EXPECT_NE(page.find("missing 19 "), std::string::npos);
     EXPECT_EQ(page.find("missing 20 "), std::string::npos);
     EXPECT_LT(page.find("&hellip; and 5 more findings like the one above."), page.find("the intent"));
+}
+
+// Operations a running terminal carried out while the report was read: a
+// note for each kind, worded for one or for several.
+TEST(ReportPage, NotesWhatWasRecordedMeanwhile) {
+    pos::Report r = hostileReport();
+    const std::string before = pos::reportPage(r, {"shop", "now"});
+    EXPECT_EQ(before.find("being recorded"), std::string::npos);
+    r.recordedMeanwhile = {{pos::OperationKind::refund, "refund/a"},
+                           {pos::OperationKind::sale, "sale/b"},
+                           {pos::OperationKind::refund, "refund/c"},
+                           {pos::OperationKind::settlement, "settle/d"}};
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    const std::size_t notes = page.find("<h2 id=\"notes\">");
+    for (const char* note :
+         {"<li>The terminal was at work in the shop: a sale was being recorded while the report was made, and its "
+          "records are left out of the records check.</li>",
+          "<li>The terminal was at work in the shop: 2 refunds were being recorded while the report was made, and "
+          "their records are left out of the records check.</li>",
+          "<li>The terminal was at work in the shop: a settlement was being recorded while the report was made, "
+          "and its records are left out of the records check.</li>"}) {
+        EXPECT_GT(page.find(note), notes) << note;
+    }
+}
+
+// The findings a report did not keep are counted with those it did.
+TEST(ReportPage, FindingsNotKeptAreCounted) {
+    pos::Report r = hostileReport();
+    r.findings.clear();
+    for (std::size_t i = 0; i < pos::kFindingsKept; ++i)
+        r.findings.push_back({pos::Finding::Kind::receiptWithoutEntry, "unlogged " + std::to_string(i), {"f"}});
+    r.findingsNotKept[pos::Finding::Kind::receiptWithoutEntry] = 1234;
+    EXPECT_NE(pos::reportPage(r, {"shop", "now"}).find("&hellip; and 1,234 more findings like the one above."),
+              std::string::npos);
+}
+
+// Each day's Settlement cell says how its settlement stands, an agreeing one
+// too; only the others are marked.
+TEST(ReportPage, TheSettlementCellOfEveryDaySaysHowItStands) {
+    pos::Report r;
+    r.from = "20170927";
+    r.to = "20170931";
+    const std::pair<pos::Settled, const char*> days[] = {
+        {pos::Settled::agrees, "<td>agrees with the logs</td>"},
+        {pos::Settled::differs, "<td class=\"mark\">sales after the last settlement</td>"},
+        {pos::Settled::never, "<td class=\"mark\">not settled</td>"},
+        {pos::Settled::unreadable, "<td class=\"mark\">could not be read</td>"},
+        {pos::Settled::unknown, "<td class=\"mark\">not compared: a log could not be read</td>"}};
+    int dd = 27;
+    for (const auto& [settled, cell] : days) {
+        pos::DayFigures d;
+        d.date = "201709" + std::to_string(dd++);
+        d.saleLog = true;
+        d.settled = settled;
+        r.days.push_back(d);
+    }
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    for (const auto& [settled, cell] : days)
+        EXPECT_NE(page.find(std::string(cell) + "</tr>"), std::string::npos) << cell;
+    const std::string csv = pos::daysCsv(r);
+    for (const char* row :
+         {"2017-09-27,0,0,0,0,0,0,agrees with the logs\r\n", "2017-09-30,0,0,0,0,0,0,could not be read\r\n"}) {
+        EXPECT_NE(csv.find(row), std::string::npos) << row;
+    }
+}
+
+// The notes and the count of findings not shown, worded for one and for
+// several.
+struct WordingCase {
+    const char* what;
+    std::function<void(pos::Report&)> change;
+    std::string text;
+};
+
+void PrintTo(const WordingCase& c, std::ostream* os) { *os << c.what; }
+
+class Wording : public testing::TestWithParam<WordingCase> {};
+
+TEST_P(Wording, IsForTheNumber) {
+    pos::Report r = hostileReport();
+    GetParam().change(r);
+    EXPECT_NE(pos::reportPage(r, {"shop", "now"}).find(GetParam().text), std::string::npos) << GetParam().text;
+}
+
+void findingsOfOneKind(pos::Report& r, std::size_t count) {
+    r.findings.clear();
+    for (std::size_t i = 0; i < count; ++i) r.findings.push_back({pos::Finding::Kind::missingReceipt, "m", {"f"}});
+}
+
+const std::vector<WordingCase> kWordingCases = {
+    {"OneEntryLeftOut",
+     [](pos::Report& r) {
+         r.entriesBeingWritten = 1;
+         r.logsBeingWritten = {"saleinfo/20170927_sale_management.txt"};
+     },
+     "<li>1 log entry had no total line yet (still being written, or cut off) and was left out: "
+     "<code>saleinfo/20170927_sale_management.txt</code>.</li>"},
+    {"TwoEntriesLeftOut",
+     [](pos::Report& r) {
+         r.entriesBeingWritten = 2;
+         r.logsBeingWritten = {"saleinfo/20170927_sale_management.txt", "refundinfo/20170927_refund_management.txt"};
+     },
+     "<li>2 log entries had no total line yet (still being written, or cut off) and were left out: "
+     "<code>saleinfo/20170927_sale_management.txt</code>, "
+     "<code>refundinfo/20170927_refund_management.txt</code>.</li>"},
+    {"OneFindingMore", [](pos::Report& r) { findingsOfOneKind(r, pos::kFindingsKept + 1); },
+     "&hellip; and 1 more finding like the one above."},
+    {"TwoFindingsMore", [](pos::Report& r) { findingsOfOneKind(r, pos::kFindingsKept + 2); },
+     "&hellip; and 2 more findings like the one above."},
+};
+INSTANTIATE_TEST_SUITE_P(ReportPage, Wording, testing::ValuesIn(kWordingCases), testcommon::CaseName());
+
+// Totals of days whose figures are near the 64-bit limits, exact.
+TEST(DaysCsv, TotalsPast64BitsAreExact) {
+    pos::Report r;
+    for (const char* date : {"20170927", "20170928"}) {
+        pos::DayFigures d;
+        d.date = date;
+        d.saleLog = d.refundLog = true;
+        d.revenue = INT64_MAX;
+        d.refunded = INT64_MIN;
+        d.itemsSold = INT64_MAX;
+        r.days.push_back(d);
+    }
+    EXPECT_EQ(pos::daysCsv(r),
+              "day,sales,items sold,revenue,refunds,refunded,net,settlement\r\n"
+              "2017-09-27,0,9223372036854775807,9223372036854775807,0,-9223372036854775808,18446744073709551615,"
+              "not settled\r\n"
+              "2017-09-28,0,9223372036854775807,9223372036854775807,0,-9223372036854775808,18446744073709551615,"
+              "not settled\r\n"
+              "total,0,18446744073709551614,18446744073709551614,0,-18446744073709551616,36893488147419103230,\r\n");
+    const std::string page = pos::reportPage(r, {"shop", "now"});
+    EXPECT_NE(page.find("36,893,488,147,419,103,230"), std::string::npos);
 }
 
 TEST(DaysCsv, IsTheDaysTable) {

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -25,6 +28,7 @@
 
 #include "FileManager.h"
 #include "clock.h"
+#include "datestamp.h"
 #include "console.h"
 #include "fileio.h"
 #include "refund.h"
@@ -154,6 +158,46 @@ public:
 
 private:
     SavedCalendar saved_;
+};
+
+// Runs one test on the real calendar, at an instant the test sets (seconds
+// since the epoch) in the time zone `tz`; the simulated calendar, the
+// machine's clock and the earlier TZ come back afterwards.
+class RealCalendarAt {
+public:
+    RealCalendarAt(std::time_t at, const char* tz) {
+        // Without its rules the C library reads a zone as UTC, and says nothing.
+        if (std::string_view(tz) != "UTC" && !fs::exists(fs::path("/usr/share/zoneinfo") / tz)) {
+            ADD_FAILURE() << "no time zone " << tz << ": tzdata is not installed (scripts/setup.sh test installs it)";
+        }
+        if (const char* before = std::getenv("TZ")) tz_ = before;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+        set(at);
+        pos::setRealClock([] { return now().load(); });
+        pos::useCalendar(pos::Calendar::real);
+    }
+    ~RealCalendarAt() {
+        pos::useCalendar(pos::Calendar::simulated);
+        pos::setRealClock(nullptr);
+        if (tz_) {
+            ::setenv("TZ", tz_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    RealCalendarAt(const RealCalendarAt&) = delete;
+    RealCalendarAt& operator=(const RealCalendarAt&) = delete;
+
+    static void set(std::time_t at) { now().store(at); }
+
+private:
+    static std::atomic<std::time_t>& now() {
+        static std::atomic<std::time_t> instant{0};
+        return instant;
+    }
+    std::optional<std::string> tz_;
 };
 
 // The console for one dialogue: reads `input`, records what is printed.

@@ -1,6 +1,8 @@
 // The shop's temporaries at start-up: which folders are cleaned, and which
 // temporaries go, as the folder table and the caller say.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,10 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     testcommon::CaseName());
 
-// The table knows each record's name by its kind, with a stamp of any width.
+// The table knows each record's name by its kind, with a stamp of any width:
+// the real calendar's receipts carry the second.
 TEST(RecordKinds, FindEachNameTheyMake) {
     for (const pos::RecordKind* kind : pos::kRecordKinds) {
-        for (const char* stamp : {"20170927", "201709100", "2017097", "201709271340"}) {
+        for (const char* stamp : {"20170927", "201709100", "2017097", "201709271340", "20240310120059"}) {
             const std::string path = pos::recordPath(*kind, stamp);
             const fs::path name = fs::path(path).filename();
             const std::string folder =
@@ -146,6 +149,25 @@ TEST(ShopFolderTable, FindsEachFolderByName) {
     EXPECT_EQ(pos::findRecordFolder("tmp"), nullptr);
     EXPECT_EQ(pos::findRecordFolder(""), nullptr);
     EXPECT_EQ(pos::findRecordFolder("."), nullptr);
+}
+
+// The lock a program holds on the shop folder is seen in the system's table
+// of locks: a lock on the folder, not one on another folder.
+class ShopLock : public ShopTest {};
+
+TEST_F(ShopLock, IsSeenWithoutBeingTaken) {
+    EXPECT_FALSE(pos::shopIsHeld());
+    const int other = ::open(pos::kSaleFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(pos::shopIsHeld()) << "a lock on another folder";
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(folder, LOCK_SH | LOCK_NB), 0);
+    EXPECT_TRUE(pos::shopIsHeld());
+    ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(pos::shopIsHeld());
+    ::close(folder);
+    EXPECT_FALSE(pos::shopIsHeld());
+    ::close(other);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_P(CsvSyntax, GivesEachRowWithItsFirstLine) {
     std::vector<Row> rows;
     pos::CsvRow row;
     std::string error;
-    while (reader.next(row, error)) rows.push_back({row.line, row.fields, error});
+    while (reader.next(row, error)) rows.push_back({row.line, {row.fields.begin(), row.fields.end()}, error});
     EXPECT_EQ(rows, GetParam().rows);
 }
 
@@ -94,6 +94,7 @@ const std::vector<SyntaxCase> kSyntaxCases = {
        {"\xEF\xBB\xBF"
         "b"}}}},
     {"QuotedCommaAndQuotes", "\"a,b\",\"say \"\"hi\"\"\"\r\n", {{1, {"a,b", "say \"hi\""}}}},
+    {"QuotedAndPlainFieldsMixed", "\"a\",b,\"c\"\r\nd,\"e\"", {{1, {"a", "b", "c"}}, {2, {"d", "e"}}}},
     {"QuotedLineEndsCountAsLines", "\"a\r\nb\nc\",d\r\ne\r\n", {{1, {"a\r\nb\nc", "d"}}, {4, {"e"}}}},
     {"EmptyFields", ",,\r\n", {{1, {"", "", ""}}}},
     {"ATrailingComma", "a,\r\n", {{1, {"a", ""}}}},
@@ -464,7 +465,7 @@ TEST(ItemsCsv, AStockFileComesBackByteForByte) {
     pos::ItemRows read;
     pos::readItemsCsv(csv, read);
     ASSERT_EQ(read.problems, std::vector<pos::RowProblem>{});
-    EXPECT_EQ(pos::longNames(read.items), 1);  // 바나나우유 takes 10 bytes
+    EXPECT_EQ(read.longNames, 1);  // 바나나우유 takes 10 bytes
     pos::StockList imported;
     ASSERT_EQ(pos::importItems(imported, read), std::vector<pos::RowProblem>{});
     EXPECT_EQ(pos::stockFileContent(imported), file);
