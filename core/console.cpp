@@ -162,6 +162,19 @@ bool inputEnded() { return current().ended; }
 
 void setProgramName(std::string_view name) { programName() = name; }
 
+std::optional<int> answerHelpOrVersion(int argc, char** argv, std::string_view usage, std::string_view version) {
+    if (argc != 2) return std::nullopt;
+    const std::string_view argument = argv[1];
+    if (argument == "--help") {
+        std::cout << usage;
+    } else if (argument == "--version") {
+        std::cout << programName() << " " << version << "\n";
+    } else {
+        return std::nullopt;
+    }
+    return 0;
+}
+
 void reportFile(std::string_view path, std::string_view why) {
     current().out->flush();
     std::string line = programName();

@@ -78,6 +78,11 @@ bool inputEnded();
 // The program name those lines begin with: "posterm" until a program sets its own.
 void setProgramName(std::string_view name);
 
+// A command line of one lone --help or --version: prints `usage`, or the
+// program's name and `version`, on standard output and gives the exit
+// status 0; nullopt for any other command line.
+std::optional<int> answerHelpOrVersion(int argc, char** argv, std::string_view usage, std::string_view version);
+
 // Prints "<program>: <path>: <why>" on standard error.
 void reportFile(std::string_view path, std::string_view why);
 

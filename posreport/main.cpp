@@ -71,14 +71,7 @@ int badArgument(const std::string& what) {
 
 // Reads the command line into `args`; a status when the program should end.
 std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
-        if (std::string_view(argv[1]) == "--help") {
-            std::cout << kUsage;
-        } else {
-            std::cout << "posreport " POSTERM_VERSION "\n";
-        }
-        return 0;
-    }
+    if (const std::optional<int> status = pos::answerHelpOrVersion(argc, argv, kUsage, POSTERM_VERSION)) return status;
     bool shopGiven = false;
     bool optionsEnded = false;  // after "--" every argument is SHOP
     for (int i = 1; i < argc; ++i) {

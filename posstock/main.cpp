@@ -130,14 +130,7 @@ int badArgument(const std::string& what) {
 
 // Reads the command line into `args`; a status when the program should end.
 std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
-        if (std::string_view(argv[1]) == "--help") {
-            std::cout << usage();
-        } else {
-            std::cout << "posstock " POSTERM_VERSION "\n";
-        }
-        return 0;
-    }
+    if (const std::optional<int> status = pos::answerHelpOrVersion(argc, argv, usage(), POSTERM_VERSION)) return status;
     int i = 1;
     // The calendar's option may come before the verb too, as a shop's
     // command line for the terminal has it first.

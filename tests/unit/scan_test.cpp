@@ -25,19 +25,24 @@ struct ScanCase {
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << "word " << testing::PrintToString(c.word); }
 
-class ScanWord : public testing::TestWithParam<ScanCase> {};
-
-TEST_P(ScanWord, FindsTheEntryByItsFirstThreeCharacters) {
-    const ScanCase& c = GetParam();
-    pos::StockList stock;
-    postest::fillDefaultStock(stock);
+// Scans `c.word` over `stock` into an empty sale: the outcome, the lines and
+// the total are the case's, and only the prompt is printed, whatever the
+// outcome.
+void expectScan(pos::StockList& stock, const ScanCase& c) {
     pos::SaleList sale;
     Dialogue console(std::string(c.word) + "\n");
     EXPECT_EQ(pos::barcodeInputView(sale, stock), c.result);
     EXPECT_EQ(linesOf(sale), c.lines);
     EXPECT_EQ(sale.total, c.total);
-    // Only the prompt, whatever the outcome.
     EXPECT_EQ(console.printed(), pos::text::scanPrompt);
+}
+
+class ScanWord : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanWord, FindsTheEntryByItsFirstThreeCharacters) {
+    pos::StockList stock;
+    postest::fillDefaultStock(stock);
+    expectScan(stock, GetParam());
 }
 
 const ScanCase kScanCases[] = {
@@ -71,15 +76,9 @@ const std::vector<postest::StockRow> kRealBarcodes = {
 class ScanWholeBarcode : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanWholeBarcode, FindsTheEntryOfThatBarcodeBeforeTheFirstThreeCharacters) {
-    const ScanCase& c = GetParam();
     pos::StockList stock;
     postest::fillStock(stock, kRealBarcodes);
-    pos::SaleList sale;
-    Dialogue console(std::string(c.word) + "\n");
-    EXPECT_EQ(pos::barcodeInputView(sale, stock), c.result);
-    EXPECT_EQ(linesOf(sale), c.lines);
-    EXPECT_EQ(sale.total, c.total);
-    EXPECT_EQ(console.printed(), pos::text::scanPrompt);
+    expectScan(stock, GetParam());
 }
 
 const ScanCase kWholeBarcodeCases[] = {
