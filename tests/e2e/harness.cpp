@@ -942,4 +942,24 @@ std::string withBaseNames(std::string_view output) {
     return result;
 }
 
+std::map<std::string, std::string> everythingIn(const Shop& shop) {
+    std::map<std::string, std::string> all;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(shop.root())) {
+        const std::string relative = fs::relative(e.path(), shop.root()).string();
+        std::error_code ec;
+        if (e.is_symlink(ec)) {
+            all[relative] = "-> " + fs::read_symlink(e.path(), ec).string();
+        } else if (e.is_regular_file(ec)) {
+            all[relative] = shop.read(relative);
+        } else if (e.is_directory(ec)) {
+            all[relative] = "folder";
+        } else if (e.is_fifo(ec)) {
+            all[relative] = "fifo";
+        } else {
+            all[relative] = "other";
+        }
+    }
+    return all;
+}
+
 }  // namespace e2e

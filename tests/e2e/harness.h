@@ -74,6 +74,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -484,5 +485,11 @@ std::string saleLogEntryAt(const std::vector<Line>& lines, std::string_view when
 // The output with each "[FAIL] <path>:" of poscheck cut down to the path's
 // base name, since the path is the compiler's __FILE__.
 std::string withBaseNames(std::string_view output);
+
+// Every name under the shop folder, hidden ones included: each file's bytes,
+// each link's target ("-> target"), the kind of anything else ("folder",
+// "fifo", ...). Compared before and after a run, it shows that nothing
+// changed.
+std::map<std::string, std::string> everythingIn(const Shop& shop);
 
 }  // namespace e2e

@@ -62,16 +62,6 @@ e2e::RunResult posstock(const e2e::Shop& shop, std::vector<std::string> args, st
     return shop.run(e2e::posstock(), input, withArgs(std::move(args)));
 }
 
-// Every file and folder under the shop folder, hidden ones included, with
-// each file's bytes.
-std::map<std::string, std::string> everything(const e2e::Shop& shop) {
-    std::map<std::string, std::string> entries;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(shop.root())) {
-        const std::string relative = fs::relative(entry.path(), shop.root()).string();
-        entries[relative] = entry.is_directory() ? "<folder>" : shop.read(relative);
-    }
-    return entries;
-}
 
 // Whether some process holds the shop folder's lock, as the system lists
 // its locks: seen from outside, so the look cannot take the lock itself.
@@ -204,14 +194,14 @@ TEST_F(Posstock, ExportsToAFile) {
     std::ifstream written(out, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
     EXPECT_EQ(bytes, "name,price,barcode,quantity\r\nfruit,100,001,7\r\nbeer,150,010,8\r\n");
-    const auto before = everything(shop);
+    const auto before = e2e::everythingIn(shop);
     const e2e::RunResult refused =
         posstock(shop, {"export", "-o", testcommon::inFolder(pos::kStockFolder) + "items.csv"});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.err, "posstock: will not write into a record folder of the shop: " +
                                (fs::canonical(shop.root()) / pos::kStockFolder / "items.csv").string() +
                                "; try posstock --help\n");
-    EXPECT_EQ(everything(shop), before);
+    EXPECT_EQ(e2e::everythingIn(shop), before);
 
     // Nor over what is no regular file: a FIFO nothing reads stays a FIFO,
     // and the export says so at once rather than wait for a reader.
@@ -251,12 +241,12 @@ TEST_P(BesideATerminal, IsRefusedAndTheTerminalSellsOn) {
         ASSERT_TRUE(terminal.expect(text::backPrompt));
         ASSERT_TRUE(shop.exists(pos::kIntentPath));
     }
-    const auto before = everything(shop);
+    const auto before = e2e::everythingIn(shop);
     const e2e::RunResult refused = posstock(shop, c.args, c.input);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, kHeld);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(everything(shop), before);
+    EXPECT_EQ(e2e::everythingIn(shop), before);
 
     // Reading goes on beside it.
     EXPECT_EQ(posstock(shop, {"list"}).exitCode, 0);
@@ -348,12 +338,12 @@ TEST_P(Refused, ChangesNothing) {
     e2e::Shop shop;
     shop.write(kStockFile, e2e::defaultStockFile());
     shop.write(pos::stockFilePathOf("20170926"), e2e::defaultStockFile(1, 2));
-    const auto before = everything(shop);
+    const auto before = e2e::everythingIn(shop);
     const e2e::RunResult r = posstock(shop, c.args, c.input);
     EXPECT_EQ(r.exitCode, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(everything(shop), before);
+    EXPECT_EQ(e2e::everythingIn(shop), before);
 }
 
 const std::string kTry = "; try posstock --help\n";

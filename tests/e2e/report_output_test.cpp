@@ -277,28 +277,12 @@ void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class ReportOutputGuard : public testing::TestWithParam<GuardCase> {};
 
-// Every name in the shop folder and its record folders, with the bytes of
-// each file and the target of each link.
-std::map<std::string, std::string> everythingIn(const e2e::Shop& shop) {
-    std::map<std::string, std::string> all;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(shop.root())) {
-        const std::string relative = fs::relative(e.path(), shop.root()).string();
-        if (e.is_symlink()) {
-            all[relative] = "-> " + linkOf(e.path().string());
-        } else if (e.is_regular_file()) {
-            all[relative] = shop.read(relative);
-        } else {
-            all[relative] = kindOf(e.path().string());
-        }
-    }
-    return all;
-}
 
 TEST_P(ReportOutputGuard, IsRefusedAndNothingChanges) {
     const GuardCase& c = GetParam();
     e2e::Shop shop;
     const std::string output = c.prepare(shop);
-    const std::map<std::string, std::string> before = everythingIn(shop);
+    const std::map<std::string, std::string> before = e2e::everythingIn(shop);
     for (const bool csv : {false, true}) {
         e2e::RunOptions options;
         options.args = {"-o", output};
@@ -309,7 +293,7 @@ TEST_P(ReportOutputGuard, IsRefusedAndNothingChanges) {
         EXPECT_TRUE(r.err.starts_with("posreport: " + c.refusal)) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    EXPECT_EQ(everythingIn(shop), before);
+    EXPECT_EQ(e2e::everythingIn(shop), before);
 }
 
 std::vector<GuardCase> guardCases() {
