@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "console.h"
 #include "clock.h"
+#include "console.h"
 #include "datestamp.h"
 #include "fileio.h"
 #include "recorddays.h"

@@ -21,11 +21,11 @@ namespace pos {
 // The day the simulated calendar starts on at every program start.
 inline constexpr int32_t kFirstDay = 27;
 
-extern std::atomic<int32_t> year;   // 2017; the stamps write their own fixed year
-extern std::atomic<int32_t> mon;    // 9; never changes
-extern std::atomic<int32_t> day;    // 27 at start, +1 at each simulated midnight
-extern std::atomic<int32_t> hour;   // 0..23
-extern std::atomic<int32_t> min;    // 0..59
+extern std::atomic<int32_t> year;  // 2017; the stamps write their own fixed year
+extern std::atomic<int32_t> mon;   // 9; never changes
+extern std::atomic<int32_t> day;   // 27 at start, +1 at each simulated midnight
+extern std::atomic<int32_t> hour;  // 0..23
+extern std::atomic<int32_t> min;   // 0..59
 // 0 while no settlement is due; otherwise the number of the day that ended at
 // the first simulated midnight not yet taken up by the home menu.
 extern std::atomic<int32_t> daychange;

@@ -63,8 +63,7 @@ void runShellClear() {
     pid_t child = -1;
     if (::posix_spawn(&child, "/bin/sh", nullptr, &attributes, argv, environ) == 0) {
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }
     ::posix_spawnattr_destroy(&attributes);
 }
@@ -72,10 +71,7 @@ void runShellClear() {
 }  // namespace
 
 ConsoleScope::ConsoleScope(std::istream& in, std::ostream& o, bool runClear)
-    : savedIn_(current().in),
-      savedOut_(current().out),
-      savedClear_(current().runClear),
-      savedEnded_(current().ended) {
+    : savedIn_(current().in), savedOut_(current().out), savedClear_(current().runClear), savedEnded_(current().ended) {
     current() = Console{&in, &o, runClear, false};
 }
 

@@ -41,9 +41,7 @@ std::string StampTexts::dottedDate() const { return year + "." + month + "." + d
 
 std::string StampTexts::dottedMinute() const { return dottedDate() + "." + hour + "." + minute; }
 
-std::string StampTexts::dottedTime() const {
-    return second.empty() ? dottedMinute() : dottedMinute() + "." + second;
-}
+std::string StampTexts::dottedTime() const { return second.empty() ? dottedMinute() : dottedMinute() + "." + second; }
 
 StampTexts DateStamp::texts() const {
     return {std::to_string(year), makesnum2(month),  makesnum2(day),
@@ -73,8 +71,8 @@ DateStamp localStamp(std::time_t t) {
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr) return {1970, 1, 1, 0, 0, 0};
     // A leap second counts as the 59th, as the clock thread counts it.
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-            std::min(local.tm_sec, 59)};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
 }
 
 bool isCalendarDate(const DateStamp& at) {
@@ -137,10 +135,9 @@ std::optional<DateStamp> readReceiptNumber(std::string_view word) {
     if (word.size() < 12) return std::nullopt;
     if (word.size() == 14 && !word.starts_with(kSimulatedYearMonth)) return readToTheSecond(word);
     const std::size_t hourAt = word.size() - 4;
-    const std::optional<DateStamp> simulated =
-        readStampTexts({std::string(word.substr(0, 4)), std::string(word.substr(4, 2)),
-                        std::string(word.substr(6, hourAt - 6)), std::string(word.substr(hourAt, 2)),
-                        std::string(word.substr(hourAt + 2))});
+    const std::optional<DateStamp> simulated = readStampTexts(
+        {std::string(word.substr(0, 4)), std::string(word.substr(4, 2)), std::string(word.substr(6, hourAt - 6)),
+         std::string(word.substr(hourAt, 2)), std::string(word.substr(hourAt + 2))});
     return simulated ? simulated : readToTheSecond(word);
 }
 

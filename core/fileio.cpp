@@ -38,8 +38,8 @@ std::string pathOf(int fd) {
 void traceStep(const char* step, const std::string& path, int64_t number = 0, std::string_view bytes = {}) {
     static const char* const trace = std::getenv("POS_POWERCUT_TRACE");
     if (trace == nullptr) return;
-    std::string record = std::string(step) + "\t" + path + "\t" + std::to_string(number) + "\t" +
-                         std::to_string(bytes.size()) + "\n";
+    std::string record =
+        std::string(step) + "\t" + path + "\t" + std::to_string(number) + "\t" + std::to_string(bytes.size()) + "\n";
     record.append(bytes);
     record += '\n';
     const int fd = ::open(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -153,9 +153,7 @@ long numberOf(std::string_view digits) {
     return n;
 }
 
-bool processRuns(long pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
+bool processRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 // Removes the temporaries in `folders` that `ours` claims and for which
 // `stale` holds of their pid.
@@ -445,8 +443,7 @@ bool endsInsideALine(int fd, off_t length, bool& inside) {
 Appender::Appender(const std::string& path)
     // A log is never written through a symbolic link at its name (ELOOP):
     // whoever planted it would choose what a terminal run as root appends to.
-    : path_(path),
-      fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666)) {
+    : path_(path), fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666)) {
     if (fd_ < 0 && errno == EACCES) {
         // A log this user may write but not read: appended as it is.
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);

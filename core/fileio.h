@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <functional>
 #include <initializer_list>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -74,12 +74,9 @@ constexpr std::string_view kKindWord = "operation ";
 
 constexpr std::string_view kindName(OperationKind kind) {
     switch (kind) {
-        case OperationKind::refund:
-            return "refund";
-        case OperationKind::settlement:
-            return "settlement";
-        case OperationKind::sale:
-            break;
+        case OperationKind::refund: return "refund";
+        case OperationKind::settlement: return "settlement";
+        case OperationKind::sale: break;
     }
     return "sale";
 }
@@ -218,8 +215,8 @@ bool Operation::carryOut(Write write) {
     Planned& p = planned_[write];
     p.failure = 0;
     if (!p.made) return false;
-    const bool written = p.write.logLength < 0 ? replaceFile(p.write.path, p.write.bytes)
-                                               : appendFile(p.write.path, p.write.bytes);
+    const bool written =
+        p.write.logLength < 0 ? replaceFile(p.write.path, p.write.bytes) : appendFile(p.write.path, p.write.bytes);
     // Kept before the intent is rewritten, whose own steps set errno anew.
     if (!written) p.failure = errno;
     if (!written && p.recorded) {

@@ -44,8 +44,7 @@ struct IntentRecord {
 // The intent record's bytes for these writes (of an operation of `kind`, when
 // given), and the record or its writes read back from such bytes (nullopt for
 // anything this program did not write).
-std::string intentContent(const std::vector<IntentWrite>& writes,
-                          std::optional<OperationKind> kind = std::nullopt);
+std::string intentContent(const std::vector<IntentWrite>& writes, std::optional<OperationKind> kind = std::nullopt);
 std::optional<IntentRecord> parseIntentRecord(std::string_view content);
 std::optional<std::vector<IntentWrite>> parseIntent(std::string_view content);
 

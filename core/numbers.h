@@ -35,9 +35,7 @@ int32_t atoiValue(std::string_view token);
 int32_t clampToInt32(int64_t value);
 
 // True when a 64-bit value fits a 32-bit signed integer.
-inline bool fitsInt32(int64_t value) {
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
+inline bool fitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 // Whether two texts agree in their first n bytes, as strncmp(a, b, n) == 0
 // would decide: the end of a text (or a NUL byte) ends the comparison and

@@ -23,8 +23,7 @@ int numOfGoodsView(SaleList& saleList, StockList& stockList) {
     return NOGControl(lineNumber, change.value, saleList, stockList);
 }
 
-int NOGControl(int32_t lineNumber, int32_t quantityChange, SaleList& saleList,
-               StockList& stockList) {
+int NOGControl(int32_t lineNumber, int32_t quantityChange, SaleList& saleList, StockList& stockList) {
     Product* line = lineAt(saleList.pl, lineNumber);
     if (line == nullptr) return -1;
     // A line without a stock entry of its barcode has nothing on hand.

@@ -16,8 +16,7 @@ int numOfGoodsView(SaleList& saleList, StockList& stockList);
 // the new quantity would exceed the stock on hand (after the short-stock
 // message and the back prompt), the new quantity when it stays above 0, or 0
 // when the line was removed. The total follows every change.
-int NOGControl(int32_t lineNumber, int32_t quantityChange, SaleList& saleList,
-               StockList& stockList);
+int NOGControl(int32_t lineNumber, int32_t quantityChange, SaleList& saleList, StockList& stockList);
 
 // Asks for a line number ("삭제할 번호 입력") and removes that line.
 void rmOfList(SaleList& saleList, StockList& stockList);

@@ -26,9 +26,9 @@ long long modifiedAt(const std::string& path) {
 
 void showSummary(const ReceiptTable& table) {
     std::string summary = std::string(text::saleDateLabel) + table.year() + std::string(text::yearUnit) +
-                          table.month() + std::string(text::monthUnit) + table.day() +
-                          std::string(text::dayUnit) + table.hour() + std::string(text::hourUnit) +
-                          table.minute() + std::string(text::minuteUnit) + "\n";
+                          table.month() + std::string(text::monthUnit) + table.day() + std::string(text::dayUnit) +
+                          table.hour() + std::string(text::hourUnit) + table.minute() + std::string(text::minuteUnit) +
+                          "\n";
     summary += std::string(text::refundAmountLabel) + table.total() + "\n";
     for (const ReceiptItem& item : table.items()) {
         summary += item.name + std::string(text::summaryQuantity) + item.quantity +

@@ -33,15 +33,13 @@ std::string itemLines(const ReceiptTable& table, int rows) {
 
 }  // namespace
 
-std::string refundFileContent(const ReceiptTable& table, int rows, const std::string& y,
-                              const std::string& m) {
+std::string refundFileContent(const ReceiptTable& table, int rows, const std::string& y, const std::string& m) {
     return receiptNumberLine(table, y, m) + std::string(text::dateLabel) + saleStamp(table, y, m).dottedDate() +
            ".\r\n" + std::string(text::refundedSection) + itemLines(table, rows) +
            std::string(text::refundAmountLabel) + table.total(rows);
 }
 
-std::string refundLogBlock(const ReceiptTable& table, int rows, const std::string& y,
-                           const std::string& m) {
+std::string refundLogBlock(const ReceiptTable& table, int rows, const std::string& y, const std::string& m) {
     return receiptNumberLine(table, y, m) + std::string(text::refundedSection) + itemLines(table, rows) +
            std::string(text::refundLogTotalLabel) + table.total(rows) + "\r\n";
 }
@@ -56,7 +54,8 @@ std::string refundLogPathOfSale(const ReceiptTable& table, const std::string& y,
 
 RefundWrites planRefund(Operation& operation, const ReceiptTable& table, int rows, const std::string& y,
                         const std::string& m) {
-    const Operation::Write file = operation.replace(refundFilePathOfSale(table, y, m), refundFileContent(table, rows, y, m));
+    const Operation::Write file =
+        operation.replace(refundFilePathOfSale(table, y, m), refundFileContent(table, rows, y, m));
     const Operation::Write log = operation.append(refundLogPathOfSale(table, y, m), refundLogBlock(table, rows, y, m));
     return {file, log};
 }

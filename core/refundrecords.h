@@ -15,12 +15,10 @@ inline constexpr LogLayout kRefundLogLayout{text::refundTotalWord, 2, 1};
 // The refund file's bytes for a receipt of `rows` rows (rows 3 to rows - 2
 // its item rows, row rows - 1 its total row), with the year and month texts
 // y and m.
-std::string refundFileContent(const ReceiptTable& table, int rows, const std::string& y,
-                              const std::string& m);
+std::string refundFileContent(const ReceiptTable& table, int rows, const std::string& y, const std::string& m);
 
 // The refund log block's bytes for the same.
-std::string refundLogBlock(const ReceiptTable& table, int rows, const std::string& y,
-                           const std::string& m);
+std::string refundLogBlock(const ReceiptTable& table, int rows, const std::string& y, const std::string& m);
 
 // The year and month texts a refund names the sale's records with (the y
 // and m below): the simulated calendar's, makeY() and makeM(), which are

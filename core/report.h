@@ -112,12 +112,12 @@ struct Report {
     std::string from;  // the period's date stamps as asked, or as found when not asked
     std::string to;
     int32_t low = 10;
-    std::vector<DayFigures> days;     // in date order (day 100 after day 99)
-    std::vector<ItemFigures> items;   // every name sold, in first-seen order
-    std::vector<std::string> unsold;  // stock names with no sale in the period
-    std::string stockFile;            // the newest stock file of the period, or ""
-    std::vector<StockRow> stock;      // its entries, in file order
-    std::vector<Finding> findings;    // in the order found, at most kFindingsKept of a kind
+    std::vector<DayFigures> days;                      // in date order (day 100 after day 99)
+    std::vector<ItemFigures> items;                    // every name sold, in first-seen order
+    std::vector<std::string> unsold;                   // stock names with no sale in the period
+    std::string stockFile;                             // the newest stock file of the period, or ""
+    std::vector<StockRow> stock;                       // its entries, in file order
+    std::vector<Finding> findings;                     // in the order found, at most kFindingsKept of a kind
     std::map<Finding::Kind, int64_t> findingsNotKept;  // how many more of a kind there were
     std::vector<RecordedMeanwhile> recordedMeanwhile;
     // What was read.

@@ -25,8 +25,7 @@ ProductList::ProductList() {
 
 ProductList::~ProductList() { releaseLines(*this); }
 
-std::unique_ptr<Product> makeProduct(std::string_view barcode, int32_t quantity, int32_t price,
-                                     std::string_view name) {
+std::unique_ptr<Product> makeProduct(std::string_view barcode, int32_t quantity, int32_t price, std::string_view name) {
     auto product = std::make_unique<Product>();
     product->barcode = barcode;
     product->name = name;
@@ -52,9 +51,7 @@ void linkProduct(Product* node, std::unique_ptr<Product> product) {
     node->prev = p;
 }
 
-void addProduct(ProductList& list, std::unique_ptr<Product> product) {
-    linkProduct(&list.tailer, std::move(product));
-}
+void addProduct(ProductList& list, std::unique_ptr<Product> product) { linkProduct(&list.tailer, std::move(product)); }
 
 void rmProduct(Product* node) {
     node->prev->next = node->next;

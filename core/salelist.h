@@ -54,8 +54,7 @@ struct SaleList {
 
 // A new, unlinked line (note the argument order); the caller owns it until a
 // list takes it.
-std::unique_ptr<Product> makeProduct(std::string_view barcode, int32_t quantity, int32_t price,
-                                     std::string_view name);
+std::unique_ptr<Product> makeProduct(std::string_view barcode, int32_t quantity, int32_t price, std::string_view name);
 
 // Empties the list, freeing its lines, and sets count to 0.
 void initProductList(ProductList& list);

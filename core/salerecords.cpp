@@ -15,14 +15,11 @@ namespace {
 
 // "영수증 번호 : YYYY.MM.DD.hh.mm" (".ss" after it under the real calendar)
 // without a line end.
-std::string receiptNumberLine(const StampTexts& at) {
-    return std::string(text::receiptNumberLabel) + at.dottedTime();
-}
+std::string receiptNumberLine(const StampTexts& at) { return std::string(text::receiptNumberLabel) + at.dottedTime(); }
 
 // The item lines and the total line; `separator` goes between fields and the
 // total line ends with `totalEnd`. The sum is returned through `sum`.
-std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std::string_view totalEnd,
-                          int64_t& sum) {
+std::string itemsAndTotal(const SaleList& sale, std::string_view separator, std::string_view totalEnd, int64_t& sum) {
     std::string body(text::soldSection);
     sum = 0;
     for (const Product& p : items(sale.pl)) {
@@ -342,10 +339,10 @@ std::vector<std::string> bareTokens(std::string_view line) { return bareTokens(t
 
 RecordedSale saleOfReceipt(const ReceiptTable& table) {
     RecordedSale sale;
-    const std::optional<DateStamp> at =
-        readStampTexts({std::string(withoutWhiteSpace(table.year())), std::string(withoutWhiteSpace(table.month())),
-                        std::string(withoutWhiteSpace(table.day())), std::string(withoutWhiteSpace(table.hour())),
-                        std::string(withoutWhiteSpace(table.minute())), std::string(withoutWhiteSpace(table.second()))});
+    const std::optional<DateStamp> at = readStampTexts(
+        {std::string(withoutWhiteSpace(table.year())), std::string(withoutWhiteSpace(table.month())),
+         std::string(withoutWhiteSpace(table.day())), std::string(withoutWhiteSpace(table.hour())),
+         std::string(withoutWhiteSpace(table.minute())), std::string(withoutWhiteSpace(table.second()))});
     if (at) sale.number = at->receiptNumber();
     const int count = table.rowCount();
     for (int row = kFirstItemRow; row <= count - 2; ++row) {

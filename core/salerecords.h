@@ -25,8 +25,7 @@ std::string receiptContent(const SaleList& saleList, const std::string& dd, cons
                            const std::string& mm);
 
 // The sale log entry's bytes for the same.
-std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const std::string& hh,
-                         const std::string& mm);
+std::string saleLogEntry(const SaleList& saleList, const std::string& dd, const std::string& hh, const std::string& mm);
 
 // The receipt (named by its receipt number) and the sale log (by its date
 // stamp) of a sale at `at`.

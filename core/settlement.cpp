@@ -1,7 +1,7 @@
 #include "settlement.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <iostream>
@@ -319,8 +319,8 @@ void SettlementTally::addRefunds(const std::vector<LogLine>& lines) { addBlock(s
 
 const std::vector<SettledItem>& SettlementTally::sold() const { return sections_->sales.items(); }
 
-std::string SettlementTally::report(const std::string& y, const std::string& m, const std::string& dd,
-                                    bool saleLogRead, bool refundLogRead) const {
+std::string SettlementTally::report(const std::string& y, const std::string& m, const std::string& dd, bool saleLogRead,
+                                    bool refundLogRead) const {
     std::string content = reportHead({y, m, dd, "", ""});
     if (saleLogRead) appendSection(content, sections_->sales, text::salesSumLabel);
     content += text::refundedSection;

@@ -88,8 +88,7 @@ void initStockList(StockList& list) {
     list.count = 0;
 }
 
-std::unique_ptr<Stock> makeStock(std::string_view name, std::string_view barcode, int32_t quantity,
-                                 int32_t price) {
+std::unique_ptr<Stock> makeStock(std::string_view name, std::string_view barcode, int32_t quantity, int32_t price) {
     auto entry = std::make_unique<Stock>();
     entry->name = name;
     entry->barcode = barcode;
@@ -119,8 +118,7 @@ Stock* matchBarcode(const StockList& stockList, std::string_view barcode) {
     return nullptr;
 }
 
-int checkStockList(const StockList& stockList, std::string_view barcode, int32_t& price,
-                   std::string& name) {
+int checkStockList(const StockList& stockList, std::string_view barcode, int32_t& price, std::string& name) {
     const Stock* entry = matchBarcode(stockList, barcode);
     if (entry == nullptr) return 0;
     price = entry->price;
@@ -183,9 +181,7 @@ void stockFileContent(const StockList& stockList, std::string& content) {
     }
 }
 
-void addToQuantity(Stock& entry, int64_t amount) {
-    entry.quantity = clampToInt32(int64_t{entry.quantity} + amount);
-}
+void addToQuantity(Stock& entry, int64_t amount) { entry.quantity = clampToInt32(int64_t{entry.quantity} + amount); }
 
 void addReturnedStock(const StockList& returned, StockList& stockList) {
     for (const Stock& r : items(returned)) {

@@ -51,8 +51,7 @@ inline ListRange<const Stock> items(const StockList& list) { return {list.header
 void initStockList(StockList& list);
 
 // A new, unlinked entry; the caller owns it until addStock takes it.
-std::unique_ptr<Stock> makeStock(std::string_view name, std::string_view barcode, int32_t quantity,
-                                 int32_t price);
+std::unique_ptr<Stock> makeStock(std::string_view name, std::string_view barcode, int32_t quantity, int32_t price);
 
 // Links `entry` in immediately before `before`; the list of `before` owns it.
 void linkStock(Stock* before, std::unique_ptr<Stock> entry);
@@ -62,8 +61,7 @@ void addStock(StockList& list, std::unique_ptr<Stock> entry);
 
 // Looks the barcode up by its first three bytes. On a match stores the
 // entry's price and name and returns 1; on a miss returns 0 and leaves both.
-int checkStockList(const StockList& stockList, std::string_view barcode, int32_t& price,
-                   std::string& name);
+int checkStockList(const StockList& stockList, std::string_view barcode, int32_t& price, std::string& name);
 
 // The first entry whose barcode agrees with `barcode` in its first three
 // bytes (the scanner's lookup), or nullptr.

@@ -60,8 +60,7 @@ std::unique_ptr<StockList> powerOnStock(std::unique_ptr<StockList> running) {
     const StockFileStatus found = readStockFile(path, *fresh);
     const int failure = errno;
     switch (found) {
-        case StockFileStatus::read:
-            return fresh;
+        case StockFileStatus::read: return fresh;
         case StockFileStatus::missing:
             // A missing folder is named by the write that follows.
             writeStockFile(path, stockFileContent(*running));

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     std::ifstream report(pos::settlementPathOf("20170927"), std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(report), std::istreambuf_iterator<char>()};
-    const std::string opening = std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
-                                std::string(pos::text::soldSection);
+    const std::string opening =
+        std::string(pos::text::dateLabel) + "2017.09.27\r\n" + std::string(pos::text::soldSection);
     if (written.compare(0, opening.size(), opening) != 0) posfuzz::fail("the settlement report is not written");
     posfuzz::checkShop();
     return 0;

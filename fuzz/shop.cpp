@@ -39,8 +39,7 @@ std::vector<Entry> entriesOf(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        const bool folderEntry =
-            entry->d_type == DT_UNKNOWN ? isFolder(folder + "/" + name) : entry->d_type == DT_DIR;
+        const bool folderEntry = entry->d_type == DT_UNKNOWN ? isFolder(folder + "/" + name) : entry->d_type == DT_DIR;
         entries.push_back({name, folderEntry});
     }
     ::closedir(dir);

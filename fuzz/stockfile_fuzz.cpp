@@ -15,8 +15,7 @@ bool sameEntries(const pos::StockList& a, const pos::StockList& b) {
     auto x = as.begin();
     auto y = bs.begin();
     for (; x != as.end() && y != bs.end(); ++x, ++y) {
-        if (x->name != y->name || x->barcode != y->barcode || x->price != y->price ||
-            x->quantity != y->quantity) {
+        if (x->name != y->name || x->barcode != y->barcode || x->price != y->price || x->quantity != y->quantity) {
             return false;
         }
     }
@@ -31,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     posfuzz::putFile(path, posfuzz::bytesOf(data, size));
 
     pos::StockList read;
-    if (pos::readStockFile(path, read) != pos::StockFileStatus::read) posfuzz::fail("an existing stock file was not read");
+    if (pos::readStockFile(path, read) != pos::StockFileStatus::read)
+        posfuzz::fail("an existing stock file was not read");
     for (const pos::Stock& s : pos::items(read)) {
         if (s.name.empty() || s.barcode.empty()) posfuzz::fail("an entry with an empty field");
         const pos::Stock* found = pos::findBarcode(read, s.barcode);

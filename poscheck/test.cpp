@@ -9,8 +9,8 @@
 #include "test.h"
 
 #include <iomanip>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "mainSystem.h"

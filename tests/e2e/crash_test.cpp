@@ -264,9 +264,7 @@ struct Outcomes {
     }
 };
 
-Micros since(SteadyClock::time_point start) {
-    return std::chrono::duration_cast<Micros>(SteadyClock::now() - start);
-}
+Micros since(SteadyClock::time_point start) { return std::chrono::duration_cast<Micros>(SteadyClock::now() - start); }
 
 // ==== The stock file: 200,000 entries rewritten by a checkout ====
 
@@ -335,9 +333,8 @@ TEST(CrashSafety, KilledStockRewriteLeavesTheOldOrTheNewFile) {
         const bool isNew = now == after;
         EXPECT_TRUE(isOld || isNew) << "kill " << kill << " after " << delay.count() << " us"
                                     << (fromTemporary ? " from the temporary's creation" : "")
-                                    << ": the stock file holds "
-                                    << now.size() << " bytes, neither the old " << before.size()
-                                    << " nor the new " << after.size();
+                                    << ": the stock file holds " << now.size() << " bytes, neither the old "
+                                    << before.size() << " nor the new " << after.size();
         outcomes.add(isOld, isNew, !temporariesIn(shop, pos::kStockFolder).empty());
 
         // The kill came after the back prompt was answered: the sale's
@@ -361,7 +358,8 @@ std::vector<e2e::StockRecord> receiptStock() {
     std::vector<e2e::StockRecord> records;
     for (int k = 0; k < kReceiptLines; ++k) {
         const std::string number = (k < 10 ? "0" : "") + std::to_string(k);
-        records.push_back({"item" + number + std::string(1000, static_cast<char>('a' + k % 26)), 1, "1" + number, 1000});
+        records.push_back(
+            {"item" + number + std::string(1000, static_cast<char>('a' + k % 26)), 1, "1" + number, 1000});
     }
     return records;
 }
@@ -427,8 +425,7 @@ TEST(CrashSafety, KilledReceiptReplacementLeavesTheOldOrTheNewReceipt) {
         const bool isOld = now == sales[current].receipt;
         const bool isNew = now == sales[next].receipt;
         EXPECT_TRUE(isOld || isNew) << "kill " << kill << " after " << delay.count() << " us"
-                                    << (fromTemporary ? " from the temporary's creation" : "")
-                                    << ": the receipt holds "
+                                    << (fromTemporary ? " from the temporary's creation" : "") << ": the receipt holds "
                                     << now.size() << " bytes, neither the old nor the new receipt ("
                                     << sales[next].receipt.size() << " bytes)";
         outcomes.add(isOld, isNew, !temporariesIn(shop, pos::kSaleFolder).empty());
@@ -469,8 +466,8 @@ using ShopFiles = std::map<std::string, std::string>;
 ShopFiles filesOf(const e2e::Shop& shop) {
     ShopFiles files;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(shop.root(), error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(shop.root(), error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const std::string relative = fs::relative(it->path(), shop.root()).string();
         if (relative == e2e::kTimeFile || (it.depth() == 0 && it->is_directory())) continue;
         if (it->is_directory()) {
@@ -491,10 +488,10 @@ std::string describe(const ShopFiles& files) {
 
 struct StoppedCase {
     std::string name;
-    ShopFiles before;   // the records when the operation starts (besides the stocked shop's)
-    std::string input;  // the whole dialogue, from the power-on
-    std::string stopped;  // what the completion's line calls it
-    ShopFiles made{};     // records the whole operation must leave so, besides
+    ShopFiles before;       // the records when the operation starts (besides the stocked shop's)
+    std::string input;      // the whole dialogue, from the power-on
+    std::string stopped;    // what the completion's line calls it
+    ShopFiles made{};       // records the whole operation must leave so, besides
     bool realTime = false;  // posterm --real-time, at kRealTimeNow
 };
 
@@ -522,28 +519,33 @@ const std::vector<StoppedCase> kStoppedCases = {
      {{kStockFile, e2e::defaultStockFile(99, 100)},
       {kReceipt, e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "10")},
       {kSaleLog, kOneFruit}},
-     kSellOneFruit, "sale"},
+     kSellOneFruit,
+     "sale"},
     // A receipt of this number from an earlier run, of other items.
     {"CheckoutOverAnEarlierRunsReceipt",
      {{kStockFile, e2e::defaultStockFile(100, 99)},
       {kReceipt, e2e::receiptFile({{"beer", 150, 1}}, "27", "00", "10")},
       {kSaleLog, e2e::saleLogEntry({{"beer", 150, 1}}, "27", "00", "10")}},
-     kSellOneFruit, "sale"},
+     kSellOneFruit,
+     "sale"},
     // A receipt that cannot be written: the sale goes on without it, and no
     // completion may write it.
     {"CheckoutWhoseReceiptCannotBeWritten",
      {{kStockFile, e2e::defaultStockFile()}, {kReceipt, "<folder>"}},
-     kSellOneFruit, "sale"},
+     kSellOneFruit,
+     "sale"},
     {"RefundOfToday",
      {{kStockFile, e2e::defaultStockFile(99, 100)},
       {kReceipt, e2e::receiptFile({{"fruit", 100, 1}}, "27", "00", "10")},
       {kSaleLog, kOneFruit}},
-     "1\n4\n201709270010\n1\n", "refund"},
+     "1\n4\n201709270010\n1\n",
+     "refund"},
     {"RefundOfAnEarlierDay",
      {{kStockFile, e2e::defaultStockFile()},
       {pos::stockFilePathOf("20170926"), e2e::defaultStockFile(50, 60)},
       {pos::receiptPathOf("201709261200"), e2e::receiptFile({{"fruit", 100, 2}, {"beer", 150, 1}}, "26", "12", "00")}},
-     "1\n4\n201709261200\n1\n", "refund"},
+     "1\n4\n201709261200\n1\n",
+     "refund"},
     // Logs that end in bytes that are not a whole entry (copied from a till
     // mid-write, left by a power cut): the completion writes the entry where
     // the operation did, on a line of its own after them.
@@ -567,24 +569,31 @@ const std::vector<StoppedCase> kStoppedCases = {
      "1\n7\n",
      "settlement",
      {{e2e::kSettleFile, kZeros + std::string(pos::kCutLineEnd) + str(text::dateLabel) + "2017.09.27\r\n" +
-                             str(text::soldSection) + "fruit, 1, 100, 100\r\n" + str(text::salesSumLabel) +
-                             "100\r\n" + str(text::refundedSection)}}},
+                             str(text::soldSection) + "fruit, 1, 100, 100\r\n" + str(text::salesSumLabel) + "100\r\n" +
+                             str(text::refundedSection)}}},
     // On the real calendar, after a sale of the same second: the checkout
     // takes the next second.
     {"RealTimeSaleAfterOneOfTheSameSecond",
      {{kRealTimeStock, e2e::defaultStockFile(99, 100)},
       {pos::receiptPathOf("20240310120000"), e2e::receiptFileAt({{"fruit", 100, 1}}, "2024.03.10.12.00.00")},
       {pos::saleLogPathOf("20240310"), e2e::saleLogEntryAt({{"fruit", 100, 1}}, "2024.03.10.12.00.00")}},
-     kSellOneFruit, "sale", {}, true},
+     kSellOneFruit,
+     "sale",
+     {},
+     true},
     // Last month's sale, settled on its day: logged there, restocked today.
     {"RealTimeRefundOfLastMonth",
      {{kRealTimeStock, e2e::defaultStockFile(30, 40)},
       {pos::stockFilePathOf("20240215"), e2e::defaultStockFile(50, 60)},
       {pos::receiptPathOf("20240215103000"),
        e2e::receiptFileAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
-      {pos::saleLogPathOf("20240215"), e2e::saleLogEntryAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
+      {pos::saleLogPathOf("20240215"),
+       e2e::saleLogEntryAt({{"fruit", 100, 2}, {"beer", 150, 1}}, "2024.02.15.10.30.00")},
       {pos::settlementPathOf("20240215"), "settled"}},
-     "1\n4\n20240215103000\n1\n", "refund", {}, true},
+     "1\n4\n20240215103000\n1\n",
+     "refund",
+     {},
+     true},
 };
 
 class StoppedOperation : public testing::TestWithParam<StoppedCase> {
@@ -619,7 +628,8 @@ protected:
         const ShopFiles now = filesOf(shop);
         EXPECT_TRUE(now == before || now == after)
             << where << ": the records are neither as before nor as after the operation\nnow:\n"
-            << describe(now) << "after:\n" << describe(after);
+            << describe(now) << "after:\n"
+            << describe(after);
     }
 };
 
@@ -717,10 +727,11 @@ protected:
     }
 };
 
-const std::string kImportCsv = "name,price,barcode,quantity\r\n"
-                               "\xEC\x82\xAC\xEA\xB3\xBC,1200,8801234567890,50\r\n"  // 사과
-                               "\xEB\x9D\xBC\xEB\xA9\xB4,900,8801234567906,40\r\n"   // 라면
-                               "fruit,100,001,3\r\n";
+const std::string kImportCsv =
+    "name,price,barcode,quantity\r\n"
+    "\xEC\x82\xAC\xEA\xB3\xBC,1200,8801234567890,50\r\n"  // 사과
+    "\xEB\x9D\xBC\xEB\xA9\xB4,900,8801234567906,40\r\n"   // 라면
+    "fruit,100,001,3\r\n";
 
 TEST_P(StoppedImport, LeavesTheOldOrTheNewStockFileAndTheSale) {
     ShopFiles before;
@@ -845,8 +856,7 @@ TEST(CrashSafety, KillsAtAnyInstantLeaveTheRecordsInAgreement) {
         if (testing::Test::HasFailure()) break;
     }
     std::cout << "[ crash    ] checkouts and refunds: seed " << seed << ", " << kills << " kills, "
-              << entriesIn(shop, kSaleLog) << " sales and " << entriesIn(shop, e2e::kRefundLog)
-              << " refunds counted\n";
+              << entriesIn(shop, kSaleLog) << " sales and " << entriesIn(shop, e2e::kRefundLog) << " refunds counted\n";
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ const std::vector<ClosedDescriptorCase> kClosedDescriptorCases = {
 std::map<std::string, std::uintmax_t> everyFileOf(const e2e::Shop& shop) {
     std::map<std::string, std::uintmax_t> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(shop.root())) {
-        if (entry.is_regular_file()) files[maskedName(fs::relative(entry.path(), shop.root()).string())] = entry.file_size();
+        if (entry.is_regular_file())
+            files[maskedName(fs::relative(entry.path(), shop.root()).string())] = entry.file_size();
     }
     return files;
 }

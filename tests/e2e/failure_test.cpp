@@ -128,8 +128,7 @@ std::vector<FailureCase> failureCases() {
              shop.write("victim.txt", "not the shop's");
              fs::create_symlink("../victim.txt", shop.path(e2e::kSaleLog));
          },
-         "", kSellOneFruit, soldOneFruit(notOpened, ""),
-         namedFailure(e2e::kSaleLog, str(text::linkNotFollowed))},
+         "", kSellOneFruit, soldOneFruit(notOpened, ""), namedFailure(e2e::kSaleLog, str(text::linkNotFollowed))},
 
         // ---- Files that are simply not there: nothing more is said ----
         {"NoTimeFile", without(e2e::kTimeFile), "", "", notOpenedSpaced + e2e::powerOnPrompt(), ""},

@@ -23,8 +23,7 @@ int main() {
             const int mark = ::open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (mark >= 0) ::close(mark);
             char c = 0;
-            while (go >= 0 && ::read(go, &c, 1) == 1 && c != '\n') {
-            }
+            while (go >= 0 && ::read(go, &c, 1) == 1 && c != '\n') {}
             ::unlink(held.c_str());
         }
     }

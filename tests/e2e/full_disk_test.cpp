@@ -126,9 +126,7 @@ struct Records {
     std::string log, receipt, stock;
 };
 
-Records recordsOf(const e2e::Shop& shop) {
-    return {shop.read(kSaleLog), shop.read(kReceipt), shop.read(kStockFile)};
-}
+Records recordsOf(const e2e::Shop& shop) { return {shop.read(kSaleLog), shop.read(kReceipt), shop.read(kStockFile)}; }
 
 TEST(FullDisk, CheckoutsUntilTheSaleLogIsFullLeaveEveryRecordWhole) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root: the real full-disk run is skipped";

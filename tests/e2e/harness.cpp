@@ -57,8 +57,8 @@ const std::string& libFaketime() {
         if (const char* given = std::getenv("E2E_LIBFAKETIME"); given != nullptr && *given != '\0') {
             return std::string(given);
         }
-        for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64",
-                                   "/usr/lib", "/usr/local/lib"}) {
+        for (const char* folder :
+             {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib", "/usr/local/lib"}) {
             const std::string candidate = std::string(folder) + "/faketime/libfaketime.so.1";
             if (::access(candidate.c_str(), R_OK) == 0) return candidate;
         }
@@ -137,7 +137,7 @@ bool openTerminal(int in[2], int out[2], std::string& slavePath) {
     }
     const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     const int second = ::fcntl(master, F_DUPFD_CLOEXEC, 0);
-    termios modes {};
+    termios modes{};
     if (slave < 0 || second < 0 || ::tcgetattr(slave, &modes) != 0) {
         for (int fd : {master, slave, second}) {
             if (fd >= 0) ::close(fd);
@@ -250,7 +250,7 @@ pid_t fakeClockFilePid(std::string_view name) {
 // Nanoseconds on the machine's clock (the test program runs on it), as the
 // file times that the run's check compares them with.
 int64_t machineNanoseconds() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
@@ -288,7 +288,7 @@ std::string describeStatus(const RunResult& r) {
 // ==== The programs ====
 
 void removeStaleFakeClockFiles(const std::string& folder) {
-    timespec began {};
+    timespec began{};
     ::clock_gettime(CLOCK_REALTIME, &began);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -451,7 +451,7 @@ void Session::reap(bool block) {
     }
     // Seen ended but left unreaped, so that its pid is still its own while
     // the fake clock's files of that pid are removed.
-    siginfo_t ended {};
+    siginfo_t ended{};
     const int options = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
     int seen = 0;
     do {
@@ -475,8 +475,10 @@ void Session::kill() {
 
 std::string Session::describe() const {
     std::ostringstream s;
-    s << "\n--- output so far (last part) ---\n" << tail(out_) << "\n--- unread after the mark ---\n"
-      << tail(unread()) << "\n--- standard error ---\n" << tail(err_);
+    s << "\n--- output so far (last part) ---\n"
+      << tail(out_) << "\n--- unread after the mark ---\n"
+      << tail(unread()) << "\n--- standard error ---\n"
+      << tail(err_);
     return s.str();
 }
 
@@ -645,9 +647,7 @@ std::string Shop::read(std::string_view relative) const {
     return bytes;
 }
 
-bool Shop::exists(std::string_view relative) const {
-    return ::access(path(relative).c_str(), F_OK) == 0;
-}
+bool Shop::exists(std::string_view relative) const { return ::access(path(relative).c_str(), F_OK) == 0; }
 
 void Shop::remove(std::string_view relative) const {
     std::error_code ignored;
@@ -703,7 +703,8 @@ Session Shop::start(const std::string& program, const RunOptions& options) const
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     std::string slavePath;
     if (terminal) {
-        if (!openTerminal(in, out, slavePath)) ADD_FAILURE() << "cannot open a pseudo-terminal: " << std::strerror(errno);
+        if (!openTerminal(in, out, slavePath))
+            ADD_FAILURE() << "cannot open a pseudo-terminal: " << std::strerror(errno);
     } else if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
     }
@@ -759,7 +760,8 @@ std::string handToNobody(const Shop& shop, const std::string& program) {
     fs::permissions(base / "bin" / "clear", fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     if (::chown(shop.root().c_str(), 65534, 65534) != 0) return "cannot give the shop folder to user 65534";
     for (const char* folder : kShopFolders) {
-        if (::chown(shop.path(folder).c_str(), 65534, 65534) != 0) return "cannot give the record folders to user 65534";
+        if (::chown(shop.path(folder).c_str(), 65534, 65534) != 0)
+            return "cannot give the record folders to user 65534";
     }
     const RunResult probe = shop.run(kSetpriv, "", asNobody({"/usr/bin/test", "-x", program}));
     if (probe.exitCode != 0) {
@@ -876,8 +878,7 @@ std::string receiptNumber(std::string_view dd, std::string_view hh, std::string_
 }
 }  // namespace
 
-std::string receiptFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
-                        std::string_view mm) {
+std::string receiptFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh, std::string_view mm) {
     return receiptNumber(dd, hh, mm) + ".\r\n" + std::string(pos::text::dateLabel) + std::string(kYearMonth) +
            std::string(dd) + ".\r\n" + std::string(pos::text::soldSection) + items(lines, ", ") +
            std::string(pos::text::totalLabel) + std::to_string(totalOf(lines));

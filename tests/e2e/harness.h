@@ -464,10 +464,8 @@ std::string defaultStockFile(int32_t fruit, int32_t beer);
 
 // A receipt file and a sale log entry for a sale at day dd, hh:mm (two-digit
 // texts, e.g. "27", "00", "10").
-std::string receiptFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
-                        std::string_view mm);
-std::string saleLogEntry(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
-                         std::string_view mm);
+std::string receiptFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh, std::string_view mm);
+std::string saleLogEntry(const std::vector<Line>& lines, std::string_view dd, std::string_view hh, std::string_view mm);
 
 // ==== The real calendar (posterm --real-time) ====
 

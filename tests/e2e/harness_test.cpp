@@ -127,8 +127,8 @@ TEST_F(StaleFakeClockFiles, OnlyThoseOfGoneProcessesAreSwept) {
     const std::string gone = std::to_string(freedPid());
     const std::string running = std::to_string(::getpid());
     const std::vector<std::string> swept = {"faketime_shm_" + gone, "sem.faketime_sem_" + gone};
-    const std::vector<std::string> kept = {"faketime_shm_" + running, "sem.faketime_sem_" + running,
-                                           "faketime_shm_", "faketime_shm_x" + gone, "sem.other_" + gone};
+    const std::vector<std::string> kept = {"faketime_shm_" + running, "sem.faketime_sem_" + running, "faketime_shm_",
+                                           "faketime_shm_x" + gone, "sem.other_" + gone};
     for (const auto* names : {&swept, &kept}) {
         for (const std::string& name : *names) plant(folder + "/" + name);
     }

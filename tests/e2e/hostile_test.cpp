@@ -47,7 +47,6 @@ using e2e::str;
 
 const std::string kReceiptNumber = "201709270010";
 
-
 // The receipt of one fruit sold at 00:10 on day 27.
 std::string fruitReceipt() { return e2e::receiptFile(kFruit, "27", "00", "10"); }
 
@@ -153,43 +152,76 @@ std::vector<Prompt> prompts() {
     const std::string scanned = started() + str(text::scanPrompt) + homeTurn(kFruit);
     const std::string checkedOut = scanned + str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(kFruit) +
                                    customerScreen(100, 100, 0) + str(text::backPrompt);
-    const std::string stockShown = started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" +
-                                   str(text::backPrompt);
+    const std::string stockShown =
+        started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" + str(text::backPrompt);
     const std::string howMany = scanned + str(text::lineNumberPrompt) + str(text::howMany);
     const std::string shortStock = howMany + "fruit" + str(text::shortStock) + str(text::backPrompt);
-    const std::string notOpened = str(text::fileNotOpened) + str(text::refundConfirm) + str(text::nothingToRefund) +
-                                  homeTurn();
+    const std::string notOpened =
+        str(text::fileNotOpened) + str(text::refundConfirm) + str(text::nothingToRefund) + homeTurn();
     return {
         // The power-on prompt repeats until the answer is 1.
-        {.name = "PowerOn", .reached = "T" + powerOnPrompt(), .onInvalid = powerOnPrompt(),
+        {.name = "PowerOn",
+         .reached = "T" + powerOnPrompt(),
+         .onInvalid = powerOnPrompt(),
          .onNegative = powerOnPrompt()},
         // The menu takes anything but 1 to 7 as -1 and shows itself again.
         {.name = "Menu", .reach = "1\n", .reached = started(), .onInvalid = homeTurn(), .onNegative = homeTurn()},
-        {.name = "Barcode", .reach = "1\n1\n", .reached = started() + str(text::scanPrompt), .onInvalid = homeTurn(),
+        {.name = "Barcode",
+         .reach = "1\n1\n",
+         .reached = started() + str(text::scanPrompt),
+         .onInvalid = homeTurn(),
          .onNegative = homeTurn()},
         // "No:" repeats until a line number.
-        {.name = "LineNumber", .reach = "1\n1\n001\n2\n", .reached = scanned + str(text::lineNumberPrompt),
-         .onInvalid = str(text::lineNumberPrompt), .onNegative = str(text::lineNumberPrompt)},
+        {.name = "LineNumber",
+         .reach = "1\n1\n001\n2\n",
+         .reached = scanned + str(text::lineNumberPrompt),
+         .onInvalid = str(text::lineNumberPrompt),
+         .onNegative = str(text::lineNumberPrompt)},
         // A change that is no number cancels; a negative one removes the line.
-        {.name = "HowMany", .reach = "1\n1\n001\n2\n1\n", .reached = howMany, .onInvalid = homeTurn(kFruit),
+        {.name = "HowMany",
+         .reach = "1\n1\n001\n2\n1\n",
+         .reached = howMany,
+         .onInvalid = homeTurn(kFruit),
          .onNegative = homeTurn()},
         // Cash that is no number cancels; a negative amount is too little.
-        {.name = "Cash", .reach = "1\n1\n001\n3\n", .reached = scanned + str(text::cashPrompt),
-         .onInvalid = homeTurn(kFruit), .onNegative = str(text::cashShort) + homeTurn(kFruit)},
+        {.name = "Cash",
+         .reach = "1\n1\n001\n3\n",
+         .reached = scanned + str(text::cashPrompt),
+         .onInvalid = homeTurn(kFruit),
+         .onNegative = str(text::cashShort) + homeTurn(kFruit)},
         // Back prompts repeat until 1; the end of input counts as 1.
-        {.name = "CheckoutBack", .reach = "1\n1\n001\n3\n100\n", .reached = checkedOut,
-         .onInvalid = str(text::backPrompt), .onNegative = str(text::backPrompt), .created = e2e::kCheckoutCreates},
-        {.name = "ShortStockBack", .reach = "1\n1\n001\n2\n1\n200\n", .reached = shortStock,
-         .onInvalid = str(text::backPrompt), .onNegative = str(text::backPrompt)},
-        {.name = "StockReportBack", .reach = "1\n5\n", .reached = stockShown, .onInvalid = str(text::backPrompt),
-         .onNegative = str(text::backPrompt), .created = {kStockReport}},
+        {.name = "CheckoutBack",
+         .reach = "1\n1\n001\n3\n100\n",
+         .reached = checkedOut,
+         .onInvalid = str(text::backPrompt),
+         .onNegative = str(text::backPrompt),
+         .created = e2e::kCheckoutCreates},
+        {.name = "ShortStockBack",
+         .reach = "1\n1\n001\n2\n1\n200\n",
+         .reached = shortStock,
+         .onInvalid = str(text::backPrompt),
+         .onNegative = str(text::backPrompt)},
+        {.name = "StockReportBack",
+         .reach = "1\n5\n",
+         .reached = stockShown,
+         .onInvalid = str(text::backPrompt),
+         .onNegative = str(text::backPrompt),
+         .created = {kStockReport}},
         // Only 1 to 15 digits name a receipt file; a confirmed refund of none
         // has nothing to refund.
-        {.name = "ReceiptNumber", .withReceipt = true, .reach = "1\n4\n", .after = "1\n",
-         .reached = started() + str(text::receiptPrompt), .onInvalid = notOpened, .onNegative = notOpened},
+        {.name = "ReceiptNumber",
+         .withReceipt = true,
+         .reach = "1\n4\n",
+         .after = "1\n",
+         .reached = started() + str(text::receiptPrompt),
+         .onInvalid = notOpened,
+         .onNegative = notOpened},
         // Anything but 1 declines the refund.
-        {.name = "RefundConfirm", .withReceipt = true, .reach = "1\n4\n" + kReceiptNumber + "\n",
-         .reached = started() + str(text::receiptPrompt) + str(text::refundConfirm), .onInvalid = homeTurn(),
+        {.name = "RefundConfirm",
+         .withReceipt = true,
+         .reach = "1\n4\n" + kReceiptNumber + "\n",
+         .reached = started() + str(text::receiptPrompt) + str(text::refundConfirm),
+         .onInvalid = homeTurn(),
          .onNegative = homeTurn()},
     };
 }
@@ -203,8 +235,8 @@ struct BadAnswer {
 const BadAnswer kBadAnswers[] = {
     {.name = "Int32MaxPlusOne", .word = "2147483648"},
     {.name = "Int32MinMinusOne", .word = "-2147483649"},
-    {.name = "TwoTo32PlusOne", .word = "4294967297"},          // 1 if cut to 32 bits
-    {.name = "MinusTwoTo32MinusOne", .word = "-4294967295"},   // 1 if cut to 32 bits
+    {.name = "TwoTo32PlusOne", .word = "4294967297"},         // 1 if cut to 32 bits
+    {.name = "MinusTwoTo32MinusOne", .word = "-4294967295"},  // 1 if cut to 32 bits
     {.name = "TwentyThreeDigits", .word = "99999999999999999999999"},
     {.name = "TenThousandDigits", .word = std::string(10'000, '9')},
     {.name = "OneAndTenThousandZeros", .word = "1" + std::string(10'000, '0')},
@@ -298,28 +330,45 @@ std::vector<EndCase> endCases() {
         {.name = "AtCash", .input = "1\n1\n001\n3\n", .out = scanned + str(text::cashPrompt)},
         // The back prompt counts the end of input as 1, and a checkout whose
         // receipt is written always takes its stock off.
-        {.name = "AtCheckoutBack", .input = "1\n1\n001\n3\n100\n", .out = checkedOut,
-         .created = e2e::kCheckoutCreates, .stock = sold},
-        {.name = "InsideTheCash", .input = "1\n1\n001\n3\n100", .out = checkedOut, .created = e2e::kCheckoutCreates,
+        {.name = "AtCheckoutBack",
+         .input = "1\n1\n001\n3\n100\n",
+         .out = checkedOut,
+         .created = e2e::kCheckoutCreates,
          .stock = sold},
-        {.name = "AtShortStockBack", .input = "1\n1\n001\n2\n1\n200\n",
+        {.name = "InsideTheCash",
+         .input = "1\n1\n001\n3\n100",
+         .out = checkedOut,
+         .created = e2e::kCheckoutCreates,
+         .stock = sold},
+        {.name = "AtShortStockBack",
+         .input = "1\n1\n001\n2\n1\n200\n",
          .out = howMany + "fruit" + str(text::shortStock) + str(text::backPrompt)},
         // One more than the stock holds.
-        {.name = "AtShortStockBackOneOver", .input = "1\n1\n001\n2\n1\n100\n",
+        {.name = "AtShortStockBackOneOver",
+         .input = "1\n1\n001\n2\n1\n100\n",
          .out = howMany + "fruit" + str(text::shortStock) + str(text::backPrompt)},
         {.name = "AtReceiptNumber", .input = "1\n4\n", .out = started() + str(text::receiptPrompt)},
-        {.name = "AtRefundConfirm", .withReceipt = true, .input = "1\n4\n" + kReceiptNumber + "\n",
+        {.name = "AtRefundConfirm",
+         .withReceipt = true,
+         .input = "1\n4\n" + kReceiptNumber + "\n",
          .out = started() + str(text::receiptPrompt) + str(text::refundConfirm)},
-        {.name = "AtRefundConfirmOfNoReceipt", .input = "1\n4\n" + kReceiptNumber + "\n",
+        {.name = "AtRefundConfirmOfNoReceipt",
+         .input = "1\n4\n" + kReceiptNumber + "\n",
          .out = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm)},
-        {.name = "AtStockReportBack", .input = "1\n5\n",
+        {.name = "AtStockReportBack",
+         .input = "1\n5\n",
          .out = started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" + str(text::backPrompt),
          .created = {kStockReport}},
-        {.name = "AtMenuAfterSettlement", .input = "1\n7\n", .out = started() + noFile + noFile + homeTurn(),
+        {.name = "AtMenuAfterSettlement",
+         .input = "1\n7\n",
+         .out = started() + noFile + noFile + homeTurn(),
          .created = {kSettleFile}},
         {.name = "AtPowerOnAfterPowerOff", .input = "1\n6\n", .out = started() + powerOnPrompt()},
-        {.name = "AtMenuAfterASale", .input = "1\n1\n001\n3\n100\n1\n", .out = checkedOut + homeTurn(),
-         .created = e2e::kCheckoutCreates, .stock = sold},
+        {.name = "AtMenuAfterASale",
+         .input = "1\n1\n001\n3\n100\n1\n",
+         .out = checkedOut + homeTurn(),
+         .created = e2e::kCheckoutCreates,
+         .stock = sold},
     };
 }
 
@@ -366,9 +415,9 @@ struct FileCase {
     Files files{};               // written before the run
     std::vector<OddFile> odd{};  // made, in place of any file, before the run
     std::string input{};
-    std::string head{};  // the output starts with this
-    std::string tail{};  // and ends with this
-    bool whole = true;   // the output is exactly head + tail
+    std::string head{};                  // the output starts with this
+    std::string tail{};                  // and ends with this
+    bool whole = true;                   // the output is exactly head + tail
     std::vector<std::string> created{};  // the files the run makes
     Files contents{};                    // files as they must be after the run
     std::string err{};                   // standard error: a line per failed record
@@ -514,14 +563,16 @@ std::vector<FileCase> fileCases() {
         // ---- The daily stock file ----
         stockCase({.name = "StockEmpty", .bytes = "", .listing = ""}),
         stockCase({.name = "StockOnlyLineEnds", .bytes = "\r\n\r\n\r\n", .listing = ""}),
-        stockCase({.name = "StockCutInsideARecord", .bytes = "fruit 100 001 100\r\nbeer 15",
-                   .listing = "fruit, 100, 100\n"}),
+        stockCase(
+            {.name = "StockCutInsideARecord", .bytes = "fruit 100 001 100\r\nbeer 15", .listing = "fruit, 100, 100\n"}),
         stockCase({.name = "StockCutAfterCr", .bytes = "fruit 100 001 100\r", .listing = "fruit, 100, 100\n"}),
         stockCase({.name = "StockGarbageWithoutBlanks", .bytes = withoutBlanks(garbage(4096, 1)), .listing = ""}),
         stockCase({.name = "StockGarbageFields", .bytes = "\xFF\xFE 12 \x80\x81 -3", .listing = "\xFF\xFE, 12, -3\n"}),
-        stockCase({.name = "StockNulInAName", .bytes = std::string("fr\0uit 100 001 7", 16),
+        stockCase({.name = "StockNulInAName",
+                   .bytes = std::string("fr\0uit 100 001 7", 16),
                    .listing = std::string("fr\0uit, 100, 7\n", 15)}),
-        stockCase({.name = "StockNameOf100KB", .bytes = kb100 + " 100 001 5\r\nbeer 150 010 100",
+        stockCase({.name = "StockNameOf100KB",
+                   .bytes = kb100 + " 100 001 5\r\nbeer 150 010 100",
                    .listing = kb100 + ", 100, 5\nbeer, 150, 100\n"}),
         stockCase({.name = "StockPriceOf100KBDigits",
                    .bytes = "fruit " + std::string(100'000, '9') + " 001 100\r\nbeer 150 010 100",
@@ -531,7 +582,8 @@ std::vector<FileCase> fileCases() {
         stockCase({.name = "StockLineOf100KBWithoutBlanks",
                    .bytes = std::string(100'000, 'x') + "\r\nbeer 150 010 100\r\nmilk 80 100 5",
                    .listing = "milk, 80, 5\n"}),
-        stockCase({.name = "StockNonNumericFields", .bytes = "fruit abc 001 100\r\nbeer 150 010 x\r\nmilk 80 100 5",
+        stockCase({.name = "StockNonNumericFields",
+                   .bytes = "fruit abc 001 100\r\nbeer 150 010 x\r\nmilk 80 100 5",
                    .listing = "milk, 80, 5\n"}),
         stockCase({.name = "StockNumbersBeyondTheRange",
                    .bytes = "fruit 2147483648 001 100\r\nbeer 150 010 -2147483649\r\nmilk 80 100 2147483647",
@@ -616,14 +668,24 @@ std::vector<FileCase> fileCases() {
          .err = failed(kStockReport, folder)},
 
         // ---- The time file ----
-        {.name = "TimeWordOf100KB", .files = {{kTimeFile, kb100 + " more\r\n"}}, .input = "",
+        {.name = "TimeWordOf100KB",
+         .files = {{kTimeFile, kb100 + " more\r\n"}},
+         .input = "",
          .head = kb100 + powerOnPrompt()},
-        {.name = "TimeGarbageWithoutBlanks", .files = {{kTimeFile, withoutBlanks(garbage(4096, 3))}}, .input = "",
+        {.name = "TimeGarbageWithoutBlanks",
+         .files = {{kTimeFile, withoutBlanks(garbage(4096, 3))}},
+         .input = "",
          .head = withoutBlanks(garbage(4096, 3)) + powerOnPrompt()},
-        {.name = "TimeIsAFolder", .odd = {kTimeFile}, .input = "",
-         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt(), .err = failed(kTimeFile, folder)},
-        {.name = "TimeIsAFifo", .odd = {fifo(kTimeFile)}, .input = "",
-         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt(), .err = failed(kTimeFile, notAFile)},
+        {.name = "TimeIsAFolder",
+         .odd = {kTimeFile},
+         .input = "",
+         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt(),
+         .err = failed(kTimeFile, folder)},
+        {.name = "TimeIsAFifo",
+         .odd = {fifo(kTimeFile)},
+         .input = "",
+         .head = str(text::fileNotOpenedSpaced) + powerOnPrompt(),
+         .err = failed(kTimeFile, notAFile)},
 
         // ---- Receipts the refund cannot use ----
         malformedReceipt({.name = "ReceiptEmpty", .bytes = ""}),
@@ -647,27 +709,27 @@ std::vector<FileCase> fileCases() {
         {.name = "ReceiptIsAFifo",
          .odd = {fifo(kReceipt)},
          .input = refundInput,
-         .head = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) +
-                 str(text::nothingToRefund) + homeTurn(),
+         .head = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) + str(text::nothingToRefund) +
+                 homeTurn(),
          .contents = {{kStockFile, e2e::defaultStockFile()}},
          .err = failed(kReceipt, notAFile)},
         {.name = "ReceiptIsAFolder",
          .odd = {kReceipt},
          .input = refundInput,
-         .head = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) +
-                 str(text::nothingToRefund) + homeTurn(),
+         .head = started() + str(text::receiptPrompt) + noFile + str(text::refundConfirm) + str(text::nothingToRefund) +
+                 homeTurn(),
          .contents = {{kStockFile, e2e::defaultStockFile()}},
          .err = failed(kReceipt, folder)},
 
         // ---- Receipts that refund, with hostile fields ----
-        refundedReceipt({.name = "ReceiptItemNameOf100KB",
-                         .bytes = e2e::receiptFile({{kb100, 100, 1}}, "27", "00", "10"),
-                         .created = {kRefundFile, kRefundLog},
-                         .contents = {{kStockFile, e2e::defaultStockFile()},
-                                      {kRefundFile, str(text::receiptNumberLabel) + "2017.09.27.00.10.\r\n" +
-                                                        str(text::dateLabel) + "2017.09.27.\r\n" +
-                                                        str(text::refundedSection) + kb100 + ", 1, 100, 100\r\n" +
-                                                        str(text::refundAmountLabel) + "100"}}}),
+        refundedReceipt(
+            {.name = "ReceiptItemNameOf100KB",
+             .bytes = e2e::receiptFile({{kb100, 100, 1}}, "27", "00", "10"),
+             .created = {kRefundFile, kRefundLog},
+             .contents = {{kStockFile, e2e::defaultStockFile()},
+                          {kRefundFile, str(text::receiptNumberLabel) + "2017.09.27.00.10.\r\n" + str(text::dateLabel) +
+                                            "2017.09.27.\r\n" + str(text::refundedSection) + kb100 +
+                                            ", 1, 100, 100\r\n" + str(text::refundAmountLabel) + "100"}}}),
         // The restocked quantity is held at the range's limit.
         refundedReceipt({.name = "ReceiptQuantityBeyondTheRange",
                          .bytes = receiptHead() + "fruit, 100, 99999999999, 100\r\n" + total100,
@@ -717,21 +779,21 @@ std::vector<FileCase> fileCases() {
                             return Files{{kSaleLog, logHead + line + "\r\n" + str(text::totalLabel) + "5\r\n"}};
                         }(),
                     .out = noFile,
-                    .contents = {{kSettleFile, settleHead() + "fruit, 100, 100, 10000\r\n" +
-                                                   str(text::salesSumLabel) + "5\r\n" + str(text::refundedSection)}}}),
+                    .contents = {{kSettleFile, settleHead() + "fruit, 100, 100, 10000\r\n" + str(text::salesSumLabel) +
+                                                   "5\r\n" + str(text::refundedSection)}}}),
         settleCase({.name = "SaleLogNumbersBeyondTheRange",
-                    .logs = {{kSaleLog, logHead + "fruit,\t99999999999,\t99999999999,\t1\r\n" +
-                                            str(text::totalLabel) + "99999999999\r\n"}},
+                    .logs = {{kSaleLog, logHead + "fruit,\t99999999999,\t99999999999,\t1\r\n" + str(text::totalLabel) +
+                                            "99999999999\r\n"}},
                     .out = noFile,
                     .contents = {{kSettleFile, settleHead() + "fruit, 2147483647, 2147483647, 4611686014132420609\r\n" +
                                                    str(text::salesSumLabel) + "2147483647\r\n" +
                                                    str(text::refundedSection)}}}),
         settleCase({.name = "RefundLogNameOf100KB",
-                    .logs = {{kRefundLog, refundLogHead + kb100 + ", 1, 100, 100\r\n" +
-                                              str(text::refundLogTotalLabel) + "100\r\n"}},
+                    .logs = {{kRefundLog, refundLogHead + kb100 + ", 1, 100, 100\r\n" + str(text::refundLogTotalLabel) +
+                                              "100\r\n"}},
                     .out = noFile,
-                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection) + kb100 +
-                                                   ", 1, 100, 100\r\n" + str(text::refundSumLabel) + "100\r\n"}}}),
+                    .contents = {{kSettleFile, settleHead() + str(text::refundedSection) + kb100 + ", 1, 100, 100\r\n" +
+                                                   str(text::refundSumLabel) + "100\r\n"}}}),
         // A log that is a folder cannot be read: the settlement says so, as for a missing log.
         // The refund log is simply not there: only the folder is named.
         settleCase({.name = "SaleLogIsAFolder",
@@ -756,10 +818,16 @@ std::vector<FileCase> fileCases() {
                     .out = noFile + noFile,
                     .contents = {{kSettleFile, settleHead() + str(text::refundedSection)}},
                     .err = failed(kSaleLog, notAFile)}),
-        {.name = "SettleFileIsAFolder", .odd = {kSettleFile}, .input = "1\n7\n",
-         .head = started() + noFile + homeTurn(), .err = failed(kSettleFile, folder)},
-        {.name = "SettleFileIsAFifo", .odd = {fifo(kSettleFile)}, .input = "1\n7\n",
-         .head = started() + noFile + homeTurn(), .err = failed(kSettleFile, notAFile)},
+        {.name = "SettleFileIsAFolder",
+         .odd = {kSettleFile},
+         .input = "1\n7\n",
+         .head = started() + noFile + homeTurn(),
+         .err = failed(kSettleFile, folder)},
+        {.name = "SettleFileIsAFifo",
+         .odd = {fifo(kSettleFile)},
+         .input = "1\n7\n",
+         .head = started() + noFile + homeTurn(),
+         .err = failed(kSettleFile, notAFile)},
     };
 }
 
@@ -790,9 +858,9 @@ TEST_P(HostileFile, IsReadWithoutHarm) {
     }
     const e2e::RunResult r = runChecked(c.input, c.created, c.err);
     if (c.whole) {
-        EXPECT_TRUE(r.out == c.head + c.tail) << "the output differs from the expected "
-                                              << (c.head + c.tail).size() << " bytes; it ends with\n"
-                                              << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
+        EXPECT_TRUE(r.out == c.head + c.tail)
+            << "the output differs from the expected " << (c.head + c.tail).size() << " bytes; it ends with\n"
+            << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
     } else {
         EXPECT_TRUE(r.out.starts_with(c.head)) << "the output starts with\n" << r.out.substr(0, 600);
         EXPECT_TRUE(r.out.ends_with(c.tail)) << "the output ends with\n"

@@ -27,7 +27,6 @@ using e2e::kStockFile;
 using e2e::Line;
 using e2e::str;
 
-
 // Power on, sell one fruit paid exactly, answer the back prompt.
 const std::string kSale = "1\n1\n001\n3\n100\n1\n";
 
@@ -96,10 +95,10 @@ TEST(KeptStockFile, AFifoStaysThroughASaleAndItsRefund) {
     EXPECT_EQ(shop.read(kReceipt), e2e::receiptFile(kFruit, "27", "00", "10"));
     EXPECT_EQ(shop.read(kSaleLog), e2e::saleLogEntry(kFruit, "27", "00", "10"));
     EXPECT_EQ(shop.read(e2e::kRefundFile), kRefundNumberLine + str(text::dateLabel) + "2017.09.27.\r\n" +
-                                               str(text::refundedSection) + kRefundItem +
-                                               str(text::refundAmountLabel) + "100");
-    EXPECT_EQ(shop.read(e2e::kRefundLog),
-              kRefundNumberLine + str(text::refundedSection) + kRefundItem + str(text::refundLogTotalLabel) + "100\r\n");
+                                               str(text::refundedSection) + kRefundItem + str(text::refundAmountLabel) +
+                                               "100");
+    EXPECT_EQ(shop.read(e2e::kRefundLog), kRefundNumberLine + str(text::refundedSection) + kRefundItem +
+                                              str(text::refundLogTotalLabel) + "100\r\n");
     EXPECT_FALSE(shop.exists(pos::kIntentPath));
 }
 

@@ -20,8 +20,8 @@ std::string padded(int count) {
 }
 
 std::string summary(int run, int passes, int failures) {
-    return "\n--- Results ---\nTests run:" + padded(run) + "\nPasses:   " + padded(passes) + "\nFailures: " +
-           padded(failures) + "\n";
+    return "\n--- Results ---\nTests run:" + padded(run) + "\nPasses:   " + padded(passes) +
+           "\nFailures: " + padded(failures) + "\n";
 }
 
 // The seven group lines with `inside[i]` printed within group i + 1.

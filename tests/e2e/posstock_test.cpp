@@ -62,7 +62,6 @@ e2e::RunResult posstock(const e2e::Shop& shop, std::vector<std::string> args, st
     return shop.run(e2e::posstock(), input, withArgs(std::move(args)));
 }
 
-
 // Whether some process holds the shop folder's lock, as the system lists
 // its locks: seen from outside, so the look cannot take the lock itself.
 bool shopIsHeld(const e2e::Shop& shop) {

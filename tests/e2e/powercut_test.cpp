@@ -433,7 +433,7 @@ using Dialogue = std::function<void(const e2e::Shop&, const e2e::RunOptions&)>;
 
 struct TracedRun {
     std::string name;
-    Files before;                     // records put in place besides the time file
+    Files before;                      // records put in place besides the time file
     std::vector<std::string> earlier;  // dialogues run to completion first
     Dialogue traced;
     bool realTime = false;  // every start is posterm --real-time at kRealTimeNow
@@ -479,9 +479,10 @@ Dialogue importing(std::string csv) {
     };
 }
 
-const std::string kItemsCsv = "name,price,barcode,quantity\r\n"
-                              "\xEC\x82\xAC\xEA\xB3\xBC,1200,8801234567890,50\r\n"  // 사과
-                              "fruit,100,001,3\r\n";
+const std::string kItemsCsv =
+    "name,price,barcode,quantity\r\n"
+    "\xEC\x82\xAC\xEA\xB3\xBC,1200,8801234567890,50\r\n"  // 사과
+    "fruit,100,001,3\r\n";
 
 // The clock run fast: a sale, the day's end, and a sale on the next day; or
 // a sale whose back prompt is answered once the day has ended.
@@ -575,8 +576,8 @@ const std::vector<TracedRun> kRuns = {
 
 // ==== Starting again after a cut ====
 
-constexpr int kSamples = 48;        // drawn states per boundary beside the extremes
-constexpr int kPoscheckEvery = 4;   // every so many states with an intent are started with poscheck too
+constexpr int kSamples = 48;       // drawn states per boundary beside the extremes
+constexpr int kPoscheckEvery = 4;  // every so many states with an intent are started with poscheck too
 
 unsigned seedOfRun() {
     const char* text = std::getenv("E2E_SEED");
@@ -758,8 +759,8 @@ TEST_P(PowerCut, AtEveryStepLeavesAnOperationWholeOrAbsent) {
         EXPECT_GT(completion.size(), 3u) << "the completion did nothing";
     }
     std::cout << "[ powercut ] " << run.name << ": " << steps.size() << " steps, " << outcomes.records.size()
-              << " clean stops, " << firstCuts << " states started, " << secondCuts
-              << " during a completion, " << poschecked_ << " of them with poscheck too; seed " << seed << "\n";
+              << " clean stops, " << firstCuts << " states started, " << secondCuts << " during a completion, "
+              << poschecked_ << " of them with poscheck too; seed " << seed << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(PowerCut, PowerCut, testing::ValuesIn(kRuns), testcommon::CaseName());

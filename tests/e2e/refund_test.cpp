@@ -28,8 +28,8 @@ namespace text = pos::text;
 
 // The console listing of the stock report for the default items.
 std::string stockListing(int32_t fruit, int32_t beer) {
-    return str(text::stockTitle) + "fruit, 100, " + std::to_string(fruit) + "\nbeer, 150, " +
-           std::to_string(beer) + "\n" + str(text::backPrompt);
+    return str(text::stockTitle) + "fruit, 100, " + std::to_string(fruit) + "\nbeer, 150, " + std::to_string(beer) +
+           "\n" + str(text::backPrompt);
 }
 
 // The refund summary for a sale at day dd, hh:mm: every item line keeps the
@@ -59,17 +59,15 @@ std::string numberLine(std::string_view dd, std::string_view hh, std::string_vie
     return str(text::receiptNumberLabel) + "2017.09." + str(dd) + "." + str(hh) + "." + str(mm) + ".\r\n";
 }
 
-std::string refundFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
-                       std::string_view mm) {
-    return numberLine(dd, hh, mm) + str(text::dateLabel) + "2017.09." + str(dd) + ".\r\n" +
-           str(text::refundedSection) + refundItems(lines) + str(text::refundAmountLabel) +
-           std::to_string(totalOf(lines));
+std::string refundFile(const std::vector<Line>& lines, std::string_view dd, std::string_view hh, std::string_view mm) {
+    return numberLine(dd, hh, mm) + str(text::dateLabel) + "2017.09." + str(dd) + ".\r\n" + str(text::refundedSection) +
+           refundItems(lines) + str(text::refundAmountLabel) + std::to_string(totalOf(lines));
 }
 
 std::string refundLogBlock(const std::vector<Line>& lines, std::string_view dd, std::string_view hh,
                            std::string_view mm) {
-    return numberLine(dd, hh, mm) + str(text::refundedSection) + refundItems(lines) +
-           str(text::refundLogTotalLabel) + std::to_string(totalOf(lines)) + "\r\n";
+    return numberLine(dd, hh, mm) + str(text::refundedSection) + refundItems(lines) + str(text::refundLogTotalLabel) +
+           std::to_string(totalOf(lines)) + "\r\n";
 }
 
 // The one receipt of the shop, and the number the cashier reads off its name.
@@ -91,8 +89,7 @@ const std::vector<Line> kSold{{"fruit", 100, 2}, {"beer", 150, 1}};
 std::string saleOutput() {
     return str(text::scanPrompt) + homeTurn({{"fruit", 100, 1}}) + str(text::scanPrompt) +
            homeTurn({{"fruit", 100, 2}}) + str(text::scanPrompt) + homeTurn(kSold) + str(text::cashPrompt) +
-           str(e2e::kClear) + cashierScreen(kSold) + customerScreen(350, 400, 50) + str(text::backPrompt) +
-           homeTurn();
+           str(e2e::kClear) + cashierScreen(kSold) + customerScreen(350, 400, 50) + str(text::backPrompt) + homeTurn();
 }
 
 // A stocked shop that can tell that nothing was refunded.
@@ -135,9 +132,8 @@ TEST_F(TerminalRefund, SaleThenRefundByTheReceiptsNumber) {
     const std::vector<Line> beer{{"beer", 150, 1}};
     EXPECT_EQ(r.out, started() + saleOutput() + str(text::receiptPrompt) + str(text::refundConfirm) +
                          summary(kSold, "27", "00", "10") + homeTurn() + str(text::scanPrompt) + homeTurn(beer) +
-                         str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(beer) +
-                         customerScreen(150, 150, 0) + str(text::backPrompt) + homeTurn() + stockListing(100, 99) +
-                         homeTurn());
+                         str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(beer) + customerScreen(150, 150, 0) +
+                         str(text::backPrompt) + homeTurn() + stockListing(100, 99) + homeTurn());
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 99));
     EXPECT_EQ(shop.read(pos::stockReportPathOf("20170927")),
               str(text::dateLabel) + "2017.09.27.00.10\r\nfruit, 100, 100\r\nbeer, 150, 99\r\n");
@@ -162,8 +158,8 @@ TEST_F(TerminalRefund, ASaleIsRefundedOnlyOnce) {
     // The answer "1" after the number is a menu choice now: a scan.
     const e2e::RunResult again = run("1\n4\n201709270010\n1\n");
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_EQ(again.out, started() + str(text::receiptPrompt) + str(text::alreadyRefunded) + homeTurn() +
-                             str(text::scanPrompt));
+    EXPECT_EQ(again.out,
+              started() + str(text::receiptPrompt) + str(text::alreadyRefunded) + homeTurn() + str(text::scanPrompt));
     EXPECT_EQ(shop.read(kRefundLog), refundLogBlock(kSold, "27", "00", "10"));
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(100, 100));
 }

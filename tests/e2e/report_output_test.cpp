@@ -277,7 +277,6 @@ void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class ReportOutputGuard : public testing::TestWithParam<GuardCase> {};
 
-
 TEST_P(ReportOutputGuard, IsRefusedAndNothingChanges) {
     const GuardCase& c = GetParam();
     e2e::Shop shop;

@@ -41,13 +41,13 @@ TEST_F(Sale, ScriptedSaleFromFirstScanToFreshSale) {
     const std::vector<Line> sold{{"beer", 150, 1}, {"fruit", 100, 2}};
     EXPECT_EQ(r.out, started() + str(text::scanPrompt) + homeTurn({{"beer", 150, 1}}) + str(text::scanPrompt) +
                          homeTurn({{"beer", 150, 1}, {"fruit", 100, 1}}) + str(text::scanPrompt) + homeTurn(sold) +
-                         str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(sold) +
-                         customerScreen(350, 400, 50) + str(text::backPrompt) + str(text::backPrompt) + homeTurn());
+                         str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(sold) + customerScreen(350, 400, 50) +
+                         str(text::backPrompt) + str(text::backPrompt) + homeTurn());
 
     const std::string receiptLabel = "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : ";  // 영수증 번호 :
-    const std::string dateLabel = "\xB3\xAF\xC2\xA5 : ";                               // 날짜 :
-    const std::string soldLine = "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n";                // 판매상품
-    const std::string totalLabel = "\xC3\xD1\xBE\xD7  ";                               // 총액
+    const std::string dateLabel = "\xB3\xAF\xC2\xA5 : ";                              // 날짜 :
+    const std::string soldLine = "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n";              // 판매상품
+    const std::string totalLabel = "\xC3\xD1\xBE\xD7  ";                              // 총액
     EXPECT_EQ(shop.list(pos::kSaleFolder),
               std::vector<std::string>{pos::recordName(pos::kReceiptRecord, "201709270010")});
     EXPECT_EQ(shop.read(kReceipt), receiptLabel + "2017.09.27.00.10.\r\n" + dateLabel + "2017.09.27.\r\n" + soldLine +
@@ -92,8 +92,8 @@ TEST_F(Sale, LongerWordsSellTheStockEntryTheyAgreeWith) {
     EXPECT_EQ(r.out, started() + str(text::scanPrompt) + homeTurn({{"fruit", 100, 1}}) + str(text::scanPrompt) +
                          homeTurn({{"fruit", 100, 2}}) + str(text::scanPrompt) + homeTurn(three) +
                          str(text::scanPrompt) + homeTurn(three) + str(text::scanPrompt) + homeTurn(three) +
-                         str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(three) +
-                         customerScreen(300, 300, 0) + str(text::backPrompt) + homeTurn());
+                         str(text::cashPrompt) + str(e2e::kClear) + cashierScreen(three) + customerScreen(300, 300, 0) +
+                         str(text::backPrompt) + homeTurn());
     EXPECT_EQ(shop.read(kReceipt), e2e::receiptFile(three, "27", "00", "10"));
     EXPECT_EQ(shop.read(kStockFile), e2e::defaultStockFile(97, 100));
 }
@@ -143,7 +143,7 @@ struct PayCase {
     std::string answer;  // typed at "받은돈 입력"
     bool paid;
     int32_t cash;
-    std::string reply;   // printed after the prompt when the payment is refused
+    std::string reply;  // printed after the prompt when the payment is refused
 };
 
 // Test names, not bytes, in failure messages.

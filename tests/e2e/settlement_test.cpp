@@ -41,7 +41,7 @@ class TerminalSettlement : public e2e::StockedShop, public testing::Test {};
 TEST_F(TerminalSettlement, ChoiceSevenAfterSalesAndARefund) {
     const std::string firstSale = "1\n001\n1\n001\n1\n010\n3\n400\n1\n";  // fruit 2, beer 1: 350
     const std::string refund = "4\n201709270010\n1\n";
-    const std::string secondSale = "1\n001\n3\n100\n1\n";                   // fruit 1: 100
+    const std::string secondSale = "1\n001\n3\n100\n1\n";  // fruit 1: 100
     const e2e::RunResult r = run("1\n" + firstSale + refund + secondSale + "7\n7\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.ends_with(e2e::customerScreen(100, 100, 0) + str(text::backPrompt) + homeTurn() + homeTurn() +
@@ -49,15 +49,16 @@ TEST_F(TerminalSettlement, ChoiceSevenAfterSalesAndARefund) {
         << r.out;
     EXPECT_EQ(r.out.find(text::fileNotOpened), std::string::npos);
 
-    const std::string once = "\xB3\xAF\xC2\xA5 : 2017.09.27\r\n"                   // 날짜 :
-                             "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"                 // 판매상품
-                             "fruit, 3, 100, 300\r\n"
-                             "beer, 1, 150, 150\r\n"
-                             "\xC6\xC7\xB8\xC5\xB1\xDD\xBE\xD7 : 450\r\n"           // 판매금액 :
-                             "\xC8\xAF\xBA\xD2\xBB\xF3\xC7\xB0\r\n"                 // 환불상품
-                             "fruit, 2, 100, 200\r\n"
-                             "beer, 1, 150, 150\r\n"
-                             "\xC8\xAF\xBA\xD2\xB1\xDD\xBE\xD7 : 350\r\n";          // 환불금액 :
+    const std::string once =
+        "\xB3\xAF\xC2\xA5 : 2017.09.27\r\n"     // 날짜 :
+        "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"  // 판매상품
+        "fruit, 3, 100, 300\r\n"
+        "beer, 1, 150, 150\r\n"
+        "\xC6\xC7\xB8\xC5\xB1\xDD\xBE\xD7 : 450\r\n"  // 판매금액 :
+        "\xC8\xAF\xBA\xD2\xBB\xF3\xC7\xB0\r\n"        // 환불상품
+        "fruit, 2, 100, 200\r\n"
+        "beer, 1, 150, 150\r\n"
+        "\xC8\xAF\xBA\xD2\xB1\xDD\xBE\xD7 : 350\r\n";  // 환불금액 :
     EXPECT_EQ(shop.list(pos::kSettlementFolder),
               std::vector<std::string>{pos::recordName(pos::kSettlementRecord, "20170927")});
     EXPECT_EQ(shop.read(kSettleFile), once + once);
@@ -72,9 +73,8 @@ TEST_F(TerminalSettlement, APriceChangeKeepsTheFirstPrice) {
     shop.write(kStockFile, e2e::stockFile({{"fruit", 120, "001", 99}, {"beer", 150, "010", 100}}));
     const e2e::RunResult r = run("1\n1\n001\n1\n001\n3\n240\n1\n7\n");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(shop.read(e2e::kSaleLog),
-              e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10") +
-                  e2e::saleLogEntry({{"fruit", 120, 2}}, "27", "00", "10"));
+    EXPECT_EQ(shop.read(e2e::kSaleLog), e2e::saleLogEntry({{"fruit", 100, 1}}, "27", "00", "10") +
+                                            e2e::saleLogEntry({{"fruit", 120, 2}}, "27", "00", "10"));
     EXPECT_EQ(shop.read(kSettleFile), report("27", soldPart("fruit, 3, 100, 300\r\n", 340), ""));
 }
 
@@ -82,11 +82,11 @@ TEST_F(TerminalSettlement, APriceChangeKeepsTheFirstPrice) {
 
 struct MissingLogCase {
     std::string name;
-    std::string receipt;  // a receipt of day 27 put in place before the run, or ""
-    std::string input;    // after the power-on, before the choice 7
-    int failures;         // "file not opened!" lines printed by the settlement
-    std::string sold;     // the report's sales section after its word
-    std::string refunded; // and its refund section
+    std::string receipt;   // a receipt of day 27 put in place before the run, or ""
+    std::string input;     // after the power-on, before the choice 7
+    int failures;          // "file not opened!" lines printed by the settlement
+    std::string sold;      // the report's sales section after its word
+    std::string refunded;  // and its refund section
 };
 
 void PrintTo(const MissingLogCase& c, std::ostream* os) { *os << c.name; }
@@ -208,8 +208,7 @@ TEST_F(TerminalSettlement, ADayChangeSettlesTheDayThatEnded) {
         EXPECT_EQ(shop.read(pos::settlementPathOf(std::string(*date))), report(std::string(date->substr(6, 2)), "", ""))
             << name;
     }
-    EXPECT_NE(s.output().find(str(e2e::kClear) + str(text::fileNotOpened) + e2e::cashierScreen({})),
-              std::string::npos)
+    EXPECT_NE(s.output().find(str(e2e::kClear) + str(text::fileNotOpened) + e2e::cashierScreen({})), std::string::npos)
         << "the settlement of the sale's day reports only its missing refund log";
 
     const e2e::RunResult r = s.finish();

@@ -31,14 +31,13 @@ using e2e::kStockFile;
 using e2e::Line;
 using e2e::str;
 
-
 // One fruit paid exactly, up to the checkout's back prompt.
 const std::string kSaleToBackPrompt = "1\n001\n3\n100\n";
 
 // What posterm prints for a power-on and that sale, answered at its back prompt.
 std::string soldOneFruit() {
-    return e2e::started() + str(text::scanPrompt) + e2e::homeTurn(kFruit) + str(text::cashPrompt) +
-           str(e2e::kClear) + e2e::checkoutScreen(kFruit, 100) + e2e::homeTurn();
+    return e2e::started() + str(text::scanPrompt) + e2e::homeTurn(kFruit) + str(text::cashPrompt) + str(e2e::kClear) +
+           e2e::checkoutScreen(kFruit, 100) + e2e::homeTurn();
 }
 
 // Every file and folder under the shop folder, hidden ones included, with

@@ -50,9 +50,7 @@ constexpr std::string_view kUpToCash = "1\n1\n001\n3\n";
 const std::string kCheckout = std::string(kUpToCash) + "100\n";
 
 // What the checkout prints from its payment on: the screens, then the back prompt.
-std::string paidScreens() {
-    return e2e::checkoutScreen(kFruit, 100);
-}
+std::string paidScreens() { return e2e::checkoutScreen(kFruit, 100); }
 
 // Every file in the shop folder with its bytes, hidden temporaries included.
 std::map<std::string, std::string> filesIn(const e2e::Shop& shop) {
@@ -130,8 +128,7 @@ TEST_P(StopStartedIgnored, StillEndsTheTerminal) {
     EXPECT_EQ(r.out, e2e::started());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopStartedIgnored, testing::ValuesIn(kStops),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Signals, StopStartedIgnored, testing::ValuesIn(kStops), testcommon::CaseName());
 
 // ==== A stop signal at other prompts ====
 
@@ -233,8 +230,8 @@ std::vector<ClearCase> clearCases() {
     cases.push_back({"TypedInterrupt", kStops[0], Delivery::typedOnTheTerminal, Console::terminal, false, ""});
     // Read with the payment, so already in the terminal's buffer when the
     // signal comes: the back prompt, a stock report and its back prompt.
-    cases.push_back({"TerminateWithAnswersTypedAhead", kStops[1], Delivery::toTheTerminal, Console::pipes, false,
-                     "1\n5\n1\n"});
+    cases.push_back(
+        {"TerminateWithAnswersTypedAhead", kStops[1], Delivery::toTheTerminal, Console::pipes, false, "1\n5\n1\n"});
     return cases;
 }
 
@@ -283,16 +280,31 @@ const GoneCase kGoneCases[] = {
     {"ClosedPipeWhileTheCheckoutRuns", Console::pipes, std::string(kUpToCash), {text::cashPrompt}, true, true, 0},
     {"ClosedPipeAtTheBackPrompt", Console::pipes, kCheckout, {text::cashPrompt, text::backPrompt}, false, true, 0},
     {"ClosedPipeAtTheHomeMenu", Console::pipes, "1\n", {text::menuLine}, false, false, 0},
-    {"HungUpTerminalWhileTheCheckoutRuns", Console::otherTerminal, std::string(kUpToCash), {text::cashPrompt}, true,
-     true, 0},
-    {"HungUpTerminalAtTheBackPrompt", Console::otherTerminal, kCheckout, {text::cashPrompt, text::backPrompt},
-     false, true, 0},
+    {"HungUpTerminalWhileTheCheckoutRuns",
+     Console::otherTerminal,
+     std::string(kUpToCash),
+     {text::cashPrompt},
+     true,
+     true,
+     0},
+    {"HungUpTerminalAtTheBackPrompt",
+     Console::otherTerminal,
+     kCheckout,
+     {text::cashPrompt, text::backPrompt},
+     false,
+     true,
+     0},
     {"HungUpTerminalAtTheHomeMenu", Console::otherTerminal, "1\n", {text::menuLine}, false, false, 0},
     // The hang-up of a controlling terminal also sends SIGHUP. Only while the
     // terminal is not reading is the status certain: a waiting read is woken
     // before the signal is sent, and the terminal may have ended by then.
-    {"HungUpControllingTerminalWhileTheCheckoutRuns", Console::terminal, std::string(kUpToCash),
-     {text::cashPrompt}, true, true, 129},
+    {"HungUpControllingTerminalWhileTheCheckoutRuns",
+     Console::terminal,
+     std::string(kUpToCash),
+     {text::cashPrompt},
+     true,
+     true,
+     129},
 };
 
 class ConsoleGone : public e2e::StockedShop, public testing::TestWithParam<GoneCase> {};

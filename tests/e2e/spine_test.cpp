@@ -72,7 +72,8 @@ class Spine : public FreshShop, public testing::Test {};
 // A stock file that exists is read, not replaced, and no failure line shows;
 // the stock report lists what it holds.
 TEST_F(Spine, ALaterStartReadsTheDaysStockFile) {
-    const std::string stock = e2e::stockFile({{"fruit", 100, "001", 7}, {"beer", 150, "010", -2}, {"milk", 80, "100", 5}});
+    const std::string stock =
+        e2e::stockFile({{"fruit", 100, "001", 7}, {"beer", 150, "010", -2}, {"milk", 80, "100", 5}});
     shop.write(kStockFile, stock);
     shop.write(pos::timeFilePath(), "T2");
     const e2e::RunResult r = shop.run(e2e::posterm(), "1\n5\n1\n");
@@ -101,14 +102,15 @@ TEST_F(Spine, EmptyHomeScreenBytes) {
     shop.write(kStockFile, e2e::defaultStockFile());
     const e2e::RunResult r = shop.run(e2e::posterm(), "1\n");
     const std::string rule = "  " + std::string(78, '-') + "\n";
-    const std::string home = "<CLEAR>"
-                             "\n" +
-                             rule + "      Casher View \n" + rule +
-                             " number\t  |name\t  |price\t  |quantity\t  |totalprice\t  |\n"
-                             " " +
-                             std::string(79, '-') + "\n\n" + "\n" + rule + " Customer View \n" + rule +
-                             " Total Buy : 0\t    \n Cash : 0\t    \n Change : 0\t    \n" + rule +
-                             "1.InBarcode 2:NumOfGoods 3:Sell 4:Refund 5:Stock 6:Power Off \n";
+    const std::string home =
+        "<CLEAR>"
+        "\n" +
+        rule + "      Casher View \n" + rule +
+        " number\t  |name\t  |price\t  |quantity\t  |totalprice\t  |\n"
+        " " +
+        std::string(79, '-') + "\n\n" + "\n" + rule + " Customer View \n" + rule +
+        " Total Buy : 0\t    \n Cash : 0\t    \n Change : 0\t    \n" + rule +
+        "1.InBarcode 2:NumOfGoods 3:Sell 4:Refund 5:Stock 6:Power Off \n";
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "T<CLEAR>1. power on  " + home);
     EXPECT_EQ(homeTurn(), home);

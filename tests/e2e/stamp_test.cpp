@@ -131,9 +131,8 @@ TEST(Stamp, EveryRecordOfACheckoutCarriesOneReadingAcrossADayChange) {
     // Midnight settled day 27 from its whole log (there was no refund log).
     const std::string amount = std::to_string(100 * int64_t{soldOnDay27});
     EXPECT_EQ(shop.read(e2e::kSettleFile), str(text::dateLabel) + "2017.09.27\r\n" + str(text::soldSection) +
-                                               "fruit, " + std::to_string(soldOnDay27) + ", 100, " + amount +
-                                               "\r\n" + str(text::salesSumLabel) + amount + "\r\n" +
-                                               str(text::refundedSection));
+                                               "fruit, " + std::to_string(soldOnDay27) + ", 100, " + amount + "\r\n" +
+                                               str(text::salesSumLabel) + amount + "\r\n" + str(text::refundedSection));
 }
 
 }  // namespace

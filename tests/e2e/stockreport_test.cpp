@@ -28,8 +28,8 @@ TEST_F(TerminalStockReport, ListsWritesAndWaitsForOne) {
     const e2e::RunResult r = run("1\n5\n2\n0\n1\n");
     EXPECT_EQ(r.exitCode, 0);
     const std::string back = str(text::backPrompt);
-    EXPECT_EQ(r.out, started() + str(text::stockTitle) + "milk, 80, 5\nfruit, 100, 12\nbeer, 150, -3\n" + back +
-                         back + back + homeTurn());
+    EXPECT_EQ(r.out, started() + str(text::stockTitle) + "milk, 80, 5\nfruit, 100, 12\nbeer, 150, -3\n" + back + back +
+                         back + homeTurn());
     EXPECT_EQ(shop.read(kStockReport),
               "\xB3\xAF\xC2\xA5 : 2017.09.27.00.10\r\n"  // 날짜 :
               "milk, 80, 5\r\nfruit, 100, 12\r\nbeer, 150, -3\r\n");
@@ -53,12 +53,11 @@ TEST_F(TerminalStockReport, ASecondReportReplacesTheFirst) {
     const e2e::RunResult r = s.finish();
     EXPECT_EQ(r.exitCode, 0);
     const std::vector<e2e::Line> beer{{"beer", 150, 2}};
-    EXPECT_EQ(r.out, started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" +
-                         str(text::backPrompt) + homeTurn() + str(text::scanPrompt) + homeTurn({{"beer", 150, 1}}) +
-                         str(text::scanPrompt) + homeTurn(beer) + str(text::cashPrompt) + str(e2e::kClear) +
-                         e2e::cashierScreen(beer) + e2e::customerScreen(300, 300, 0) + str(text::backPrompt) +
-                         homeTurn() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 98\n" +
-                         str(text::backPrompt) + homeTurn());
+    EXPECT_EQ(r.out, started() + str(text::stockTitle) + "fruit, 100, 100\nbeer, 150, 100\n" + str(text::backPrompt) +
+                         homeTurn() + str(text::scanPrompt) + homeTurn({{"beer", 150, 1}}) + str(text::scanPrompt) +
+                         homeTurn(beer) + str(text::cashPrompt) + str(e2e::kClear) + e2e::cashierScreen(beer) +
+                         e2e::customerScreen(300, 300, 0) + str(text::backPrompt) + homeTurn() + str(text::stockTitle) +
+                         "fruit, 100, 100\nbeer, 150, 98\n" + str(text::backPrompt) + homeTurn());
     EXPECT_EQ(shop.read(kStockReport), header + "fruit, 100, 100\r\nbeer, 150, 98\r\n");
     EXPECT_EQ(shop.list(pos::kStockReportFolder),
               std::vector<std::string>{pos::recordName(pos::kStockReportRecord, "20170927")});

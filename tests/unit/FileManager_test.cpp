@@ -9,8 +9,8 @@
 
 #include "FileManager.h"
 #include "fileio.h"
-#include "shop_fixture.h"
 #include "records.h"
+#include "shop_fixture.h"
 
 namespace {
 
@@ -126,15 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
         {"AnyWhiteSpaceSeparates", "fruit\t100  001\n100\r\n\r\n  beer 150\t\t010 100", kDefault},
         {"Negative", "fruit -100 001 -5", {{"fruit", "001", -100, -5}}},
         {"Limits", "a 2147483647 001 -2147483648", {{"a", "001", INT32_MAX, INT32_MIN}}},
-        {"LongTextsReadWhole", "watermelon 300 0123456789 5\r\nbeer 150 010 100",
+        {"LongTextsReadWhole",
+         "watermelon 300 0123456789 5\r\nbeer 150 010 100",
          {{"watermelon", "0123456789", 300, 5}, {"beer", "010", 150, 100}}},
         {"KoreanName", "\xBB\xE7\xB0\xFA 500 002 7", {{"\xBB\xE7\xB0\xFA", "002", 500, 7}}},
-        {"BadPriceSkipsToTheNextLine", "fruit abc 001 100\r\n" "beer 150 010 100", {kDefault[1]}},
-        {"BadQuantitySkipsToTheNextLine", "fruit 100 001 1x\r\n" "beer 150 010 100", {kDefault[1]}},
-        {"PriceOutOfRange", "fruit 2147483648 001 100\r\n" "beer 150 010 100", {kDefault[1]}},
-        {"QuantityOutOfRange", "fruit 100 001 -2147483649\r\n" "beer 150 010 100", {kDefault[1]}},
-        {"BadRecordInTheMiddle", "a 1 001 1\r\nb x 002 2\r\nc 3 003 3",
-         {{"a", "001", 1, 1}, {"c", "003", 3, 3}}},
+        {"BadPriceSkipsToTheNextLine",
+         "fruit abc 001 100\r\n"
+         "beer 150 010 100",
+         {kDefault[1]}},
+        {"BadQuantitySkipsToTheNextLine",
+         "fruit 100 001 1x\r\n"
+         "beer 150 010 100",
+         {kDefault[1]}},
+        {"PriceOutOfRange",
+         "fruit 2147483648 001 100\r\n"
+         "beer 150 010 100",
+         {kDefault[1]}},
+        {"QuantityOutOfRange",
+         "fruit 100 001 -2147483649\r\n"
+         "beer 150 010 100",
+         {kDefault[1]}},
+        {"BadRecordInTheMiddle", "a 1 001 1\r\nb x 002 2\r\nc 3 003 3", {{"a", "001", 1, 1}, {"c", "003", 3, 3}}},
         {"BadLastRecord", "fruit 100 001 100\r\nbeer 150 010 many", {kDefault[0]}},
         {"CutLastRecord", "fruit 100 001 100\r\nbeer 150 010", {kDefault[0]}},
         {"CutAfterName", "fruit", {}},
@@ -242,8 +254,7 @@ TEST_F(StockFile, LinkStockInsertsBeforeTheGivenEntry) {
     postest::fillStock(list, kDefault);
     pos::Stock* beer = list.tailer.prev;
     pos::linkStock(beer, pos::makeStock("milk", "100", 7, 80));
-    EXPECT_EQ(entriesOf(list),
-              (std::vector<StockRow>{kDefault[0], {"milk", "100", 80, 7}, kDefault[1]}));
+    EXPECT_EQ(entriesOf(list), (std::vector<StockRow>{kDefault[0], {"milk", "100", 80, 7}, kDefault[1]}));
     EXPECT_EQ(list.count, 2) << "linkStock alone does not count";
 }
 
@@ -251,10 +262,10 @@ TEST_F(StockFile, LinkStockInsertsBeforeTheGivenEntry) {
 
 struct LookupCase {
     const char* barcode;
-    int found;               // checkStockList's result
-    const char* checkName;   // the name it gives, or the untouched one
+    int found;              // checkStockList's result
+    const char* checkName;  // the name it gives, or the untouched one
     int32_t price;
-    const char* exactName;   // findBarcode's entry, or nullptr
+    const char* exactName;  // findBarcode's entry, or nullptr
 };
 
 void PrintTo(const LookupCase& c, std::ostream* os) { *os << "barcode " << testing::PrintToString(c.barcode); }
@@ -368,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
          {{"fruit", "001", 100, 1}, {"fruit", "002", 200, 1}},
          {{"fruit", "", 0, 5}},
          {{"fruit", "001", 100, 6}, {"fruit", "002", 200, 1}}},
-        {"ReturnedTwiceAddsTwice", kDefault, {{"beer", "", 0, 1}, {"beer", "", 0, 1}},
+        {"ReturnedTwiceAddsTwice",
+         kDefault,
+         {{"beer", "", 0, 1}, {"beer", "", 0, 1}},
          {kDefault[0], {"beer", "010", 150, 102}}},
         {"HeldAtTheUpperLimit",
          {{"fruit", "001", 100, INT32_MAX - 1}},
@@ -426,14 +439,13 @@ TEST_P(TimeFileRead, EchoesAndReturnsTheFirstWord) {
     EXPECT_EQ(console_.printed(), GetParam().word);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TimeFileRead,
-    testing::ValuesIn(std::vector<TimeReadCase>{
-        {"FirstWordAfterWhiteSpace", "\r\n  alpha beta\r\n", "alpha"},
-        {"LongWordReadWhole", std::string(5000, 't'), std::string(5000, 't')},
-        {"EmptyFileGivesNothing", "", ""},
-    }),
-    testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, TimeFileRead,
+                         testing::ValuesIn(std::vector<TimeReadCase>{
+                             {"FirstWordAfterWhiteSpace", "\r\n  alpha beta\r\n", "alpha"},
+                             {"LongWordReadWhole", std::string(5000, 't'), std::string(5000, 't')},
+                             {"EmptyFileGivesNothing", "", ""},
+                         }),
+                         testcommon::CaseName());
 
 // A shop whose time file cannot be read.
 struct TimeUnreadableCase {

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <climits>
 
+#include "records.h"
 #include "salerecords.h"
 #include "shop_fixture.h"
 #include "texts.h"
-#include "records.h"
 
 namespace {
 
@@ -163,26 +163,34 @@ TEST_P(CalcControl, TakesTheLinesOffTheStockAndResetsTheSale) {
 }
 
 const Decrement kDecrements[] = {
-    {"fruit then beer", {{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}}, {98, 99},
+    {"fruit then beer",
+     {{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}},
+     {98, 99},
      "fruit 100 001 98\r\nbeer 150 010 99"},
     // Every line is looked up from the first stock entry.
-    {"beer then fruit", {{"010", "beer", 150, 1}, {"001", "fruit", 100, 2}}, {98, 99},
+    {"beer then fruit",
+     {{"010", "beer", 150, 1}, {"001", "fruit", 100, 2}},
+     {98, 99},
      "fruit 100 001 98\r\nbeer 150 010 99"},
-    {"oversold goes below zero", {{"001", "fruit", 100, 130}}, {-30, 100},
-     "fruit 100 001 -30\r\nbeer 150 010 100"},
-    {"two lines of one item", {{"010", "beer", 150, 60}, {"010", "beer", 150, 60}}, {100, -20},
+    {"oversold goes below zero", {{"001", "fruit", 100, 130}}, {-30, 100}, "fruit 100 001 -30\r\nbeer 150 010 100"},
+    {"two lines of one item",
+     {{"010", "beer", 150, 60}, {"010", "beer", 150, 60}},
+     {100, -20},
      "fruit 100 001 100\r\nbeer 150 010 -20"},
     // A line without an entry of its exact barcode is skipped; later lines
     // still come off the stock.
-    {"unknown first line", {{"001x", "fruit", 100, 1}, {"010", "beer", 150, 2}}, {100, 98},
+    {"unknown first line",
+     {{"001x", "fruit", 100, 1}, {"010", "beer", 150, 2}},
+     {100, 98},
      "fruit 100 001 100\r\nbeer 150 010 98"},
-    {"unknown middle line", {{"001", "fruit", 100, 1}, {"00", "fruit", 100, 5}, {"010", "beer", 150, 3}},
-     {99, 97}, "fruit 100 001 99\r\nbeer 150 010 97"},
+    {"unknown middle line",
+     {{"001", "fruit", 100, 1}, {"00", "fruit", 100, 5}, {"010", "beer", 150, 3}},
+     {99, 97},
+     "fruit 100 001 99\r\nbeer 150 010 97"},
     {"empty sale still rewrites", {}, {100, 100}, "fruit 100 001 100\r\nbeer 150 010 100"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sales, CalcControl, testing::ValuesIn(kDecrements),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Sales, CalcControl, testing::ValuesIn(kDecrements), testcommon::CaseName());
 
 TEST_F(Checkout, StockIsHeldAtTheRangeLimit) {
     postest::fillStock(stock, {{"fruit", "001", 100, INT32_MIN + 1}});

@@ -93,8 +93,7 @@ TEST_P(ClockStep, GivesTheCalendarAndEndedDays) {
     EXPECT_EQ(ended, c.ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClockStep, testing::ValuesIn(stepCases()),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, ClockStep, testing::ValuesIn(stepCases()), testcommon::CaseName());
 
 TEST(ClockStepLastSecond, FiftyNineBecomesMinusOne) {
     EXPECT_EQ(pos::lastSecondOf(59), -1);
@@ -195,7 +194,7 @@ TEST_F(ClockLoop, DayChangeTakenUpIsRaisedAgainByTheNextMidnight) {
 TEST_F(ClockLoop, RestartFromAnotherThreadResetsTheMinuteOnly) {
     setCalendar(27, 5, 0);
     const std::vector<int> before{20, 21, 22, 23, 24};  // start, then 4 counts: 05:34
-    const std::vector<int> after{25, 26};              // 2 counts after the restart
+    const std::vector<int> after{25, 26};               // 2 counts after the restart
     std::atomic<bool> reached{false};
     std::atomic<bool> restarted{false};
     std::atomic<int32_t> minuteAtRestart{-1};
@@ -209,29 +208,28 @@ TEST_F(ClockLoop, RestartFromAnotherThreadResetsTheMinuteOnly) {
         if (waiting) return before.back();
         return after[afterAt - 1];
     };
-    pos::ClockDriver driver{
-        current,
-        [&] {
-            if (!waiting && afterAt == 0) {
-                if (at + 1 < before.size()) {
-                    ++at;
-                } else {
-                    waiting = true;
-                    reached.store(true);
-                    reached.notify_all();
-                }
-            } else if (waiting) {
-                if (restarted.load()) {
-                    waiting = false;
-                    afterAt = 1;
-                } else {
-                    std::this_thread::yield();
-                }
-            } else {
-                ++afterAt;
-            }
-        },
-        [&] { return waiting || afterAt < after.size(); }};
+    pos::ClockDriver driver{current,
+                            [&] {
+                                if (!waiting && afterAt == 0) {
+                                    if (at + 1 < before.size()) {
+                                        ++at;
+                                    } else {
+                                        waiting = true;
+                                        reached.store(true);
+                                        reached.notify_all();
+                                    }
+                                } else if (waiting) {
+                                    if (restarted.load()) {
+                                        waiting = false;
+                                        afterAt = 1;
+                                    } else {
+                                        std::this_thread::yield();
+                                    }
+                                } else {
+                                    ++afterAt;
+                                }
+                            },
+                            [&] { return waiting || afterAt < after.size(); }};
 
     std::thread power([&] {
         reached.wait(false);
@@ -267,9 +265,7 @@ TEST_F(ClockLoop, AReadingNeverMixesTwoTicks) {
     long backwards = 0;
     pos::CalendarReading before{}, after{};
     std::thread reader([&] {
-        const auto minutes = [](const pos::CalendarReading& r) {
-            return (int64_t{r.day} * 24 + r.hour) * 60 + r.min;
-        };
+        const auto minutes = [](const pos::CalendarReading& r) { return (int64_t{r.day} * 24 + r.hour) * 60 + r.min; };
         pos::CalendarReading last = pos::readCalendar();
         while (running.load()) {
             const pos::CalendarReading now = pos::readCalendar();
@@ -283,8 +279,8 @@ TEST_F(ClockLoop, AReadingNeverMixesTwoTicks) {
     pos::runClock(10, driver);
     running.store(false);
     reader.join();
-    EXPECT_EQ(backwards, 0) << "first: day " << before.day << " " << before.hour << ":" << before.min
-                            << ", then day " << after.day << " " << after.hour << ":" << after.min;
+    EXPECT_EQ(backwards, 0) << "first: day " << before.day << " " << before.hour << ":" << before.min << ", then day "
+                            << after.day << " " << after.hour << ":" << after.min;
 }
 
 // ==== Date stamps ====

@@ -54,25 +54,25 @@ TEST_P(ConsoleReadInt, JudgesEachWord) {
     EXPECT_EQ(console.printed(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConsoleReadInt,
-    testing::ValuesIn(std::vector<IntCase>{
-        {"OneNumber", "5", {number(5), kEnd}},
-        {"WhiteSpaceSkipped", "  \n\t\r\v\f 42  \r\n", {number(42), kEnd}},
-        {"SignsAndZeros", "-3 +4 007", {number(-3), number(4), number(7), kEnd}},
-        {"WordIsConsumed", "abc 7", {kInvalid, number(7), kEnd}},
-        {"NumberThenLetters", "12abc 1", {kInvalid, number(1), kEnd}},
-        {"Decimals", "1.5 2", {kInvalid, number(2), kEnd}},
-        {"Limits", "2147483647 -2147483648", {number(INT32_MAX), number(INT32_MIN), kEnd}},
-        {"OutOfRange", "2147483648 -2147483649 99999999999999999999 6",
-         {kInvalid, kInvalid, kInvalid, number(6), kEnd}},
-        {"SignAlone", "- + 8", {kInvalid, kInvalid, number(8), kEnd}},
-        {"KoreanBytes", "\xB5\xDA\xB7\xCE 1", {kInvalid, number(1), kEnd}},
-        {"HighAndNulBytes", std::string("\xFF 1\0 3", 6), {kInvalid, kInvalid, number(3), kEnd}},
-        {"Empty", "", {kEnd}},
-        {"OnlyWhiteSpace", " \r\n\t ", {kEnd}},
-    }),
-    testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleReadInt,
+                         testing::ValuesIn(std::vector<IntCase>{
+                             {"OneNumber", "5", {number(5), kEnd}},
+                             {"WhiteSpaceSkipped", "  \n\t\r\v\f 42  \r\n", {number(42), kEnd}},
+                             {"SignsAndZeros", "-3 +4 007", {number(-3), number(4), number(7), kEnd}},
+                             {"WordIsConsumed", "abc 7", {kInvalid, number(7), kEnd}},
+                             {"NumberThenLetters", "12abc 1", {kInvalid, number(1), kEnd}},
+                             {"Decimals", "1.5 2", {kInvalid, number(2), kEnd}},
+                             {"Limits", "2147483647 -2147483648", {number(INT32_MAX), number(INT32_MIN), kEnd}},
+                             {"OutOfRange",
+                              "2147483648 -2147483649 99999999999999999999 6",
+                              {kInvalid, kInvalid, kInvalid, number(6), kEnd}},
+                             {"SignAlone", "- + 8", {kInvalid, kInvalid, number(8), kEnd}},
+                             {"KoreanBytes", "\xB5\xDA\xB7\xCE 1", {kInvalid, number(1), kEnd}},
+                             {"HighAndNulBytes", std::string("\xFF 1\0 3", 6), {kInvalid, kInvalid, number(3), kEnd}},
+                             {"Empty", "", {kEnd}},
+                             {"OnlyWhiteSpace", " \r\n\t ", {kEnd}},
+                         }),
+                         testcommon::CaseName());
 
 TEST(ConsoleRead, LeavesTheWhiteSpaceAfterAWordUnread) {
     std::istringstream in("abc  \nrest 7\n\n9");

@@ -175,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"BerlinInWinter", 1706745599, "Europe/Berlin", "20240201", "20240201005959", "2024.02.01.00.59.59"},
         // The hour repeated at the end of summer time: two instants, one local time.
         {"RepeatedHourFirstTime", 1729989000, "Europe/Berlin", "20241027", "20241027023000", "2024.10.27.02.30.00"},
-        {"RepeatedHourSecondTime", 1729992600, "Europe/Berlin", "20241027", "20241027023000",
-         "2024.10.27.02.30.00"},
+        {"RepeatedHourSecondTime", 1729992600, "Europe/Berlin", "20241027", "20241027023000", "2024.10.27.02.30.00"},
         // In September 2017 the real calendar's number can be read as the
         // simulated one's only when that would be an hour and minute too.
-        {"September2017ThatReadsAsNoSimulatedMinute", 1505519999, "UTC", "20170915", "20170915235959", "2017.09.15.23.59.59"},
+        {"September2017ThatReadsAsNoSimulatedMinute", 1505519999, "UTC", "20170915", "20170915235959",
+         "2017.09.15.23.59.59"},
     }),
     testcommon::CaseName());
 
@@ -193,9 +193,7 @@ void PrintTo(const CalendarDateCase& c, std::ostream* os) { *os << c.name; }
 
 class CalendarDate : public testing::TestWithParam<CalendarDateCase> {};
 
-TEST_P(CalendarDate, IsADayOfTheRealCalendar) {
-    EXPECT_EQ(pos::isCalendarDate(GetParam().at), GetParam().isDate);
-}
+TEST_P(CalendarDate, IsADayOfTheRealCalendar) { EXPECT_EQ(pos::isCalendarDate(GetParam().at), GetParam().isDate); }
 
 INSTANTIATE_TEST_SUITE_P(Days, CalendarDate,
                          testing::ValuesIn(std::vector<CalendarDateCase>{

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fileio.h"
-#include "shop_fixture.h"
 #include "records.h"
+#include "shop_fixture.h"
 
 namespace {
 
@@ -184,9 +184,9 @@ TEST(TemporaryName, ReadsBackAsItsFileAndPid) {
             EXPECT_EQ(read->pid, 4242) << name;
         }
     }
-    for (const char* name : {"notes.tmp.12", ".x.tmp.", ".x.tmp.12a", ".x.tmp.0", ".x.tmp.-12", ".tmp.12", ".x.tmp.12.",
-                             ".x.tmp.12.0", ".x.tmp.12.a", ".x.tmp.12.01", ".x.tmp.12.100", ".x.tmp.1234567890", ".",
-                             ""}) {
+    for (const char* name :
+         {"notes.tmp.12", ".x.tmp.", ".x.tmp.12a", ".x.tmp.0", ".x.tmp.-12", ".tmp.12", ".x.tmp.12.", ".x.tmp.12.0",
+          ".x.tmp.12.a", ".x.tmp.12.01", ".x.tmp.12.100", ".x.tmp.1234567890", ".", ""}) {
         EXPECT_FALSE(pos::readTemporaryName(name).has_value()) << name;
     }
 }

@@ -10,9 +10,9 @@
 
 #include "checkout.h"
 #include "intent.h"
+#include "records.h"
 #include "shop_fixture.h"
 #include "texts.h"
-#include "records.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "checkout.h"
 #include "intent.h"
+#include "records.h"
 #include "refund.h"
 #include "shop_fixture.h"
 #include "texts.h"
-#include "records.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST(IntentRecord, ReadsBackWhatWasWritten) {
     const std::string content = pos::intentContent(writes);
     EXPECT_EQ(pos::parseIntent(content), writes);
     EXPECT_EQ(pos::parseIntent(pos::intentContent({})), std::vector<IntentWrite>{});
-    for (pos::OperationKind kind : {pos::OperationKind::sale, pos::OperationKind::refund,
-                                    pos::OperationKind::settlement}) {
+    for (pos::OperationKind kind :
+         {pos::OperationKind::sale, pos::OperationKind::refund, pos::OperationKind::settlement}) {
         EXPECT_EQ(pos::parseIntentRecord(pos::intentContent(writes, kind)), (pos::IntentRecord{kind, writes}));
     }
     // An intent of the previous version names no kind.
@@ -122,7 +122,7 @@ struct CompletionCase {
     const char* what;
     std::map<std::string, std::string> before;  // files standing at the start
     std::vector<IntentWrite> writes;
-    std::map<std::string, std::string> after;   // what they must hold afterwards
+    std::map<std::string, std::string> after;  // what they must hold afterwards
 };
 
 void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.what; }
@@ -249,15 +249,16 @@ TEST_P(SettlementCompletion, PutsTheWholeReportInPlace) {
     EXPECT_EQ(errors.text(), "posterm: completed an interrupted settlement\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Intent, SettlementCompletion,
-    testing::ValuesIn(std::vector<SettlementCase>{
-        {"TornInsideTheReport", "earlier\r\n" + kSettlementReport.substr(0, 20), 9, "earlier\r\n" + kSettlementReport},
-        {"ZerosPastTheOldEnd", "earlier\r\n" + std::string(kSettlementReport.size(), '\0'), 9, "earlier\r\n" + kSettlementReport},
-        {"NewFileLost", std::nullopt, 0, kSettlementReport},
-        {"AlreadyWhole", "earlier\r\n" + kSettlementReport, 9, "earlier\r\n" + kSettlementReport},
-    }),
-    testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Intent, SettlementCompletion,
+                         testing::ValuesIn(std::vector<SettlementCase>{
+                             {"TornInsideTheReport", "earlier\r\n" + kSettlementReport.substr(0, 20), 9,
+                              "earlier\r\n" + kSettlementReport},
+                             {"ZerosPastTheOldEnd", "earlier\r\n" + std::string(kSettlementReport.size(), '\0'), 9,
+                              "earlier\r\n" + kSettlementReport},
+                             {"NewFileLost", std::nullopt, 0, kSettlementReport},
+                             {"AlreadyWhole", "earlier\r\n" + kSettlementReport, 9, "earlier\r\n" + kSettlementReport},
+                         }),
+                         testcommon::CaseName());
 
 // An intent the completion cannot use: what stands there stays, and the one
 // line says so, naming every operation an intent may hold.
@@ -285,17 +286,16 @@ TEST_P(UnusableIntent, IsLeftAsItIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Intent, UnusableIntent,
-    testing::ValuesIn(std::vector<UnusableIntentCase>{
-        {"Damaged", [] { writeFile(pos::kIntentPath, "posterm intent 1\nR 99"); },
-         "posterm: the record of an interrupted sale, refund or settlement (" + std::string(pos::kIntentPath) +
-             ") is damaged; left as it is\n"},
-        {"AFolder", [] { fs::create_directory(pos::kIntentPath); },
-         "posterm: the record of an interrupted sale, refund or settlement (" + std::string(pos::kIntentPath) +
-             ") cannot be read (Is a directory); left as it is\n"},
-    }),
-    testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Intent, UnusableIntent,
+                         testing::ValuesIn(std::vector<UnusableIntentCase>{
+                             {"Damaged", [] { writeFile(pos::kIntentPath, "posterm intent 1\nR 99"); },
+                              "posterm: the record of an interrupted sale, refund or settlement (" +
+                                  std::string(pos::kIntentPath) + ") is damaged; left as it is\n"},
+                             {"AFolder", [] { fs::create_directory(pos::kIntentPath); },
+                              "posterm: the record of an interrupted sale, refund or settlement (" +
+                                  std::string(pos::kIntentPath) + ") cannot be read (Is a directory); left as it is\n"},
+                         }),
+                         testcommon::CaseName());
 
 TEST_F(CompletionReport, AFailedWriteKeepsTheIntentForTheNextStart) {
     const std::string intent = pos::intentContent({{kReceiptFile, "receipt", -1}, {kSaleLog, kEntry, 0}});
@@ -304,7 +304,8 @@ TEST_F(CompletionReport, AFailedWriteKeepsTheIntentForTheNextStart) {
     {
         CapturedErrors errors;
         pos::completeInterruptedOperation("posterm");
-        EXPECT_EQ(errors.text(), "posterm: could not complete an interrupted sale; it is tried again at the next start\n");
+        EXPECT_EQ(errors.text(),
+                  "posterm: could not complete an interrupted sale; it is tried again at the next start\n");
     }
     EXPECT_EQ(readFile(pos::kIntentPath), intent);
     pos::setWriteFault(nullptr);
@@ -500,17 +501,17 @@ TEST_F(RefundIntent, OfTodayNamesTheRefundRecordsAndTheRunningStock) {
 TEST_F(RefundIntent, OfAnEarlierDayNamesThatDaysFiles) {
     writeFile(pos::stockFilePathOf("20170926"), "fruit 100 001 5");
     const std::vector<IntentWrite> seen = refund("26");
-    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{pos::refundFilePathOf("201709260930"),
-                                                       pos::refundLogPathOf("20170926"),
-                                                       pos::stockFilePathOf("20170926")}));
+    EXPECT_EQ(pathsOf(seen),
+              (std::vector<std::string>{pos::refundFilePathOf("201709260930"), pos::refundLogPathOf("20170926"),
+                                        pos::stockFilePathOf("20170926")}));
     EXPECT_EQ(readFile(pos::stockFilePathOf("20170926")), "fruit 100 001 7");
     EXPECT_EQ(stock_.header.next->quantity, 100);
 }
 
 TEST_F(RefundIntent, WithoutTheEarlierDaysStockFileNamesNoStock) {
     const std::vector<IntentWrite> seen = refund("26");
-    EXPECT_EQ(pathsOf(seen), (std::vector<std::string>{pos::refundFilePathOf("201709260930"),
-                                                       pos::refundLogPathOf("20170926")}));
+    EXPECT_EQ(pathsOf(seen),
+              (std::vector<std::string>{pos::refundFilePathOf("201709260930"), pos::refundLogPathOf("20170926")}));
     EXPECT_FALSE(fs::exists(pos::stockFilePathOf("20170926")));
 }
 

@@ -27,35 +27,34 @@ TEST_P(ParseInt32, TakesWholeDecimalIntegersInRangeOnly) {
     EXPECT_EQ(pos::parseInt32(GetParam().word), GetParam().value) << "word: '" << GetParam().word << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ParseInt32,
-    testing::ValuesIn(std::vector<WordCase>{
-        {"0", 0},
-        {"1", 1},
-        {"007", 7},
-        {"-3", -3},
-        {"+5", 5},
-        {"2147483647", INT32_MAX},
-        {"-2147483648", INT32_MIN},
-        {"00000000000000000000042", 42},
-        {"2147483648", std::nullopt},
-        {"-2147483649", std::nullopt},
-        {"99999999999999999999999", std::nullopt},
-        {"", std::nullopt},
-        {"-", std::nullopt},
-        {"+", std::nullopt},
-        {"--1", std::nullopt},
-        {"+-1", std::nullopt},
-        {"abc", std::nullopt},
-        {"12abc", std::nullopt},
-        {"1.5", std::nullopt},
-        {"1e3", std::nullopt},
-        {"0x10", std::nullopt},
-        {" 1", std::nullopt},
-        {"1 ", std::nullopt},
-        {std::string("1\0", 2), std::nullopt},
-        {"\xB5\xDA", std::nullopt},
-    }));
+INSTANTIATE_TEST_SUITE_P(Table, ParseInt32,
+                         testing::ValuesIn(std::vector<WordCase>{
+                             {"0", 0},
+                             {"1", 1},
+                             {"007", 7},
+                             {"-3", -3},
+                             {"+5", 5},
+                             {"2147483647", INT32_MAX},
+                             {"-2147483648", INT32_MIN},
+                             {"00000000000000000000042", 42},
+                             {"2147483648", std::nullopt},
+                             {"-2147483649", std::nullopt},
+                             {"99999999999999999999999", std::nullopt},
+                             {"", std::nullopt},
+                             {"-", std::nullopt},
+                             {"+", std::nullopt},
+                             {"--1", std::nullopt},
+                             {"+-1", std::nullopt},
+                             {"abc", std::nullopt},
+                             {"12abc", std::nullopt},
+                             {"1.5", std::nullopt},
+                             {"1e3", std::nullopt},
+                             {"0x10", std::nullopt},
+                             {" 1", std::nullopt},
+                             {"1 ", std::nullopt},
+                             {std::string("1\0", 2), std::nullopt},
+                             {"\xB5\xDA", std::nullopt},
+                         }));
 
 struct NumberTokenCase {
     std::string token;

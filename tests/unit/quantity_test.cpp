@@ -83,8 +83,7 @@ const QuantityChangeCase kChanges[] = {
     {"quantity beyond the 32-bit range", INT32_MAX, "001", 2, INT32_MAX, -1, 2, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Changes, ChangeQuantity, testing::ValuesIn(kChanges),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Changes, ChangeQuantity, testing::ValuesIn(kChanges), testcommon::CaseName());
 
 TEST(NOGControl, RefusesAChangeWhoseTotalLeavesThe32BitRange) {
     pos::StockList stock;
@@ -156,8 +155,7 @@ const DialogueCase kDialogues[] = {
     {"end of input at No", "0\n", -1, "No:No:", {1, 2, 3}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, QuantityDialogue, testing::ValuesIn(kDialogues),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Answers, QuantityDialogue, testing::ValuesIn(kDialogues), testcommon::CaseName());
 
 TEST(NumOfGoodsView, ASaleWithoutLinesGoesBackAtOnce) {
     pos::StockList stock;

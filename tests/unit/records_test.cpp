@@ -30,10 +30,10 @@ class RecordPath : public testing::TestWithParam<RecordPathCase> {};
 TEST_P(RecordPath, IsTheLiteralPath) { EXPECT_EQ(GetParam().built, GetParam().expected); }
 
 // A refund's receipt written by hand, its day, hour and minute unpadded.
-const pos::ReceiptTable kUnpadded = postest::tableOf(
-    std::string(pos::text::receiptNumberLabel) + "2017.09.7.5.6.\r\n" + std::string(pos::text::dateLabel) +
-    "2017.09.7.\r\n" + std::string(pos::text::soldSection) + "fruit, 100, 1, 100\r\n" +
-    std::string(pos::text::totalLabel) + "100");
+const pos::ReceiptTable kUnpadded =
+    postest::tableOf(std::string(pos::text::receiptNumberLabel) + "2017.09.7.5.6.\r\n" +
+                     std::string(pos::text::dateLabel) + "2017.09.7.\r\n" + std::string(pos::text::soldSection) +
+                     "fruit, 100, 1, 100\r\n" + std::string(pos::text::totalLabel) + "100");
 
 const RecordPathCase kPaths[] = {
     {"stock file", pos::stockFilePathOf("20170927"), "stock/20170927_product.txt"},
@@ -58,7 +58,8 @@ const RecordPathCase kPaths[] = {
     {"receipt's name", pos::recordName(pos::kReceiptRecord, "201709271340"), "sale_201709271340.txt"},
     // A refund's paths carry the receipt's tokens as written, never padded.
     {"unpadded stamp", pos::stockFilePathOf("2017097"), "stock/2017097_product.txt"},
-    {"refund file of unpadded tokens", pos::refundFilePathOfSale(kUnpadded, "2017", "09"), "refund/refund_201709756.txt"},
+    {"refund file of unpadded tokens", pos::refundFilePathOfSale(kUnpadded, "2017", "09"),
+     "refund/refund_201709756.txt"},
     {"refund log of unpadded tokens", pos::refundLogPathOfSale(kUnpadded, "2017", "09"),
      "refundinfo/2017097_refund_management.txt"},
 };
@@ -67,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordPath, testing::ValuesIn(kPaths), testcommo
 
 TEST(ShopFolders, AreTheRecordFoldersInOrder) {
     const std::vector<std::string> folders(pos::kShopFolders.begin(), pos::kShopFolders.end());
-    EXPECT_EQ(folders, (std::vector<std::string>{"stock", "sale", "saleinfo", "refund", "refundinfo", "settle",
-                                                 "std", "time"}));
+    EXPECT_EQ(folders,
+              (std::vector<std::string>{"stock", "sale", "saleinfo", "refund", "refundinfo", "settle", "std", "time"}));
 }
 
 // What the folder table makes of the kinds in each folder.
@@ -103,21 +104,21 @@ TEST_P(RecordNameStamp, IsReadFromTheName) {
     EXPECT_EQ(stamp ? std::optional<std::string>(*stamp) : std::nullopt, GetParam().stamp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RecordNameStamp,
-    testing::ValuesIn(std::vector<RecordNameCase>{
-        {"receipt", &pos::kReceiptRecord, "sale_201709271340.txt", "201709271340"},
-        {"unpadded refund file", &pos::kRefundFileRecord, "refund_201709756.txt", "201709756"},
-        {"stock file of day 100", &pos::kStockFileRecord, "201709100_product.txt", "201709100"},
-        {"time file", &pos::kTimeFileRecord, "time.txt", ""},
-        {"no stamp", &pos::kReceiptRecord, "sale_.txt", std::nullopt},
-        {"a letter in the stamp", &pos::kReceiptRecord, "sale_12a.txt", std::nullopt},
-        {"a sign in the stamp", &pos::kStockReportRecord, "stock_-1.txt", std::nullopt},
-        {"another kind's name", &pos::kStockFileRecord, "20170927_sale_management.txt", std::nullopt},
-        {"a temporary", &pos::kStockFileRecord, ".20170927_product.txt.tmp.12", std::nullopt},
-        {"the time file's name and more", &pos::kTimeFileRecord, "time.txt.bak", std::nullopt},
-    }),
-    testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Names, RecordNameStamp,
+                         testing::ValuesIn(std::vector<RecordNameCase>{
+                             {"receipt", &pos::kReceiptRecord, "sale_201709271340.txt", "201709271340"},
+                             {"unpadded refund file", &pos::kRefundFileRecord, "refund_201709756.txt", "201709756"},
+                             {"stock file of day 100", &pos::kStockFileRecord, "201709100_product.txt", "201709100"},
+                             {"time file", &pos::kTimeFileRecord, "time.txt", ""},
+                             {"no stamp", &pos::kReceiptRecord, "sale_.txt", std::nullopt},
+                             {"a letter in the stamp", &pos::kReceiptRecord, "sale_12a.txt", std::nullopt},
+                             {"a sign in the stamp", &pos::kStockReportRecord, "stock_-1.txt", std::nullopt},
+                             {"another kind's name", &pos::kStockFileRecord, "20170927_sale_management.txt",
+                              std::nullopt},
+                             {"a temporary", &pos::kStockFileRecord, ".20170927_product.txt.tmp.12", std::nullopt},
+                             {"the time file's name and more", &pos::kTimeFileRecord, "time.txt.bak", std::nullopt},
+                         }),
+                         testcommon::CaseName());
 
 // Each kind names the header that holds its layout, and it is there.
 TEST(RecordKinds, NameTheHeaderOfTheirLayout) {

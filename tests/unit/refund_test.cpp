@@ -7,12 +7,12 @@
 #include <climits>
 
 #include "receipt_numbers.h"
+#include "records.h"
 #include "refundrecords.h"
 #include "salerecords.h"
 #include "shop_fixture.h"
 #include "texts.h"
 #include "tokenizer.h"
-#include "records.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ using postest::tableOf;
 const std::string kSoldReceipt = receiptOf({{"001", "fruit", 100, 2}}, "27", "10", "30");
 const std::string kRefundFile =
     "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : 2017.09.27.10.30.\r\n"  // 영수증 번호 :
-    "\xB3\xAF\xC2\xA5 : 2017.09.27.\r\n"                                // 날짜 :
-    "\xC8\xAF\xBA\xD2\xBB\xF3\xC7\xB0\r\n"                              // 환불상품
+    "\xB3\xAF\xC2\xA5 : 2017.09.27.\r\n"                                 // 날짜 :
+    "\xC8\xAF\xBA\xD2\xBB\xF3\xC7\xB0\r\n"                               // 환불상품
     "fruit, 2, 100, 200\r\n"
     "\xC8\xAF\xBA\xD2 \xB1\xDD\xBE\xD7 : 200";  // 환불 금액 :
 const std::string kLogBlock =
@@ -37,11 +37,11 @@ const std::string kLogBlock =
     "fruit, 2, 100, 200\r\n"
     "\xC8\xAF\xBA\xD2\xBE\xD7 : 200\r\n";  // 환불액 :
 const std::string kSummary =
-    "\xC6\xC7\xB8\xC5 \xB3\xAF\xC2\xA5 : "                                  // 판매 날짜 :
-    "2017\xB3\xE2 09\xBF\xF9 27\xC0\xCF 10\xBD\xC3 30\xBA\xD0 \n"          // 년 월 일 시 분
-    "\xC8\xAF\xBA\xD2 \xB1\xDD\xBE\xD7 : 200\n"                            // 환불 금액 :
-    "fruit | \xBC\xF6\xB7\xAE : 2 / \xB4\xDC\xB0\xA1 : 100 / "             // 수량 : 단가 :
-    "\xC6\xC7\xB8\xC5 \xB1\xDD\xBE\xD7 200\r\n\n";                         // 판매 금액
+    "\xC6\xC7\xB8\xC5 \xB3\xAF\xC2\xA5 : "                         // 판매 날짜 :
+    "2017\xB3\xE2 09\xBF\xF9 27\xC0\xCF 10\xBD\xC3 30\xBA\xD0 \n"  // 년 월 일 시 분
+    "\xC8\xAF\xBA\xD2 \xB1\xDD\xBE\xD7 : 200\n"                    // 환불 금액 :
+    "fruit | \xBC\xF6\xB7\xAE : 2 / \xB4\xDC\xB0\xA1 : 100 / "     // 수량 : 단가 :
+    "\xC6\xC7\xB8\xC5 \xB1\xDD\xBE\xD7 200\r\n\n";                 // 판매 금액
 const std::string kRefundPath = pos::refundFilePathOf("201709271030");
 const std::string kLogPath = pos::refundLogPathOf("20170927");
 const std::string kDay27Stock = pos::stockFilePathOf("20170927");
@@ -57,18 +57,15 @@ TEST(RefundRecords, WorkedExampleBytes) {
 }
 
 TEST(RefundRecords, SeveralItemLinesPutTheQuantityFirst) {
-    const pos::ReceiptTable table =
-        tableOf(receiptOf({{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}, {"001", "fruit", 120, 3}}, "28",
-                          "05", "06"));
+    const pos::ReceiptTable table = tableOf(
+        receiptOf({{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}, {"001", "fruit", 120, 3}}, "28", "05", "06"));
     const std::string items = "fruit, 2, 100, 200\r\nbeer, 1, 150, 150\r\nfruit, 3, 120, 360\r\n";
     const std::string header = std::string(pos::text::receiptNumberLabel) + "2017.09.28.05.06.\r\n";
     EXPECT_EQ(pos::refundFileContent(table, 7, "2017", "09"),
-              header + std::string(pos::text::dateLabel) + "2017.09.28.\r\n" +
-                  std::string(pos::text::refundedSection) + items + std::string(pos::text::refundAmountLabel) +
-                  "710");
-    EXPECT_EQ(pos::refundLogBlock(table, 7, "2017", "09"),
-              header + std::string(pos::text::refundedSection) + items +
-                  std::string(pos::text::refundLogTotalLabel) + "710\r\n");
+              header + std::string(pos::text::dateLabel) + "2017.09.28.\r\n" + std::string(pos::text::refundedSection) +
+                  items + std::string(pos::text::refundAmountLabel) + "710");
+    EXPECT_EQ(pos::refundLogBlock(table, 7, "2017", "09"), header + std::string(pos::text::refundedSection) + items +
+                                                               std::string(pos::text::refundLogTotalLabel) + "710\r\n");
     EXPECT_EQ(pos::refundFilePathOfSale(table, "2017", "09"), pos::refundFilePathOf("201709280506"));
 }
 
@@ -166,8 +163,8 @@ TEST_F(Refund, ARestockIsHeldAtTheRangeLimit) {
 }
 
 TEST_F(Refund, SeveralItemsAreShownRecordedAndRestocked) {
-    const std::string receipt = receiptOf(
-        {{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}, {"099", "wine", 300, 4}}, "27", "14", "05");
+    const std::string receipt =
+        receiptOf({{"001", "fruit", 100, 2}, {"010", "beer", 150, 1}, {"099", "wine", 300, 4}}, "27", "14", "05");
     postest::writeFile(pos::receiptPathOf("201709271405"), receipt);
     Dialogue console("201709271405 1");
     EXPECT_EQ(pos::returnView(sale, running), 1);
@@ -232,8 +229,8 @@ TEST_F(Refund, AnUnknownNumberIsReportedBeforeTheConfirmation) {
     // Confirmed without a receipt: one short line, nothing else.
     Dialogue confirmed("201709271111\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
-    EXPECT_EQ(confirmed.printed(), prompt() + std::string(pos::text::fileNotOpened) + confirm() +
-                                       std::string(pos::text::nothingToRefund));
+    EXPECT_EQ(confirmed.printed(),
+              prompt() + std::string(pos::text::fileNotOpened) + confirm() + std::string(pos::text::nothingToRefund));
     expectNothingWritten();
 }
 
@@ -262,9 +259,8 @@ TEST_P(MalformedReceipt, IsNothingToRefund) {
 }
 
 const std::string kNumberLine = std::string(pos::text::receiptNumberLabel) + "2017.09.27.12.00.\r\n";
-const std::string kBody = std::string(pos::text::dateLabel) + "2017.09.27.\r\n" +
-                          std::string(pos::text::soldSection) + "fruit, 100, 1, 100\r\n" +
-                          std::string(pos::text::totalLabel) + "100";
+const std::string kBody = std::string(pos::text::dateLabel) + "2017.09.27.\r\n" + std::string(pos::text::soldSection) +
+                          "fruit, 100, 1, 100\r\n" + std::string(pos::text::totalLabel) + "100";
 
 const Malformed kMalformed[] = {
     {"empty file", ""},
@@ -283,9 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Receipts, MalformedReceipt, testing::ValuesIn(kMalforme
 
 // A malformed receipt is judged before any refund file is looked at.
 TEST_F(Refund, AMalformedReceiptIsNotTakenForARefundedOne) {
-    postest::writeFile(pos::receiptPathOf("201709271200"),
-                       kNumberLine + std::string(pos::text::dateLabel) + "2017.09.27.\r\n" +
-                           std::string(pos::text::soldSection) + std::string(pos::text::totalLabel) + "0");
+    postest::writeFile(pos::receiptPathOf("201709271200"), kNumberLine + std::string(pos::text::dateLabel) +
+                                                               "2017.09.27.\r\n" + std::string(pos::text::soldSection) +
+                                                               std::string(pos::text::totalLabel) + "0");
     postest::writeFile(pos::refundFilePathOf("201709271200"), "refunded");
     Dialogue console("201709271200\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
@@ -329,8 +325,8 @@ TEST_P(OddReceiptNumber, IsNeverOpened) {
     if (c.bait) postest::writeFile(testcommon::baitOf(c), kSoldReceipt);
     Dialogue console(c.number + "\n1\n");
     EXPECT_EQ(pos::returnView(sale, running), -1);
-    EXPECT_EQ(console.printed(), prompt() + std::string(pos::text::fileNotOpened) + confirm() +
-                                     std::string(pos::text::nothingToRefund));
+    EXPECT_EQ(console.printed(),
+              prompt() + std::string(pos::text::fileNotOpened) + confirm() + std::string(pos::text::nothingToRefund));
     expectNothingWritten();
 }
 
@@ -413,8 +409,7 @@ TEST_P(UnwritableRefundFile, StopsBeforeTheLogAndTheRestock) {
 
 const Unwritable kUnwritable[] = {{"write fails", false}, {"no refund folder", true}};
 
-INSTANTIATE_TEST_SUITE_P(Causes, UnwritableRefundFile, testing::ValuesIn(kUnwritable),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Causes, UnwritableRefundFile, testing::ValuesIn(kUnwritable), testcommon::CaseName());
 
 // A log that cannot be opened is reported; the refund itself goes on.
 TEST_F(Refund, AMissingRefundLogFolderIsReportedAndTheRefundGoesOn) {

@@ -69,8 +69,7 @@ TEST(SaleListProduct, LinkProductInsertsBeforeTheNode) {
     addLines(list, 2);
     pos::linkProduct(list.header.next->next, pos::makeProduct("009", 9, 90, "mid"));
     pos::linkProduct(list.header.next, pos::makeProduct("000", 0, 0, "first"));
-    EXPECT_EQ(linesOf(list),
-              (std::vector<std::string>{"000 first 0 0", "001 p1 1 10", "009 mid 9 90", "002 p2 2 20"}));
+    EXPECT_EQ(linesOf(list), (std::vector<std::string>{"000 first 0 0", "001 p1 1 10", "009 mid 9 90", "002 p2 2 20"}));
 }
 
 // Adding a line and removing it again leaves every link as it was.

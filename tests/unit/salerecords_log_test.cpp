@@ -18,8 +18,6 @@ using postest::kSaleLog;
 using postest::str;
 using postest::writeFile;
 
-
-
 // A sale-log entry at 10:mm with one line per (name, quantity) at 100 each.
 std::string saleEntry(const std::string& mm, const std::vector<std::pair<std::string, int>>& lines) {
     std::string entry =

@@ -21,8 +21,8 @@ using postest::readFile;
 // The worked example: two fruit at 100 and one beer at 150, day 27, 13:40.
 const std::string kWorkedReceipt =
     "\xBF\xB5\xBC\xF6\xC1\xF5 \xB9\xF8\xC8\xA3 : 2017.09.27.13.40.\r\n"  // 영수증 번호 :
-    "\xB3\xAF\xC2\xA5 : 2017.09.27.\r\n"                                // 날짜 :
-    "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"                              // 판매상품
+    "\xB3\xAF\xC2\xA5 : 2017.09.27.\r\n"                                 // 날짜 :
+    "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"                               // 판매상품
     "fruit, 100, 2, 200\r\n"
     "beer, 150, 1, 150\r\n"
     "\xC3\xD1\xBE\xD7  350";  // 총액
@@ -158,8 +158,8 @@ TEST_F(SaleRecordFiles, TheReaderFindsWhatTheWriterWrote) {
     EXPECT_EQ(table.day(), "27");
     EXPECT_EQ(table.hour(), "13");
     EXPECT_EQ(table.minute(), "40");
-    EXPECT_EQ(table.items(), (std::vector<pos::ReceiptItem>{{"fruit", "100", "2", "200\r\n"},
-                                                           {"beer", "150", "1", "150\r\n"}}));
+    EXPECT_EQ(table.items(),
+              (std::vector<pos::ReceiptItem>{{"fruit", "100", "2", "200\r\n"}, {"beer", "150", "1", "150\r\n"}}));
     EXPECT_EQ(table.total(), "350");
     EXPECT_TRUE(table.isWellFormed());
     EXPECT_FALSE(pos::readReceipt(pos::receiptPathOf("201709271341"), table));
@@ -184,14 +184,14 @@ TEST_F(SaleRecordFiles, AReceiptLineTooLongToReadMakesItUnusable) {
 TEST(ReceiptTable, HandsOutTokensAsRead) {
     const pos::ReceiptTable table = postest::tableOf(
         std::string(pos::text::receiptNumberLabel) + "2017.09.7.010.5.\r\n" + std::string(pos::text::dateLabel) +
-        "2017.09.7.\r\n" + std::string(pos::text::soldSection) + "fruit, 0100, 2x, 0200\r\n" +
-        "beer, 150, x, 150\r\n" + std::string(pos::text::totalLabel) + "0350");
+        "2017.09.7.\r\n" + std::string(pos::text::soldSection) + "fruit, 0100, 2x, 0200\r\n" + "beer, 150, x, 150\r\n" +
+        std::string(pos::text::totalLabel) + "0350");
     EXPECT_EQ(table.day(), "7");
     EXPECT_EQ(table.hour(), "010");
     EXPECT_EQ(table.minute(), "5");
     const std::vector<pos::ReceiptItem> items = table.items();
-    EXPECT_EQ(items, (std::vector<pos::ReceiptItem>{{"fruit", "0100", "2x", "0200\r\n"},
-                                                    {"beer", "150", "x", "150\r\n"}}));
+    EXPECT_EQ(items,
+              (std::vector<pos::ReceiptItem>{{"fruit", "0100", "2x", "0200\r\n"}, {"beer", "150", "x", "150\r\n"}}));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].restockQuantity(), 2);
     EXPECT_EQ(items[1].restockQuantity(), 0);
@@ -201,8 +201,7 @@ TEST(ReceiptTable, HandsOutTokensAsRead) {
 // The record builders name the row count themselves: rows 3 to count - 2 are
 // items and row count - 1 the total, whatever the table holds.
 TEST(ReceiptTable, AGivenRowCountPicksTheRows) {
-    const pos::ReceiptTable table =
-        postest::tableOf(postest::receiptOf({{"001", "fruit", 100, 2}}, "27", "10", "30"));
+    const pos::ReceiptTable table = postest::tableOf(postest::receiptOf({{"001", "fruit", 100, 2}}, "27", "10", "30"));
     ASSERT_EQ(table.rowCount(), 5);
     const std::string totalWord(pos::text::totalWord);
     EXPECT_EQ(table.items(7), (std::vector<pos::ReceiptItem>{
@@ -243,9 +242,9 @@ const Shape kShapes[] = {
     {"hour not digits", receiptWith("2017.09.27.1a.00.", kTotal), false},
     {"no minute", receiptWith("2017.09.27.12", kTotal), false},
     {"total without amount", receiptWith("2017.09.27.12.00.", std::string(pos::text::totalWord)), false},
-    {"four rows", std::string(pos::text::receiptNumberLabel) + "2017.09.27.12.00.\r\n" +
-                      std::string(pos::text::dateLabel) + "2017.09.27.\r\n" + std::string(pos::text::soldSection) +
-                      std::string(pos::text::totalLabel) + "0",
+    {"four rows",
+     std::string(pos::text::receiptNumberLabel) + "2017.09.27.12.00.\r\n" + std::string(pos::text::dateLabel) +
+         "2017.09.27.\r\n" + std::string(pos::text::soldSection) + std::string(pos::text::totalLabel) + "0",
      false},
 };
 

@@ -66,11 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Words, ScanWord, testing::ValuesIn(kScanCases));
 // EAN-13 codes of one country share their first three digits (880 for
 // Korea); a three-character barcode may also share them with a longer one.
 const std::vector<postest::StockRow> kRealBarcodes = {
-    {"rice", "8801111111111", 5000, 10},
-    {"kimchi", "8802222222222", 3000, 10},
-    {"long", "0012", 7, 10},
-    {"fruit", "001", 100, 10},
-    {"milk", "8803333333333", 900, 10},
+    {"rice", "8801111111111", 5000, 10}, {"kimchi", "8802222222222", 3000, 10}, {"long", "0012", 7, 10},
+    {"fruit", "001", 100, 10},           {"milk", "8803333333333", 900, 10},
 };
 
 class ScanWholeBarcode : public testing::TestWithParam<ScanCase> {};
@@ -159,8 +156,7 @@ TEST_P(ScanTwice, RaisesTheLineOrAppendsInScanOrder) {
     postest::fillDefaultStock(stock);
     pos::SaleList sale;
     Dialogue console(c.input);
-    while (pos::barcodeInputView(sale, stock) != -1 || !pos::inputEnded()) {
-    }
+    while (pos::barcodeInputView(sale, stock) != -1 || !pos::inputEnded()) {}
     EXPECT_EQ(linesOf(sale), c.lines);
     EXPECT_EQ(sale.total, c.total);
 }
@@ -267,8 +263,7 @@ TEST(AddSaleList, AppendsEvenWhenTheBarcodeIsOnTheSale) {
     pos::SaleList sale;
     postest::fillSale(sale, {{"001", "fruit", 100, 1}});
     pos::addSaleList(sale, 100, "fruit", "001");
-    EXPECT_EQ(linesOf(sale),
-              (std::vector<LineRow>{{"001", "fruit", 100, 1}, {"001", "fruit", 100, 1}}));
+    EXPECT_EQ(linesOf(sale), (std::vector<LineRow>{{"001", "fruit", 100, 1}, {"001", "fruit", 100, 1}}));
     EXPECT_EQ(sale.total, 200);
     // The line holds copies of the texts it was given.
     std::string name = "beer";

@@ -12,8 +12,8 @@ namespace {
 
 using postest::kRule;
 
-const std::string kCasherTop = "\n" + kRule + "      Casher View \n" + kRule +
-                               " number\t  |name\t  |price\t  |quantity\t  |totalprice\t  |\n";
+const std::string kCasherTop =
+    "\n" + kRule + "      Casher View \n" + kRule + " number\t  |name\t  |price\t  |quantity\t  |totalprice\t  |\n";
 const std::string kCasherEnd = " " + std::string(79, '-') + "\n\n";
 
 std::string customer(const std::string& total, const std::string& cash, const std::string& change) {
@@ -90,8 +90,8 @@ TEST_F(Screens, ManyRowsNumberedFromOne) {
     std::string rows;
     for (int i = 1; i <= 12; ++i) {
         pos::addProduct(sale.pl, pos::makeProduct("001", i, 10, "x"));
-        rows += " " + std::to_string(i) + "\t  x\t  10\t\t  " + std::to_string(i) + "\t\t  " +
-                std::to_string(10 * i) + "\n";
+        rows += " " + std::to_string(i) + "\t  x\t  10\t\t  " + std::to_string(i) + "\t\t  " + std::to_string(10 * i) +
+                "\n";
     }
     pos::saleListView(sale);
     EXPECT_EQ(drawn(), kCasherTop + rows + kCasherEnd);

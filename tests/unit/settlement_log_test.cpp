@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "records.h"
 #include "settlement.h"
 #include "shop_fixture.h"
 #include "texts.h"
-#include "records.h"
 
 namespace {
 
@@ -20,8 +20,6 @@ using postest::kSettlement;
 using postest::readFile;
 using postest::str;
 using postest::writeFile;
-
-
 
 const std::string kSaleHead = str(pos::text::receiptNumberLabel) + "2017.09.27.10.00\r\n" + str(pos::text::soldSection);
 const std::string kRefundHead =
@@ -76,8 +74,8 @@ public:
             lines += name + ", " + std::to_string(item.quantity) + ", " + std::to_string(item.price) + ", " +
                      std::to_string(item.quantity * item.price) + "\r\n";
         }
-        return lines + str(refunds_ ? pos::text::refundSumLabel : pos::text::salesSumLabel) +
-               std::to_string(total_) + "\r\n";
+        return lines + str(refunds_ ? pos::text::refundSumLabel : pos::text::salesSumLabel) + std::to_string(total_) +
+               "\r\n";
     }
 
 private:

@@ -5,11 +5,11 @@
 
 #include <optional>
 
+#include "records.h"
 #include "refundrecords.h"
 #include "salerecords.h"
 #include "shop_fixture.h"
 #include "texts.h"
-#include "records.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ std::string refundBlock(std::initializer_list<LineRow> lines, const char* hh, co
 const LineRow kFruit{"001", "fruit", 100, 1};
 LineRow fruits(int32_t n, int32_t price = 100) { return {"001", "fruit", price, n}; }
 LineRow beers(int32_t n) { return {"010", "beer", 150, n}; }
-
 
 std::string sold(const std::string& lines, const std::string& total) {
     return lines + std::string(pos::text::salesSumLabel) + total + "\r\n";
@@ -72,8 +71,8 @@ TEST_P(Settlement, AggregatesEachLogPerName) {
     const std::string notOpened(pos::text::fileNotOpened);
     EXPECT_EQ(console.printed(), (c.saleLog ? "" : notOpened) + (c.refundLog ? "" : notOpened));
     EXPECT_EQ(readFile(kSettlement), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
-                                     std::string(pos::text::soldSection) + c.salesPart +
-                                     std::string(pos::text::refundedSection) + c.refundsPart);
+                                         std::string(pos::text::soldSection) + c.salesPart +
+                                         std::string(pos::text::refundedSection) + c.refundsPart);
     // The logs are only read.
     EXPECT_EQ(readFile(kSaleLog), c.saleLog);
     EXPECT_EQ(readFile(kRefundLog), c.refundLog);
@@ -81,28 +80,25 @@ TEST_P(Settlement, AggregatesEachLogPerName) {
 
 const SettleCase kSettleCases[] = {
     {"two sales per name in first seen order",
-     saleEntry({fruits(2), beers(1)}, "10", "00") + saleEntry({kFruit}, "11", "00"),
-     refundBlock({kFruit}, "10", "00"),
+     saleEntry({fruits(2), beers(1)}, "10", "00") + saleEntry({kFruit}, "11", "00"), refundBlock({kFruit}, "10", "00"),
      sold("fruit, 3, 100, 300\r\nbeer, 1, 150, 150\r\n", "450"), refunded("fruit, 1, 100, 100\r\n", "100")},
     // The first line's price stands for the name; the total is the logged one.
     {"first price kept", saleEntry({fruits(1, 100)}, "10", "00") + saleEntry({fruits(2, 120)}, "10", "06"), "",
      sold("fruit, 3, 100, 300\r\n", "340"), refunded("", "0")},
     // Refund lines carry the quantity before the price.
     {"refund quantity and price positions", "",
-     refundBlock({fruits(3), beers(2)}, "12", "00") + refundBlock({fruits(4, 90)}, "13", "00"),
-     sold("", "0"), refunded("fruit, 7, 100, 700\r\nbeer, 2, 150, 300\r\n", "960")},
-    {"names compared in full",
-     saleEntry({beers(1), {"011", "beers", 160, 2}, {"012", "bee", 10, 1}}, "09", "00"), "",
+     refundBlock({fruits(3), beers(2)}, "12", "00") + refundBlock({fruits(4, 90)}, "13", "00"), sold("", "0"),
+     refunded("fruit, 7, 100, 700\r\nbeer, 2, 150, 300\r\n", "960")},
+    {"names compared in full", saleEntry({beers(1), {"011", "beers", 160, 2}, {"012", "bee", 10, 1}}, "09", "00"), "",
      sold("beer, 1, 150, 150\r\nbeers, 2, 160, 320\r\nbee, 1, 10, 10\r\n", "480"), refunded("", "0")},
     {"empty logs", "", "", sold("", "0"), refunded("", "0")},
     {"missing sale log", std::nullopt, refundBlock({beers(1)}, "10", "00"), "",
      refunded("beer, 1, 150, 150\r\n", "150")},
-    {"missing refund log", saleEntry({beers(2)}, "10", "00"), std::nullopt, sold("beer, 2, 150, 300\r\n", "300"),
-     ""},
+    {"missing refund log", saleEntry({beers(2)}, "10", "00"), std::nullopt, sold("beer, 2, 150, 300\r\n", "300"), ""},
     {"both missing", std::nullopt, std::nullopt, "", ""},
     // Every product is listed, the last one of the log included.
-    {"last line of the log", saleEntry({kFruit}, "10", "00") + saleEntry({{"099", "wine", 300, 1}}, "10", "12"),
-     "", sold("fruit, 1, 100, 100\r\nwine, 1, 300, 300\r\n", "400"), refunded("", "0")},
+    {"last line of the log", saleEntry({kFruit}, "10", "00") + saleEntry({{"099", "wine", 300, 1}}, "10", "12"), "",
+     sold("fruit, 1, 100, 100\r\nwine, 1, 300, 300\r\n", "400"), refunded("", "0")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Logs, Settlement, testing::ValuesIn(kSettleCases), testcommon::CaseName());
@@ -121,8 +117,8 @@ TEST_F(SettlementFile, ExactBytesOfAReport) {
     Dialogue console;
     pos::createTotal(sale, stock);
     EXPECT_EQ(readFile(kSettlement),
-              "\xB3\xAF\xC2\xA5 : 2017.09.27\r\n"       // 날짜 :
-              "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"    // 판매상품
+              "\xB3\xAF\xC2\xA5 : 2017.09.27\r\n"     // 날짜 :
+              "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"  // 판매상품
               "fruit, 3, 100, 300\r\n"
               "beer, 1, 150, 150\r\n"
               "\xC6\xC7\xB8\xC5\xB1\xDD\xBE\xD7 : 450\r\n"  // 판매금액 :
@@ -152,8 +148,8 @@ TEST_F(SettlementFile, TheGivenDayIsSettled) {
     EXPECT_EQ(postest::namesIn(pos::kSettlementFolder),
               std::vector<std::string>{pos::recordName(pos::kSettlementRecord, "20170927")});
     EXPECT_EQ(readFile(kSettlement), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
-                                     std::string(pos::text::soldSection) + sold("fruit, 2, 100, 200\r\n", "200") +
-                                     std::string(pos::text::refundedSection));
+                                         std::string(pos::text::soldSection) + sold("fruit, 2, 100, 200\r\n", "200") +
+                                         std::string(pos::text::refundedSection));
     EXPECT_EQ(console.printed(), pos::text::fileNotOpened);  // day 27 has no refund log
 
     // Without a day, the current one.
@@ -168,10 +164,10 @@ TEST_F(SettlementFile, ASingleDigitDayIsPadded) {
     postest::CalendarAt far(5, 0, 0);
     Dialogue console;
     pos::createTotal(sale, stock);
-    EXPECT_TRUE(readFile(pos::settlementPathOf("20170905"))
-                    .value_or("")
-                    .starts_with(std::string(pos::text::dateLabel) + "2017.09.05\r\n" +
-                                 std::string(pos::text::soldSection)));
+    EXPECT_TRUE(
+        readFile(pos::settlementPathOf("20170905"))
+            .value_or("")
+            .starts_with(std::string(pos::text::dateLabel) + "2017.09.05\r\n" + std::string(pos::text::soldSection)));
 }
 
 TEST_F(SettlementFile, AMissingSettleFolderReadsNoLog) {
@@ -198,19 +194,18 @@ TEST_F(SettlementFile, AnUnwritableReportIsReported) {
 // Sums and line amounts are written in full, past 32 and 64 bits.
 TEST_F(SettlementFile, LargeSumsAreWrittenInFull) {
     const std::string number = std::string(pos::text::receiptNumberLabel) + "2017.09.27.10.00\r\n";
-    const std::string entry = number + std::string(pos::text::soldSection) +
-                              "big,\t2147483647,\t2147483647,\t0\r\n" + std::string(pos::text::totalLabel) +
-                              "2147483647\r\n";
+    const std::string entry = number + std::string(pos::text::soldSection) + "big,\t2147483647,\t2147483647,\t0\r\n" +
+                              std::string(pos::text::totalLabel) + "2147483647\r\n";
     postest::writeFile(kSaleLog, entry + entry + entry);
     postest::writeFile(kRefundLog, refundBlock({{"020", "gold", 2000000000, 1}}, "10", "00") +
                                        refundBlock({{"020", "gold", 2000000000, 1}}, "11", "00"));
     Dialogue console;
     pos::createTotal(sale, stock);
-    EXPECT_EQ(readFile(kSettlement),
-              std::string(pos::text::dateLabel) + "2017.09.27\r\n" + std::string(pos::text::soldSection) +
-                  sold("big, 6442450941, 2147483647, 13835058042397261827\r\n", "6442450941") +
-                  std::string(pos::text::refundedSection) +
-                  refunded("gold, 2, 2000000000, 4000000000\r\n", "4000000000"));
+    EXPECT_EQ(readFile(kSettlement), std::string(pos::text::dateLabel) + "2017.09.27\r\n" +
+                                         std::string(pos::text::soldSection) +
+                                         sold("big, 6442450941, 2147483647, 13835058042397261827\r\n", "6442450941") +
+                                         std::string(pos::text::refundedSection) +
+                                         refunded("gold, 2, 2000000000, 4000000000\r\n", "4000000000"));
 }
 
 // Tokens that are no numbers count 0. The first two rows read are passed over

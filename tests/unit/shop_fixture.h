@@ -26,17 +26,17 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/case_name.h"
+#include "../common/record_paths.h"
+#include "../common/shop_folders.h"
 #include "FileManager.h"
 #include "clock.h"
-#include "datestamp.h"
 #include "console.h"
+#include "datestamp.h"
 #include "fileio.h"
 #include "refund.h"
 #include "salelist.h"
 #include "salerecords.h"
-#include "../common/case_name.h"
-#include "../common/record_paths.h"
-#include "../common/shop_folders.h"
 #include "tokenizer.h"
 
 namespace postest {
@@ -129,8 +129,12 @@ private:
 class SavedCalendar {
 public:
     SavedCalendar()
-        : year_(pos::year.load()), mon_(pos::mon.load()), day_(pos::day.load()), hour_(pos::hour.load()),
-          min_(pos::min.load()), daychange_(pos::daychange.load()) {}
+        : year_(pos::year.load()),
+          mon_(pos::mon.load()),
+          day_(pos::day.load()),
+          hour_(pos::hour.load()),
+          min_(pos::min.load()),
+          daychange_(pos::daychange.load()) {}
     ~SavedCalendar() {
         pos::year.store(year_);
         pos::mon.store(mon_);
@@ -311,8 +315,7 @@ inline void PrintTo(const LineRow& r, std::ostream* os) {
 }
 
 // The receipt bytes checkout writes for these lines at day, hour and minute.
-inline std::string receiptOf(std::initializer_list<LineRow> lines, const char* dd, const char* hh,
-                             const char* mm) {
+inline std::string receiptOf(std::initializer_list<LineRow> lines, const char* dd, const char* hh, const char* mm) {
     pos::SaleList sale;
     fillSale(sale, lines);
     return pos::receiptContent(sale, dd, hh, mm);

@@ -5,9 +5,9 @@
 
 #include <climits>
 
+#include "records.h"
 #include "shop_fixture.h"
 #include "texts.h"
-#include "records.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using postest::Dialogue;
 using postest::kBack;
 using postest::readFile;
 
-const std::string kTitle = "\xC0\xE7\xB0\xED \xC8\xAE\xC0\xCE\n";  // 재고 확인
+const std::string kTitle = "\xC0\xE7\xB0\xED \xC8\xAE\xC0\xCE\n";       // 재고 확인
 const std::string kHeader = "\xB3\xAF\xC2\xA5 : 2017.09.27.00.10\r\n";  // 날짜 :
 const std::string kStockReportFile = pos::stockReportPathOf("20170927");
 

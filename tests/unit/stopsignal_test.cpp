@@ -32,7 +32,7 @@ std::vector<std::string> play(std::string_view script) {
             entry += word ? " " + *word : " end";
         } else if (op == 'i') {
             const pos::IntAnswer a = pos::readInt();
-            entry += a.kind == pos::Answer::number ? " " + std::to_string(a.value)
+            entry += a.kind == pos::Answer::number    ? " " + std::to_string(a.value)
                      : a.kind == pos::Answer::invalid ? " invalid"
                                                       : " end";
         } else {
@@ -108,8 +108,7 @@ TEST_P(StopAwareInputReads, AsAStringStreamDoes) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(rest, expectedRest);
 }
-INSTANTIATE_TEST_SUITE_P(StopSignal, StopAwareInputReads, testing::ValuesIn(scriptCases()),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(StopSignal, StopAwareInputReads, testing::ValuesIn(scriptCases()), testcommon::CaseName());
 
 // A read error (standard input redirected from a folder) is the end of input.
 TEST(StopAwareInput, AReadErrorIsTheEnd) {

@@ -13,10 +13,10 @@
 
 #include "clock.h"
 #include "fileio.h"
+#include "records.h"
 #include "shop_fixture.h"
 #include "terminal.h"
 #include "texts.h"
-#include "records.h"
 
 namespace {
 
@@ -131,10 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"NoInput", "", kPrompt},
         {"PowerOn", "1", kPrompt + kEmptyHome},
         {"PromptRepeatsOnTwoThenOne", "2 1", kPrompt + kPrompt + kEmptyHome},
-        {"PromptRepeatsOnAnythingButOne", "0 -1 abc 01x 4294967297 1.0 1",
-         times(kPrompt, 7) + kEmptyHome},
-        {"MenuChoicesOutsideOneToSevenChangeNothing", "1 0 8 -3 abc 2147483648 6x",
-         kPrompt + times(kEmptyHome, 7)},
+        {"PromptRepeatsOnAnythingButOne", "0 -1 abc 01x 4294967297 1.0 1", times(kPrompt, 7) + kEmptyHome},
+        {"MenuChoicesOutsideOneToSevenChangeNothing", "1 0 8 -3 abc 2147483648 6x", kPrompt + times(kEmptyHome, 7)},
         {"PowerOffShowsThePromptAgain", "1 6", kPrompt + kEmptyHome + kPrompt},
         {"PowerOffAndOn", "1 6 2 1", kPrompt + kEmptyHome + kPrompt + kPrompt + kEmptyHome},
         {"WhiteSpaceAnywhere", "\r\n\t 1 \r\n 0\n", kPrompt + kEmptyHome + kEmptyHome},
@@ -205,23 +203,22 @@ TEST_P(TerminalInputEnd, EndsTheSessionWithZero) {
     EXPECT_TRUE(endsWith(out, GetParam().lastOutput)) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TerminalInputEnd,
-    testing::ValuesIn(std::vector<EndCase>{
-        {"PowerPrompt", "", kPrompt},
-        {"PowerPromptAfterInvalid", "x 3", kPrompt},
-        {"HomeMenu", "1", kEmptyHome},
-        {"PowerPromptAfterPowerOff", "1 6", kPrompt},
-        {"Scanner", "1 1", std::string(pos::text::scanPrompt)},
-        {"LineNumber", "1 1 001 2", std::string(pos::text::lineNumberPrompt)},
-        {"HowMany", "1 1 001 2 1", std::string(pos::text::howMany)},
-        {"Cash", "1 3", std::string(pos::text::cashPrompt)},
-        {"CashWithALine", "1 1 001 3", std::string(pos::text::cashPrompt)},
-        {"ReceiptNumber", "1 4", std::string(pos::text::receiptPrompt)},
-        {"StockReportBackPrompt", "1 5", std::string(pos::text::backPrompt)},
-        {"Settlement", "1 7", kEmptyHome},
-    }),
-    testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, TerminalInputEnd,
+                         testing::ValuesIn(std::vector<EndCase>{
+                             {"PowerPrompt", "", kPrompt},
+                             {"PowerPromptAfterInvalid", "x 3", kPrompt},
+                             {"HomeMenu", "1", kEmptyHome},
+                             {"PowerPromptAfterPowerOff", "1 6", kPrompt},
+                             {"Scanner", "1 1", std::string(pos::text::scanPrompt)},
+                             {"LineNumber", "1 1 001 2", std::string(pos::text::lineNumberPrompt)},
+                             {"HowMany", "1 1 001 2 1", std::string(pos::text::howMany)},
+                             {"Cash", "1 3", std::string(pos::text::cashPrompt)},
+                             {"CashWithALine", "1 1 001 3", std::string(pos::text::cashPrompt)},
+                             {"ReceiptNumber", "1 4", std::string(pos::text::receiptPrompt)},
+                             {"StockReportBackPrompt", "1 5", std::string(pos::text::backPrompt)},
+                             {"Settlement", "1 7", kEmptyHome},
+                         }),
+                         testcommon::CaseName());
 
 TEST_F(Terminal, AReadErrorOnStandardInputEndsTheSession) {
     std::ifstream in(pos::kStockFolder, std::ios::binary);  // a folder: every read fails

@@ -47,13 +47,13 @@ const TokenCase kTokenCases[] = {
      {"\xBF\xB5\xBC\xF6\xC1\xF5", "\xB9\xF8\xC8\xA3", "2017", "09", "27", "10", "30", "\r\n"}},
     {"receipt total", "\xC3\xD1\xBE\xD7  350", {"\xC3\xD1\xBE\xD7", "350"}},  // 총액
     {"section word", "\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n", {"\xC6\xC7\xB8\xC5\xBB\xF3\xC7\xB0\r\n"}},
-    {"long tokens are kept whole", std::string(40, 'x') + "." + std::string(30, 'y'),
+    {"long tokens are kept whole",
+     std::string(40, 'x') + "." + std::string(30, 'y'),
      {std::string(40, 'x'), std::string(30, 'y')}},
     {"NUL is ordinary data", std::string("a\0b c", 5), {std::string("a\0b", 3), "c"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, Tokenize, testing::ValuesIn(kTokenCases),
-                         testcommon::CaseName());
+INSTANTIATE_TEST_SUITE_P(Lines, Tokenize, testing::ValuesIn(kTokenCases), testcommon::CaseName());
 
 // ==== Words at white space ====
 
