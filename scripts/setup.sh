@@ -12,11 +12,12 @@
 #   make run    cmake, g++, make; luit and xfonts-encodings when the console
 #               is UTF-8
 #   make check  cmake, g++, make, libgtest-dev, faketime, groff-base, ccache,
-#               tzdata (what the quick loop's tests run)
+#               tzdata, clang-format (what the quick loop's tests run)
 #   make test   cmake, g++, make, libgtest-dev, faketime, tmux, luit,
 #               xfonts-encodings, dpkg-dev, lintian, groff-base, valgrind,
 #               chromium, ccache (only to speed up rebuilds), tzdata (the
-#               real calendar's tests run in fixed time zones)
+#               real calendar's tests run in fixed time zones), clang-format
+#               (the check that the sources are laid out as .clang-format says)
 #   make deb    cmake, g++, make, dpkg-dev
 # `make run`, `make check`, `make test` and `make deb` run it first, and so
 # does CI (.ci/run runs `setup.sh test`, then `make test`). `make fuzz` is the
@@ -86,8 +87,8 @@ case $mode in
         wanted=$build_tools
         if utf8_console; then wanted="$wanted luit xfonts-encodings"; fi
         ;;
-    check) wanted="$build_tools libgtest-dev faketime groff-base ccache tzdata" ;;
-    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata" ;;
+    check) wanted="$build_tools libgtest-dev faketime groff-base ccache tzdata clang-format" ;;
+    test) wanted="$build_tools libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata clang-format" ;;
     deb) wanted="$build_tools dpkg-dev" ;;
     *)
         echo "usage: setup.sh run|check|test|deb" >&2

@@ -12,7 +12,7 @@ stubs=$work/stubs
 pass=0
 fail=0
 
-all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata"
+all="cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache tzdata clang-format"
 
 # Makes a package's command or file appear on the fake machine $FAKE_ROOT.
 cat >"$work/put" <<'EOF'
@@ -120,9 +120,9 @@ check() {
     fi
 }
 
-# The tools of the package and manual page tests, and the time zones of the
-# real calendar's.
-pkg="dpkg-dev lintian groff-base valgrind chromium ccache tzdata"
+# The tools of the package and manual page tests, the time zones of the
+# real calendar's, and the layout check's clang-format.
+pkg="dpkg-dev lintian groff-base valgrind chromium ccache tzdata clang-format"
 # apt-get's transcript of an update and an install, as its log holds them.
 said="Reading package lists... update${nl}W: a warning of update${nl}Reading package lists... install${nl}W: a warning of install"
 
@@ -132,7 +132,7 @@ check ready_to_run_on_a_utf8_console run 1000 no "cmake g++ make luit xfonts-enc
 check running_needs_no_test_tools_nor_luit_off_utf8 run 1000 no "cmake g++ make" 0 "" "" "" \
     LC_ALL=C LANG=C.UTF-8
 check ready_for_a_package deb 1000 no "cmake g++ make dpkg-dev" 0 "" "" "" LANG=C.UTF-8
-check ready_for_the_quick_loop check 1000 no "cmake g++ make libgtest-dev faketime groff-base ccache tzdata" 0 "" "" ""
+check ready_for_the_quick_loop check 1000 no "cmake g++ make libgtest-dev faketime groff-base ccache tzdata clang-format" 0 "" "" ""
 
 # ==== Installing what is missing, and only that: two lines, apt-get's transcript in a log that goes ====
 check root_installs_with_apt_get test 0 no "cmake g++ make luit xfonts-encodings $pkg" 0 \
@@ -150,7 +150,7 @@ check failed_update_still_installs test 0 no "cmake g++ make libgtest-dev faketi
     "$update$nl$install tmux" "setup: installing tmux${nl}setup: installed tmux" "" APT_UPDATE=100
 check tests_get_the_package_and_manual_page_tools test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings" 0 \
     "$update$nl$install $pkg" "setup: installing $pkg${nl}setup: installed $pkg" ""
-check tests_get_the_time_zones test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache" 0 \
+check tests_get_the_time_zones test 0 no "cmake g++ make libgtest-dev faketime tmux luit xfonts-encodings dpkg-dev lintian groff-base valgrind chromium ccache clang-format" 0 \
     "$update$nl$install tzdata" "setup: installing tzdata${nl}setup: installed tzdata" ""
 check package_needs_dpkg_dev_not_luit deb 0 no "cmake g++ make" 0 \
     "$update$nl$install dpkg-dev" "setup: installing dpkg-dev${nl}setup: installed dpkg-dev" "" LANG=C.UTF-8
@@ -158,12 +158,12 @@ check package_needs_dpkg_dev_not_luit deb 0 no "cmake g++ make" 0 \
 # time zones and render the manual pages; no screen, valgrind, browser or
 # package tools.
 check quick_loop_gets_what_its_tests_run check 0 no "cmake g++ make tmux luit xfonts-encodings" 0 \
-    "$update$nl$install libgtest-dev faketime groff-base ccache tzdata" \
-    "setup: installing libgtest-dev faketime groff-base ccache tzdata${nl}setup: installed libgtest-dev faketime groff-base ccache tzdata" \
+    "$update$nl$install libgtest-dev faketime groff-base ccache tzdata clang-format" \
+    "setup: installing libgtest-dev faketime groff-base ccache tzdata clang-format${nl}setup: installed libgtest-dev faketime groff-base ccache tzdata clang-format" \
     "" LANG=C.UTF-8
 
 # ==== Cannot install: one line naming the packages, the command and apt-get's log, shown in full before it ====
-check quick_loop_without_sudo_stops check 1000 no "cmake g++ make libgtest-dev groff-base ccache tzdata" 1 \
+check quick_loop_without_sudo_stops check 1000 no "cmake g++ make libgtest-dev groff-base ccache tzdata clang-format" 1 \
     "sudo -n true" "" \
     "setup: cannot install the Debian packages faketime; install them with: sudo apt-get install faketime"
 check test_without_sudo_stops test 1000 no "cmake g++ make libgtest-dev luit xfonts-encodings $pkg" 1 \
