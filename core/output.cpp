@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "console.h"
 #include "fileio.h"
 #include "records.h"
 
@@ -41,6 +43,14 @@ std::string outputFailure(int cause, const std::string& output) {
         reason += " (nothing is reading this FIFO)";
     }
     return reason;
+}
+
+bool writeStandardOutput(std::string_view content) {
+    if (std::fwrite(content.data(), 1, content.size(), stdout) != content.size() || std::fflush(stdout) != 0) {
+        reportFile("standard output", std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace pos

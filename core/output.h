@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pos {
 
@@ -17,5 +18,9 @@ std::string outputRefusal(const std::string& output, const std::string& shop);
 // The system's reason for a failed write of `output` (errno `cause`), with a
 // hint where strerror alone would puzzle (a FIFO nothing reads).
 std::string outputFailure(int cause, const std::string& output);
+
+// Writes all of `content` to standard output and flushes it; false, with
+// "<program>: standard output: <reason>" on standard error, when it cannot.
+bool writeStandardOutput(std::string_view content);
 
 }  // namespace pos

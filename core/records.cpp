@@ -1,17 +1,9 @@
 #include "records.h"
 
-#include <algorithm>
-
 #include "fileio.h"
+#include "numbers.h"
 
 namespace pos {
-namespace {
-
-bool isStamp(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
 
 std::string recordName(const RecordKind& kind, std::string_view stamp) {
     std::string name = kind.prefix;
@@ -42,7 +34,7 @@ std::optional<std::string_view> recordStamp(const RecordKind& kind, std::string_
         return std::nullopt;
     }
     const std::string_view stamp = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (!isStamp(stamp)) return std::nullopt;
+    if (!isDigits(stamp)) return std::nullopt;
     return stamp;
 }
 

@@ -171,13 +171,7 @@ int main(int argc, char** argv) {
 
     const pos::Report report = pos::buildReport(args.options);
     const std::string content = args.csv ? pos::daysCsv(report) : pos::reportPage(report, {args.shop, madeAt()});
-    if (toStandardOutput) {
-        if (std::fwrite(content.data(), 1, content.size(), stdout) != content.size() || std::fflush(stdout) != 0) {
-            std::cerr << "posreport: standard output: " << std::strerror(errno) << "\n";
-            return 1;
-        }
-        return 0;
-    }
+    if (toStandardOutput) return pos::writeStandardOutput(content) ? 0 : 1;
     if (!pos::writeOutput(output.string(), content)) {
         const int cause = errno;
         std::cerr << "posreport: " << output.string() << ": " << pos::outputFailure(cause, output.string()) << "\n";

@@ -188,16 +188,6 @@ std::optional<int> readArguments(int argc, char** argv, Arguments& args) {
 
 // ==== Files ====
 
-// Writes all of `content` to standard output; false, with a line on
-// standard error, when it cannot.
-bool toStandardOutput(std::string_view content) {
-    if (std::fwrite(content.data(), 1, content.size(), stdout) != content.size() || std::fflush(stdout) != 0) {
-        std::cerr << "posstock: standard output: " << std::strerror(errno) << "\n";
-        return false;
-    }
-    return true;
-}
-
 // Where export -o puts the CSV, by what stands there, as posreport writes
 // its page (fileio's writeOutput): a regular file or a new name is replaced
 // whole, a device, FIFO or terminal written in place, a link followed.
@@ -311,14 +301,14 @@ std::string itemText(const pos::Stock& s) { return pos::fromCp949(s.name) + " ("
 int show(const Arguments& args, const std::string& stockPath) {
     pos::StockList list;
     if (!readStock(stockPath, list, true)) return 1;
-    if (args.verb->verb == Verb::list && !args.csv) return toStandardOutput(pos::itemsTable(list)) ? 0 : 1;
+    if (args.verb->verb == Verb::list && !args.csv) return pos::writeStandardOutput(pos::itemsTable(list)) ? 0 : 1;
     int64_t notCp949 = 0;
     const std::string csv = pos::itemsCsv(list, &notCp949);
     if (notCp949 > 0) {
         std::cerr << "posstock: " << notCp949 << (notCp949 == 1 ? " item holds" : " items hold")
                   << " bytes that are not CP949, written as \\xNN; an import takes those as written\n";
     }
-    if (args.output.empty() || args.output == "-") return toStandardOutput(csv) ? 0 : 1;
+    if (args.output.empty() || args.output == "-") return pos::writeStandardOutput(csv) ? 0 : 1;
     return writeOutput(args.output, csv) ? 0 : 1;
 }
 
@@ -476,5 +466,5 @@ int main(int argc, char** argv) {
         std::cerr << "posstock: " << files.to << ": " << std::strerror(errno) << "\n";
         return 1;
     }
-    return toStandardOutput(files.to + ": " + done + "\n") ? 0 : 1;
+    return pos::writeStandardOutput(files.to + ": " + done + "\n") ? 0 : 1;
 }
