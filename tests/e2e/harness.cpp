@@ -943,6 +943,15 @@ std::string withBaseNames(std::string_view output) {
     return result;
 }
 
+std::map<std::string, std::string> withLastMonthsSale(std::map<std::string, std::string> files) {
+    const std::vector<Line> sold = {{"fruit", 100, 2}, {"beer", 150, 1}};
+    files[pos::stockFilePathOf("20240215")] = defaultStockFile(50, 60);
+    files[pos::receiptPathOf("20240215103000")] = receiptFileAt(sold, "2024.02.15.10.30.00");
+    files[pos::saleLogPathOf("20240215")] = saleLogEntryAt(sold, "2024.02.15.10.30.00");
+    files[pos::settlementPathOf("20240215")] = "settled";
+    return files;
+}
+
 std::map<std::string, std::string> everythingIn(const Shop& shop) {
     std::map<std::string, std::string> all;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(shop.root())) {

@@ -480,6 +480,11 @@ RunOptions realTimeAtInstant(int64_t epoch, std::string_view tz);
 std::string receiptFileAt(const std::vector<Line>& lines, std::string_view when);
 std::string saleLogEntryAt(const std::vector<Line>& lines, std::string_view when);
 
+// `files` and the records of last month's sale to refund on the real
+// calendar: 2 fruit and 1 beer sold on 2024-02-15 at 10:30:00 (receipt
+// 20240215103000), that day's stock file and its settlement.
+std::map<std::string, std::string> withLastMonthsSale(std::map<std::string, std::string> files);
+
 // The output with each "[FAIL] <path>:" of poscheck cut down to the path's
 // base name, since the path is the compiler's __FILE__.
 std::string withBaseNames(std::string_view output);
