@@ -21,12 +21,13 @@
 
 #include "harness.h"
 #include "records.h"
+#include "source_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path kSourceRoot = testcommon::sourceTree();
 
 const std::vector<std::string> kTable(pos::kShopFolders.begin(), pos::kShopFolders.end());
 

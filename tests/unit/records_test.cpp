@@ -13,6 +13,7 @@
 #include "refundrecords.h"
 #include "salerecords.h"
 #include "shop_fixture.h"
+#include "source_tree.h"
 #include "texts.h"
 
 namespace {
@@ -122,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RecordNameStamp,
 
 // Each kind names the header that holds its layout, and it is there.
 TEST(RecordKinds, NameTheHeaderOfTheirLayout) {
-    const std::filesystem::path core =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "core";
+    const std::filesystem::path core = testcommon::sourceTree() / "core";
     for (const pos::RecordKind* kind : pos::kRecordKinds) {
         EXPECT_TRUE(std::filesystem::is_regular_file(core / kind->layout)) << kind->what << ": " << kind->layout;
     }
