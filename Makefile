@@ -106,7 +106,7 @@ setup-deb:
 
 # The same build type as the normal build: the test programs that only start
 # the real programs compile there with the normal build's very flags, and the
-# sanitizer options' -O1 holds over the build type's -O2 everywhere else.
+# sanitizer options' -Og holds over the build type's -O2 everywhere else.
 define configure-asan
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOS_SANITIZE=address -DPOS_WERROR=ON
 endef
